@@ -1,0 +1,70 @@
+#include "platform/Application.h"
+
+#include "platform/Exception.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString& Title() {
+    static QString title;
+    return title;
+}
+MessageSink& Sink() {
+    static MessageSink sink;
+    return sink;
+}
+} // namespace
+
+QString ApplicationTitle() { return Title(); }
+void SetApplicationTitle(const QString& title) { Title() = title; }
+
+void SetMessageSinkForTesting(MessageSink sink) { Sink() = std::move(sink); }
+
+void ShowMessageBox(const ShownMessage& message) {
+    if (Sink()) {
+        Sink()(message);
+        return;
+    }
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    if (message.icon == MsgIcon::Warning)
+        icon = QMessageBox::Warning;
+    else if (message.icon == MsgIcon::Information)
+        icon = QMessageBox::Information;
+    QMessageBox box(icon, message.caption, message.text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+QString ExceptionBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void ShowException(const QString& message) {
+    ShowMessageBox({ApplicationTitle(), ExceptionBoxText(message), MsgIcon::Error});
+}
+
+bool RunGuarded(const std::function<void()>& handler) noexcept {
+    try {
+        try {
+            handler();
+            return true;
+        } catch (const Exception& e) {
+            ShowException(e.Message());
+        } catch (const std::bad_alloc&) {
+            ShowException(QStringLiteral("Out of memory"));
+        } catch (const std::exception& e) {
+            ShowException(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            ShowException(QString());
+        }
+    } catch (...) {
+        // Showing the box itself failed; nothing sensible is left to tell the user.
+    }
+    return false;
+}
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The error every failing operation of the program raises; the error box shows its message.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Exact texts of the floating-point errors; the program and its users know them by these words.
+inline constexpr const char* kMsgDivByZero = "Floating point division by zero";
+inline constexpr const char* kMsgInvalidOp = "Invalid floating point operation";
+inline constexpr const char* kMsgOverflow = "Floating point overflow";

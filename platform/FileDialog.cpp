@@ -1,0 +1,69 @@
+#include "platform/FileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+FileDialog::Responder& TestResponder() {
+    static FileDialog::Responder responder;
+    return responder;
+}
+} // namespace
+
+FileDialog::FileDialog(Kind kind, QString filter, QString defaultExt)
+    : kind_(kind), filter_(std::move(filter)), defaultExt_(std::move(defaultExt)) {
+    if (defaultExt_.startsWith(QLatin1Char('.')))
+        defaultExt_.remove(0, 1);
+}
+
+void FileDialog::SetResponderForTesting(Responder responder) {
+    TestResponder() = std::move(responder);
+}
+
+QStringList FileDialog::QtFilters() const {
+    // "Name|pattern|Name|pattern" -> "Name (pattern)"; "*.*" means every file, as on Windows.
+    const QStringList parts = filter_.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        filters << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters;
+}
+
+QString FileDialog::WithDefaultExt(const QString& path) const {
+    if (defaultExt_.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + defaultExt_;
+}
+
+bool FileDialog::Execute(QWidget* parent) {
+    if (TestResponder()) {
+        const std::optional<QString> chosen = TestResponder()(*this);
+        if (!chosen)
+            return false;
+        fileName_ = WithDefaultExt(*chosen);
+        return true;
+    }
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // The open dialog takes a name that does not exist; loading then reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultExt_);
+    const QStringList filters = QtFilters();
+    dialog.setNameFilters(filters);
+    if (filterIndex_ >= 1 && filterIndex_ <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex_ - 1]);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(fileName_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName_ = dialog.selectedFiles().constFirst();
+    filterIndex_ = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (filterIndex_ < 1)
+        filterIndex_ = 1;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The common open and save dialogs. Each remembers the file name and filter entry last confirmed
+// in it and offers them at its next use. The filter is given in the form "Name|*.ext|Name|*.*".
+class FileDialog {
+public:
+    enum class Kind { Open, Save };
+    FileDialog(Kind kind, QString filter, QString defaultExt);
+
+    // Runs the dialog; true when the user confirmed a name.
+    bool Execute(QWidget* parent);
+    QString FileName() const { return fileName_; }
+    int FilterIndex() const { return filterIndex_; }  // 1-based, as the entries are numbered
+
+    Kind DialogKind() const { return kind_; }
+    QStringList QtFilters() const;
+    QString DefaultExt() const { return defaultExt_; }
+
+    // Tests answer dialogs without showing them: the responder returns the chosen path (the
+    // default extension is then added as the dialog would) or nullopt for Cancel.
+    using Responder = std::function<std::optional<QString>(const FileDialog&)>;
+    static void SetResponderForTesting(Responder responder);
+
+private:
+    QString WithDefaultExt(const QString& path) const;
+
+    Kind kind_;
+    QString filter_;
+    QString defaultExt_;
+    QString fileName_;
+    int filterIndex_ = 1;
+};

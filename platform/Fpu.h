@@ -1,0 +1,26 @@
+#pragma once
+
+// Checked floating-point steps. Expressions are evaluated in long double (80-bit on x86-64) and
+// rounded to double where a value is stored; a failing step throws Exception with the platform's
+// message and stores nothing. Underflow and inexact results pass silently.
+namespace fpu {
+
+using Ext = long double;
+
+[[noreturn]] void RaiseDivByZero();
+[[noreturn]] void RaiseInvalidOp();
+[[noreturn]] void RaiseOverflow();
+
+// a / b: 0/0 (and NaN operands) -> invalid, x/0 -> division by zero, infinite result -> overflow.
+Ext Div(Ext a, Ext b);
+
+// Round to double for storing: NaN -> invalid, beyond the double range -> overflow.
+double Store(Ext value);
+
+// The library functions take and give doubles; the argument is rounded (and checked) first.
+double Sqrt(Ext value);  // negative -> invalid
+double Atan(Ext value);
+double Atan2(Ext y, Ext x);  // atan2(0, 0) is 0, as the C library gives it
+double Fabs(Ext value);
+
+} // namespace fpu

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// A Windows-style INI file, read and written on every access. Other sections, keys and comments
+// survive a write; writing goes through a temporary file renamed into place.
+class TIniFile {
+public:
+    explicit TIniFile(QString path);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const QString& FileName() const { return path_; }
+
+    // An integer in decimal or with 0x: 0 is false, any other true; empty or not an integer
+    // (or no file, section or key) gives the default. Never reports an error.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    // Writes "1" or "0"; throws Exception("Unable to write to %s") with the full path.
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+private:
+    QString path_;
+};

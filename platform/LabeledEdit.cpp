@@ -1,0 +1,36 @@
+#include "platform/LabeledEdit.h"
+
+#include <QLabel>
+
+LabeledEdit::LabeledEdit(const QString& name, QWidget* parent)
+    : QLineEdit(parent), label_(new QLabel(parent)) {
+    setObjectName(name);
+    label_->setObjectName(name + QStringLiteral("Label"));
+    label_->setBuddy(this);
+    label_->setText(name);
+    setAccessibleName(name);
+}
+
+void LabeledEdit::SetLabelText(const QString& text) {
+    label_->setText(text);
+    label_->adjustSize();
+    setAccessibleName(text);
+    PlaceLabel();
+}
+
+QString LabeledEdit::LabelText() const { return label_->text(); }
+
+void LabeledEdit::Place(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+    PlaceLabel();
+}
+
+void LabeledEdit::moveEvent(QMoveEvent* event) {
+    QLineEdit::moveEvent(event);
+    PlaceLabel();
+}
+
+void LabeledEdit::PlaceLabel() {
+    const int h = label_->sizeHint().height();
+    label_->setGeometry(x(), y() - 3 - h, std::max(label_->sizeHint().width(), width()), h);
+}

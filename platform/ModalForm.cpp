@@ -1,0 +1,99 @@
+#include "platform/ModalForm.h"
+
+#include "platform/Application.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+constexpr const char* kResultProp = "quirzaModalResult";
+constexpr const char* kHandlerProp = "quirzaHasHandler";
+
+void CloseWithResult(QAbstractButton* button) {
+    const QVariant result = button->property(kResultProp);
+    if (!result.isValid())
+        return;
+    if (auto* form = qobject_cast<QDialog*>(button->window()))
+        form->done(result.toInt());
+}
+} // namespace
+
+ModalForm::ModalForm(QWidget* parent) : QDialog(parent) {
+    // Fixed dialog border: a close box, no resizing, no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+}
+
+int ModalForm::ShowModal() {
+    setResult(mrNone);
+    return exec();
+}
+
+void ModalForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
+
+void ModalForm::BindResult(QAbstractButton* button, int result, bool isDefault) {
+    button->setProperty(kResultProp, result);
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        push->setAutoDefault(isDefault);
+        push->setDefault(isDefault);
+    }
+    connect(button, &QAbstractButton::clicked, this, [button] {
+        if (!button->property(kHandlerProp).toBool())
+            CloseWithResult(button);
+    });
+}
+
+void ModalForm::SetYesButton(QAbstractButton* button) { BindResult(button, mrYes, true); }
+void ModalForm::SetOkButton(QAbstractButton* button) { BindResult(button, mrOk, true); }
+void ModalForm::SetNoButton(QAbstractButton* button) {
+    BindResult(button, mrNo, false);
+    cancelButton_ = button;
+}
+void ModalForm::SetCloseButton(QAbstractButton* button) { BindResult(button, mrCancel, false); }
+
+void ModalForm::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        RunGuarded([this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void ModalForm::closeEvent(QCloseEvent* event) {
+    // The close box ends a modal showing with mrCancel.
+    if (isVisible())
+        done(mrCancel);
+    event->accept();
+}
+
+void ModalForm::reject() {
+    // Esc presses the cancel (No-kind) button if there is one; without one Esc does nothing.
+    if (cancelButton_ && cancelButton_->isEnabled())
+        cancelButton_->click();
+}
+
+void ModalForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void OnClick(QAbstractButton* button, QObject* context, std::function<void()> handler) {
+    button->setProperty(kHandlerProp, true);
+    QObject::connect(button, &QAbstractButton::clicked, context, [button, h = std::move(handler)] {
+        if (RunGuarded(h))
+            CloseWithResult(button);
+    });
+}

@@ -1,0 +1,19 @@
+#include "platform/Printing.h"
+
+#include "platform/Exception.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+QPrinter& CurrentPrinter() {
+    // Created on first use: looking up printers can take a while and the program may never print.
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+void EnsurePrinterAvailable(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return;
+    if (printer.printerName().isEmpty() && QPrinterInfo::defaultPrinter().isNull())
+        throw Exception(QStringLiteral("There is no default printer currently selected"));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Plain text files of the log and the lists. Reading honours a BOM, else takes valid UTF-8, else
+// decodes GB18030 (the superset of the GBK files older versions wrote); CR LF, lone CR and lone LF
+// each end a line. Writing is UTF-8 without BOM, each line followed by CR LF, and atomic: a failed
+// save leaves the old file whole.
+
+// Largest text a list or log takes, in UTF-16 code units.
+inline constexpr qsizetype kMemoCapacity = qsizetype(64) * 1024 * 1024;
+
+// Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").
+QStringList LoadLinesFromFile(const QString& path);
+
+// Throws Exception("Cannot create file %s").
+void SaveLinesToFile(const QString& path, const QStringList& lines);
+
+// Decoding rule above, on bytes already read.
+QString DecodeText(const QByteArray& bytes);
+QStringList SplitLines(QStringView text);

@@ -1,0 +1,90 @@
+#include "UiFixture.h"
+
+#include "platform/FileDialog.h"
+#include "platform/ProgramFiles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+UiFixture::UiFixture() {
+    SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
+    Reset();
+    SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+}
+
+UiFixture::~UiFixture() {
+    SetMessageSinkForTesting({});
+    FileDialog::SetResponderForTesting({});
+    SetProgramDirForTesting(QString());
+}
+
+void UiFixture::Reset() {
+    messages_.clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    SetProgramDirForTesting(dir_->path());
+    FileDialog::SetResponderForTesting({});
+}
+
+QString UiFixture::LastMessageText() const {
+    return messages_.isEmpty() ? QString() : messages_.constLast().text;
+}
+
+QString UiFixture::TempPath(const QString& name) const { return dir_->filePath(name); }
+
+bool UiFixture::WithModal(const std::function<void()>& trigger,
+                          const std::function<void(QWidget*)>& onModal, int timeoutMs) {
+    QWidget* before = QApplication::activeModalWidget();
+    bool seen = false;
+    QElapsedTimer clock;
+    clock.start();
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != before && modal->isVisible()) {
+            poll->stop();
+            seen = true;
+            modal->setProperty("quirzaExpected", true);
+            onModal(modal);
+            poll->deleteLater();
+        } else if (clock.elapsed() > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+    QPointer<QTimer> alive(poll);
+    trigger();
+    delete alive.data();
+    return seen;
+}
+
+void UiFixture::StartWatchdog(int timeoutMs) {
+    auto* dog = new QTimer(qApp);
+    dog->setInterval(250);
+    auto since = std::make_shared<QElapsedTimer>();
+    auto watched = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(dog, &QTimer::timeout, dog, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->property("quirzaExpected").toBool()) {
+            *watched = nullptr;
+            return;
+        }
+        if (*watched != modal) {
+            *watched = modal;
+            since->start();
+        } else if (since->elapsed() > timeoutMs) {
+            std::fprintf(stderr, "FAIL: unexpected modal window '%s' (%s) left open\n",
+                         qPrintable(modal->windowTitle()), modal->metaObject()->className());
+            std::_Exit(3);
+        }
+    });
+    dog->start();
+}

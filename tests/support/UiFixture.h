@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Application.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QWidget;
+
+// A small fixture for window tests: program files in a temporary folder, message boxes recorded
+// instead of shown, and a watchdog that fails at once on a modal window nobody expected.
+class UiFixture {
+public:
+    UiFixture();
+    ~UiFixture();
+
+    // Messages shown since the last Reset(), oldest first.
+    const QList<ShownMessage>& Messages() const { return messages_; }
+    QString LastMessageText() const;
+    void Reset();  // call from init(): clears the messages and a fresh program folder
+
+    QString ProgramDirPath() const { return dir_->path(); }
+    QString TempPath(const QString& name) const;
+
+    // Runs 'trigger' (which opens a modal window) and, once the window is up, 'onModal' with it.
+    // Fails the test if no modal window appears within the timeout.
+    static bool WithModal(const std::function<void()>& trigger,
+                          const std::function<void(QWidget*)>& onModal, int timeoutMs = 5000);
+
+    // Fails the running test when a modal window stays open longer than this without being
+    // expected (WithModal marks the windows it expects).
+    static void StartWatchdog(int timeoutMs = 10000);
+
+private:
+    QList<ShownMessage> messages_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
