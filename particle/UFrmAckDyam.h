@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+
+class QPushButton;
+class QTextEdit;
+
+// A short note on kinematics; created once and reused, so what the user types into it lasts
+// until the program ends.
+class TFrmAckDyam : public ModalForm {
+public:
+    explicit TFrmAckDyam(QWidget* owner = nullptr);
+
+    QTextEdit* REdit;
+    QPushButton* BtnClose;
+};
+
+extern TFrmAckDyam* FrmAckDyam;

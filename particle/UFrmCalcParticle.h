@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+
+class LabeledEdit;
+class ParticleState;
+class QGroupBox;
+class QPushButton;
+
+// Edits one ParticleState in place: every button reads all edits into the record, runs its
+// formula and shows the record again. The dialog never owns the record and keeps no copy.
+class TFrmCalcParticle : public ModalForm {
+public:
+    explicit TFrmCalcParticle(QWidget* owner = nullptr);
+
+    void SetChineseCaptions();
+    void SetEnglishCaptions();
+    void ReadEdits();
+    void WriteEdits();
+
+    void BtnYesClick();
+    void BtnCalcXYZClick();
+    void BtnCalcVtClick();
+    void BtnCalcAClick();
+    void BtnCalcFClick();
+    void BtnCalcTotalVAndAClick();
+    void BtnCalcAllFClick();
+    void BtnSampleClick();
+    void BtnShowAckClick();
+    void BtnSetEnClick();
+    void BtnSetCnClick();
+
+    QPushButton* BtnNo;
+    QPushButton* BtnYes;
+    QGroupBox* GroupBox1;
+    LabeledEdit* EditmdX0;
+    LabeledEdit* EditmdY0;
+    LabeledEdit* EditmdZ0;
+    LabeledEdit* EditmdXt;
+    LabeledEdit* EditmdYt;
+    LabeledEdit* EditmdZt;
+    QPushButton* BtnSetEn;
+    QPushButton* BtnSetCn;
+    LabeledEdit* EditmdVx0;
+    LabeledEdit* EditmdVy0;
+    LabeledEdit* EditmdVz0;
+    LabeledEdit* EditVxt;
+    LabeledEdit* EditVyt;
+    LabeledEdit* EditVzt;
+    LabeledEdit* EditAx;
+    LabeledEdit* EditAY;
+    LabeledEdit* EditAZ;
+    LabeledEdit* EditFz;
+    LabeledEdit* EditFy;
+    LabeledEdit* EditFx;
+    LabeledEdit* EditM;
+    LabeledEdit* EditT0;
+    LabeledEdit* EditT;
+    LabeledEdit* EditF;
+    LabeledEdit* EditA;
+    LabeledEdit* EditV;
+    QPushButton* BtnCalcXYZ;
+    QPushButton* BtnSample;
+    QPushButton* BtnCalcVt;
+    QPushButton* BtnCalcA;
+    QPushButton* BtnCalcF;
+    QPushButton* BtnCalcTotalVAndA;
+    QPushButton* BtnCalcAllF;
+    QPushButton* BtnShowAck;
+
+    ParticleState* LinkedParticle;
+
+protected:
+    void FormShow() override;
+
+private:
+    void ApplyCaptions(bool chinese);
+    // Read all edits, run the formula, show the record again; nothing while unlinked.
+    template <typename Formula> void Recalculate(Formula formula);
+};
+
+// Created at start-up and never shown: each run makes a dialog of its own.
+extern TFrmCalcParticle* FrmCalcParticle;
