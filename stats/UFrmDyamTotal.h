@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/FileDialog.h"
+#include "platform/ModalForm.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Memo;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The statistics window: a column of numbers in, count/max/min/sum/average appended to the
+// result list. The run pumps events as it goes, so every control stays usable meanwhile.
+class TFrmDyamTotal : public ModalForm {
+public:
+    explicit TFrmDyamTotal(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1;
+    Memo* MemoInput;
+    QPushButton* BtnClear;
+    QPushButton* BtnLoadInput;
+    QPushButton* BtnSaveInput;
+    FileDialog SaveDlg;
+    FileDialog OpenDlg;
+    QGroupBox* GroupBox2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QGroupBox* GrpResult;
+    QPushButton* BtnClose;
+    Memo* MemoOutput;
+    QPushButton* BitBtnClearOutput;
+    QPushButton* BtnLoadOuput;
+    QPushButton* BtnSaveOuput;
+    QPushButton* BtnCalc;
+    QCheckBox* ChkAutoClear;
+    QProgressBar* PBar;
+    QPushButton* BtnStopCalc;
+    std::int32_t iProgressPos = 0;
+    bool bRunning = false;
+
+    void BtnClearClick();
+    void BtnLoadInputClick();
+    void BtnSaveInputClick();
+    void BitBtnClearOutputClick();
+    void BtnLoadOuputClick();
+    void BtnSaveOuputClick();
+    void BtnCalcClick();
+    void BtnStopCalcClick();
+
+    void CalcStatistics();
+
+    // Tests and the benchmark see every progress position the run sets, just before its pump.
+    using ProgressProbe = std::function<void(int position)>;
+    static void SetProgressProbeForTesting(ProgressProbe probe);
+
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Closing while a run is inside its pump is held back until the outermost run returns, so
+    // the window never hides under a running computation.
+    int runDepth_ = 0;
+    std::optional<int> pendingClose_;
+    struct RunScope;
+};
+
+extern TFrmDyamTotal* FrmDyamTotal;
