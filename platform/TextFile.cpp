@@ -7,9 +7,25 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+namespace {
+qsizetype& CapacityOverride() {
+    static qsizetype capacity = 0;
+    return capacity;
+}
+} // namespace
+
+qsizetype MemoCapacity() {
+    return CapacityOverride() > 0 ? CapacityOverride() : kMemoCapacity;
+}
+
+void SetMemoCapacityForTesting(qsizetype capacity) {
+    CapacityOverride() = capacity;
+}
+
 QString DecodeText(const QByteArray& bytes) {
     if (auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom, QStringConverter::Flag::ConvertInitialBom);
+        // The default flags drop the BOM itself; it is no character of the first line.
+        QStringDecoder decoder(*bom);
         return decoder(bytes);
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -44,13 +60,16 @@ QStringList LoadLinesFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file %1").arg(path));
-    // Checked before decoding: a UTF-16 unit never takes less than a byte of UTF-8 or GBK.
-    const qint64 size = file.size();
+    // No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside), so a file beyond that is
+    // refused before it is read into memory.
+    const qsizetype capacity = MemoCapacity();
+    if (file.size() > 4 * qint64(capacity) + 4)
+        throw Exception(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Cannot open file %1").arg(path));
     const QString text = DecodeText(bytes);
-    if (text.size() > kMemoCapacity || (size > 4 * kMemoCapacity))
+    if (text.size() > capacity)
         throw Exception(QStringLiteral("Text exceeds memo capacity"));
     return SplitLines(text);
 }

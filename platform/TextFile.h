@@ -11,6 +11,10 @@
 // Largest text a list or log takes, in UTF-16 code units.
 inline constexpr qsizetype kMemoCapacity = qsizetype(64) * 1024 * 1024;
 
+// The capacity in force; tests lower it to reach the limit cheaply (0 restores kMemoCapacity).
+qsizetype MemoCapacity();
+void SetMemoCapacityForTesting(qsizetype capacity);
+
 // Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").
 QStringList LoadLinesFromFile(const QString& path);
 

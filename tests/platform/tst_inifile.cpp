@@ -1,0 +1,191 @@
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+const QString kSection = QStringLiteral("Application");
+
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void read_data();
+    void read();
+    void readWithoutFile();
+    void readNeverCreatesTheFile();
+    void writeCreatesFile();
+    void writeReplacesValueInPlace();
+    void writeKeepsEverythingElse_data();
+    void writeKeepsEverythingElse();
+    void unwritable();
+
+private:
+    QString Path() const { return dir_->filePath("Quirza.ini"); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestIniFile::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+}
+
+// Each row is read twice, with default true and with default false, so that "absent" and "true"
+// are told apart.
+void TestIniFile::read_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("expected"); // 0 false, 1 true, -1 the default
+    const auto value = [](const char* v) {
+        return QByteArray("[Application]\r\nbGUIChinese=") + v + "\r\nbAutoClearMemo=0\r\n";
+    };
+    QTest::newRow("1") << value("1") << 1;
+    QTest::newRow("0") << value("0") << 0;
+    QTest::newRow("2") << value("2") << 1;
+    QTest::newRow("-1") << value("-1") << 1;
+    QTest::newRow("0x10") << value("0x10") << 1;
+    QTest::newRow("0X0") << value("0X0") << 0;
+    QTest::newRow("spaces around the value") << value("  1 ") << 1;
+    QTest::newRow("spaces around zero") << value(" 0  ") << 0;
+    QTest::newRow("quoted zero") << value("\"0\"") << 0;
+    QTest::newRow("word true") << value("true") << -1;
+    QTest::newRow("word false") << value("false") << -1;
+    QTest::newRow("empty") << value("") << -1;
+    QTest::newRow("fraction") << value("1.5") << -1;
+    QTest::newRow("0x without digits") << value("0x") << -1;
+    QTest::newRow("beyond a 32-bit integer") << value("4294967296") << -1;
+    QTest::newRow("no section") << QByteArray("[Other]\r\nbGUIChinese=0\r\n") << -1;
+    QTest::newRow("no key") << QByteArray("[Application]\r\nbAutoClearMemo=0\r\n") << -1;
+    QTest::newRow("key of another section")
+        << QByteArray("[Other]\r\nbGUIChinese=0\r\n[Application]\r\nx=0\r\n") << -1;
+    QTest::newRow("commented out") << QByteArray("[Application]\r\n;bGUIChinese=0\r\n") << -1;
+    QTest::newRow("names ignore case") << QByteArray("[APPLICATION]\r\nbguichinese=0\r\n") << 0;
+    QTest::newRow("spaces around the name")
+        << QByteArray("[ Application ]\r\n  bGUIChinese = 0\r\n") << 0;
+    QTest::newRow("LF line ends") << QByteArray("[Application]\nbGUIChinese=0\n") << 0;
+    QTest::newRow("no final break") << QByteArray("[Application]\r\nbGUIChinese=0") << 0;
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbf[Application]\r\nbGUIChinese=0\r\n") << 0;
+    QTest::newRow("first of two keys")
+        << QByteArray("[Application]\nbGUIChinese=0\nbGUIChinese=1\n") << 0;
+    QTest::newRow("garbage lines around")
+        << QByteArray("junk\r\n[Application]\r\nno equals sign\r\nbGUIChinese=0\r\n") << 0;
+}
+
+void TestIniFile::read() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, expected);
+    WriteBytes(Path(), content);
+    const TIniFile ini(Path());
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", true), expected != 0);
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", false), expected == 1);
+}
+
+void TestIniFile::readWithoutFile() {
+    const TIniFile ini(Path());
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", true), true);
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", false), false);
+    QVERIFY(QDir(dir_->path()).mkdir("Quirza.ini")); // unreadable: a directory
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", false), false);
+}
+
+void TestIniFile::readNeverCreatesTheFile() {
+    {
+        const TIniFile ini(Path());
+        ini.ReadBool(kSection, "bGUIChinese", true);
+    }
+    QVERIFY(!QFile::exists(Path()));
+}
+
+void TestIniFile::writeCreatesFile() {
+    TIniFile ini(Path());
+    QVERIFY(!QFile::exists(Path())); // creating the object touches nothing
+    ini.WriteBool(kSection, "bGUIChinese", true);
+    ini.WriteBool(kSection, "bAutoClearMemo", false);
+    QCOMPARE(ReadBytes(Path()),
+             QByteArray("[Application]\r\nbGUIChinese=1\r\nbAutoClearMemo=0\r\n"));
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", false), true);
+    QCOMPARE(ini.ReadBool(kSection, "bAutoClearMemo", true), false);
+}
+
+void TestIniFile::writeReplacesValueInPlace() {
+    WriteBytes(Path(), "[application]\r\nBGUICHINESE = 1\r\nbAutoClearMemo=1\r\n");
+    TIniFile ini(Path());
+    ini.WriteBool(kSection, "bGUIChinese", false);
+    ini.WriteBool(kSection, "bAutoClearMemo", false);
+    ini.WriteBool(kSection, "bAutoClearMemo", true);
+    QCOMPARE(ReadBytes(Path()),
+             QByteArray("[application]\r\nBGUICHINESE = 0\r\nbAutoClearMemo=1\r\n"));
+}
+
+void TestIniFile::writeKeepsEverythingElse_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("comments, blank lines and other sections")
+        << QByteArray("; written by hand\r\n\r\n[Window]\r\nLeft = 10\r\n# note\r\n\r\n"
+                      "[Application]\r\n; the language\r\nbGUIChinese=1\r\nother=x\r\n\r\n"
+                      "[Last]\r\nk=v\r\n; trailing comment\r\n")
+        << QByteArray("; written by hand\r\n\r\n[Window]\r\nLeft = 10\r\n# note\r\n\r\n"
+                      "[Application]\r\n; the language\r\nbGUIChinese=0\r\nother=x\r\n"
+                      "bAutoClearMemo=0\r\n\r\n[Last]\r\nk=v\r\n; trailing comment\r\n");
+    QTest::newRow("section added at the end")
+        << QByteArray("[Other]\r\nk=v\r\n")
+        << QByteArray("[Other]\r\nk=v\r\n[Application]\r\nbGUIChinese=0\r\nbAutoClearMemo=0\r\n");
+    QTest::newRow("LF file stays LF, missing final break is added")
+        << QByteArray("[Other]\nk=v")
+        << QByteArray("[Other]\nk=v\n[Application]\nbGUIChinese=0\nbAutoClearMemo=0\n");
+    QTest::newRow("BOM kept")
+        << QByteArray("\xef\xbb\xbf[Application]\r\nbGUIChinese=1\r\n")
+        << QByteArray("\xef\xbb\xbf[Application]\r\nbGUIChinese=0\r\nbAutoClearMemo=0\r\n");
+    QTest::newRow("only the first of two keys changes")
+        << QByteArray("[Application]\r\nbGUIChinese=1\r\nbGUIChinese=1\r\nbAutoClearMemo=1\r\n")
+        << QByteArray("[Application]\r\nbGUIChinese=0\r\nbGUIChinese=1\r\nbAutoClearMemo=0\r\n");
+    QTest::newRow("non-ASCII bytes untouched")
+        << QByteArray("[\xd6\xd0\xce\xc4]\r\n\xce\xc4=\xff\r\n")
+        << QByteArray("[\xd6\xd0\xce\xc4]\r\n\xce\xc4=\xff\r\n"
+                      "[Application]\r\nbGUIChinese=0\r\nbAutoClearMemo=0\r\n");
+}
+
+void TestIniFile::writeKeepsEverythingElse() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    WriteBytes(Path(), before);
+    TIniFile ini(Path());
+    ini.WriteBool(kSection, "bGUIChinese", false);
+    ini.WriteBool(kSection, "bAutoClearMemo", false);
+    QCOMPARE(ReadBytes(Path()), after);
+}
+
+// Tests run as root, which no permission stops; a directory standing at the path stops anyone.
+void TestIniFile::unwritable() {
+    QVERIFY(QDir(dir_->path()).mkdir("Quirza.ini"));
+    TIniFile ini(Path());
+    try {
+        ini.WriteBool(kSection, "bGUIChinese", false);
+        QFAIL("no error");
+    } catch (const Exception& e) {
+        QCOMPARE(e.Message(), "Unable to write to " + Path());
+    }
+    QVERIFY(QFileInfo(Path()).isDir());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"Quirza.ini"});
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
