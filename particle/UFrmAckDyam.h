@@ -8,6 +8,8 @@ class QTextEdit;
 // A short note on kinematics; created once and reused, so what the user types into it lasts
 // until the program ends.
 class TFrmAckDyam : public ModalForm {
+    Q_OBJECT
+
 public:
     explicit TFrmAckDyam(QWidget* owner = nullptr);
 

@@ -10,6 +10,8 @@ class QPushButton;
 // Edits one ParticleState in place: every button reads all edits into the record, runs its
 // formula and shows the record again. The dialog never owns the record and keeps no copy.
 class TFrmCalcParticle : public ModalForm {
+    Q_OBJECT
+
 public:
     explicit TFrmCalcParticle(QWidget* owner = nullptr);
 
