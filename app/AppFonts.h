@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The windows name the Windows fonts they were designed with ("宋体", "MS Sans Serif"). Those are
+// mapped once to installed families that carry the same scripts, so Chinese captions never show
+// as empty boxes whatever fontconfig makes of the names.
+void InstallFontSubstitutes();
+
+// A form or control font of the given family and pixel height, substitutes installed.
+QFont FormFont(const QString& family, int pixelHeight);

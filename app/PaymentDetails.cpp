@@ -1,0 +1,89 @@
+#include "app/PaymentDetails.h"
+
+#include "platform/ProgramFiles.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+
+#include <utility>
+
+namespace {
+
+using Field = QString PaymentDetails::*;
+const std::pair<const char*, Field> kKeys[] = {
+    {"Bank1Channel", &PaymentDetails::Bank1Channel},
+    {"Bank1Holder", &PaymentDetails::Bank1Holder},
+    {"Bank1Number", &PaymentDetails::Bank1Number},
+    {"AccountChannel", &PaymentDetails::AccountChannel},
+    {"AccountHolder", &PaymentDetails::AccountHolder},
+    {"Account", &PaymentDetails::Account},
+    {"Bank2Channel", &PaymentDetails::Bank2Channel},
+    {"Bank2Holder", &PaymentDetails::Bank2Holder},
+    {"Bank2Number", &PaymentDetails::Bank2Number},
+    {"PhoneChannel", &PaymentDetails::PhoneChannel},
+    {"PhoneHolder", &PaymentDetails::PhoneHolder},
+    {"Phone", &PaymentDetails::Phone},
+    {"PriceNoticeChinese", &PaymentDetails::PriceNoticeChinese},
+    {"PriceNoticeEnglish", &PaymentDetails::PriceNoticeEnglish},
+    {"Notice", &PaymentDetails::Notice},
+    {"Picture", &PaymentDetails::Picture},
+    {"QQPicture", &PaymentDetails::QQPicture},
+};
+
+} // namespace
+
+PaymentDetails ExamplePaymentDetails() {
+    PaymentDetails d;
+    d.Bank1Channel = QStringLiteral("中国银行 Bank of China（示例 EXAMPLE）");
+    d.Bank1Holder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.Bank1Number = QStringLiteral("6216 0000 0000 0000 001");
+    d.AccountChannel = QStringLiteral("支付宝 Alipay（示例 EXAMPLE）");
+    d.AccountHolder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.Account = QStringLiteral("donate@quirza.example.org");
+    d.Bank2Channel = QStringLiteral("建设银行 China Construction Bank（示例 EXAMPLE）");
+    d.Bank2Holder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.Bank2Number = QStringLiteral("6217 0000 0000 0000 002");
+    d.PhoneChannel = QStringLiteral("微信 WeChat（示例 EXAMPLE）");
+    d.PhoneHolder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.Phone = QStringLiteral("130 0000 0000");
+    d.PriceNoticeChinese =
+        QStringLiteral("本软件免费使用。如果它对您有帮助，欢迎打赏作者，金额随意。");
+    d.PriceNoticeEnglish =
+        QStringLiteral("Quirza is free to use. If it helps you, a tip of any amount is welcome.");
+    d.Notice = QStringLiteral("以上付款信息均为示例，并非真实账户。\n"
+                              "The payment details shown are EXAMPLES, not real accounts.\n"
+                              "发行者可在程序目录的 Payment.ini 中填写真实信息。\n"
+                              "A distributor sets real ones in Payment.ini next to the program.");
+    return d;
+}
+
+PaymentDetails LoadPaymentDetails() {
+    PaymentDetails d = ExamplePaymentDetails();
+    QFile file(ProgramFile(QString::fromLatin1(kPaymentFileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return d;
+    bool inSection = false;
+    for (const QString& raw : SplitLines(DecodeText(file.readAll()))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2)
+                            .trimmed()
+                            .compare(QLatin1String("Payment"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        QString value = line.mid(eq + 1).trimmed();
+        value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        for (const auto& [name, field] : kKeys) {
+            if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                d.*field = value;
+        }
+    }
+    return d;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+// Owns the long-lived windows for the whole run and destroys them together, the last created
+// first, resetting their globals. Windows cannot have the application as their QObject parent,
+// so the application object holds one of these (QuirzaApplication).
+class FormOwner {
+public:
+    FormOwner() = default;
+    FormOwner(const FormOwner&) = delete;
+    FormOwner& operator=(const FormOwner&) = delete;
+    ~FormOwner() { DestroyAll(); }
+
+    // Creates one window without parent and stores it in its global. A constructor that throws
+    // leaves the global null and the exception goes on to the caller.
+    template <typename Form> void CreateForm(Form*& global) {
+        global = nullptr;
+        global = new Form(nullptr);
+        forms_.push_back({global, [&global] { global = nullptr; }});
+    }
+
+    // The windows in the order they were created.
+    std::vector<QWidget*> Forms() const;
+    void DestroyAll();
+
+private:
+    struct Owned {
+        QWidget* form;
+        std::function<void()> resetGlobal;
+    };
+    std::vector<Owned> forms_;
+};
+
+// The eight windows, the main window first.
+void CreateForms(FormOwner& owner);
+
+// The start-up after the application object exists: title, windows, then (when enterLoop) the
+// main window shown maximised and the message loop. An error escaping these steps is shown in the
+// error box; an error that is not an Exception shows an empty one. Returns 0 in every case.
+int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
+               bool enterLoop = true);
+
+// The application object: owns the windows and, as a last backstop, hands anything that escapes
+// an event to the error box. Every handler runs through its own guard; this should never fire.
+class QuirzaApplication : public QApplication {
+public:
+    QuirzaApplication(int& argc, char** argv);
+    ~QuirzaApplication() override;
+
+    FormOwner& Forms() { return forms_; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    FormOwner forms_;
+};

@@ -1,0 +1,37 @@
+#include "app/UFrmRegQQ.h"
+
+#include "app/AppFonts.h"
+#include "app/PaymentDetails.h"
+#include "app/Pictures.h"
+#include "platform/ProgramFiles.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+TFrmRegQQ* FrmRegQQ = nullptr;
+
+TFrmRegQQ::TFrmRegQQ(QWidget* owner) : ModalForm(owner) {
+    setObjectName(QStringLiteral("FrmRegQQ"));
+    setWindowTitle(QStringLiteral("用QQ付款"));
+    setFont(FormFont(QStringLiteral("宋体"), 12));
+    SetClientSize(379, 519);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 377, 481);
+    Image1->setScaledContents(true);
+    const PaymentDetails details = LoadPaymentDetails();
+    QPixmap picture;
+    if (!details.QQPicture.isEmpty())
+        picture.load(QDir(ProgramDir()).absoluteFilePath(details.QQPicture));
+    if (picture.isNull())
+        picture = ExamplePaymentPicture(
+            377, 481, QStringLiteral("QQ钱包付款码 示例\nQQ Wallet code EXAMPLE"));
+    Image1->setPixmap(picture);
+
+    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose->setGeometry(136, 488, 105, 25);
+    SetCloseButton(BtnClose);
+}

@@ -1,0 +1,284 @@
+#include "app/UMain.h"
+
+#include "app/AppFonts.h"
+#include "app/Pictures.h"
+#include "app/UAboutBox.h"
+#include "app/UGiveMoney.h"
+#include "elec/UFrmElec.h"
+#include "platform/Application.h"
+#include "platform/IniFile.h"
+#include "platform/Memo.h"
+#include "platform/ProgramFiles.h"
+#include "platform/Shell.h"
+#include "stats/UFrmDyamTotal.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QToolBar>
+
+TFrmMain* FrmMain = nullptr;
+
+namespace {
+
+const QString kSection = QStringLiteral("Application");
+const QString kFileFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+
+using Handler = void (TFrmMain::*)();
+
+// One row per menu entry, in menu order; a row without a handler is a separator line.
+struct MenuRow {
+    QAction* TFrmMain::*field;
+    const char* name;
+    const char* caption;
+    Handler handler;
+};
+
+const MenuRow kFileRows[] = {
+    {&TFrmMain::MnuNewText, "MnuNewText", "新建记录文本文件&New Text", &TFrmMain::MnuNewTextClick},
+    {&TFrmMain::MnuOpenText, "MnuOpenText", "打开文本文件&Open Text", &TFrmMain::MnuOpenTextClick},
+    {&TFrmMain::MnuSaveText, "MnuSaveText", "保存文件&Save Text", &TFrmMain::MnuSaveTextClick},
+    {&TFrmMain::N3, "N3", "-", nullptr},
+    {&TFrmMain::MnuSetupFont, "MnuSetupFont", "编辑器字体设置&Setup Font",
+     &TFrmMain::MnuSetupFontClick},
+    {&TFrmMain::N2, "N2", "-", nullptr},
+    {&TFrmMain::MnuSetupPrinter, "MnuSetupPrinter", "打印机设置Setup &Printer",
+     &TFrmMain::MnuSetupPrinterClick},
+    {&TFrmMain::MnuPrint, "MnuPrint", "打印P&rint", &TFrmMain::MnuPrintClick},
+    {&TFrmMain::N4, "N4", "-", nullptr},
+    {&TFrmMain::MnuExit, "MnuExit", "退出本软件&Exit", &TFrmMain::MnuExitClick},
+};
+
+const MenuRow kFunctionRows[] = {
+    {&TFrmMain::MnuSingleParticleDyam1, "MnuSingleParticleDyam1", "单粒子运动&Single Particle Dyam",
+     &TFrmMain::MnuSingleParticleDyam1Click},
+    {&TFrmMain::MnuTheelectromagnetismfieldcomputes, "MnuTheelectromagnetismfieldcomputes",
+     "电磁场计算The electromagnetism field computes",
+     &TFrmMain::MnuTheelectromagnetismfieldcomputesClick},
+    {&TFrmMain::N5, "N5", "-", nullptr},
+    {&TFrmMain::MnuExercisetostatistics, "MnuExercisetostatistics",
+     "数据统计分析Exercise to &statistics", &TFrmMain::MnuExercisetostatisticsClick},
+    {&TFrmMain::N7, "N7", "-", nullptr},
+    {&TFrmMain::MnuAoutoClearMemo, "MnuAoutoClearMemo", "自动清除显示区&AoutoClear Memo",
+     &TFrmMain::MnuAoutoClearMemoClick},
+    {&TFrmMain::N6, "N6", "-", nullptr},
+    {&TFrmMain::MnuChinese, "MnuChinese", "界面语言中文&Chinese", &TFrmMain::MnuChineseClick},
+    {&TFrmMain::MnuEnglish, "MnuEnglish", "界面语言英文&English", &TFrmMain::MnuEnglishClick},
+};
+
+const MenuRow kHelpRows[] = {
+    {&TFrmMain::MnuContent, "MnuContent", "帮助主题&Content", &TFrmMain::MnuContentClick},
+    {&TFrmMain::MnuWeb, "MnuWeb", "访问本软件网站&Web", &TFrmMain::MnuWebClick},
+    {&TFrmMain::N1, "N1", "-", nullptr},
+    {&TFrmMain::MnuAbout, "MnuAbout", "关于本软件&About", &TFrmMain::MnuAboutClick},
+};
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget* parent)
+    : QMainWindow(parent), SaveDlg(FileDialog::Kind::Save, kFileFilter, QStringLiteral(".txt")),
+      OpenDlg(FileDialog::Kind::Open, kFileFilter, QStringLiteral(".txt")) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Quirza材料学软件2022"));
+    setFont(FormFont(QStringLiteral("宋体"), 12));
+    setWindowIcon(ProgramIcon());
+    setGeometry(224, 228, 807, 448);
+    setWindowState(Qt::WindowMaximized);
+
+    BuildMenus();
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(29);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->toggleViewAction()->setEnabled(false);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 1px solid palette(mid); }"));
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    StsBar = new QStatusBar(this);
+    StsBar->setObjectName(QStringLiteral("StsBar"));
+    StsBar->setSizeGripEnabled(false);
+    StsBarPanel1 = new QLabel(QStringLiteral("就绪"), StsBar);
+    StsBarPanel1->setObjectName(QStringLiteral("StsBarPanel1"));
+    StsBarPanel1->setFixedWidth(150);
+    StsBarPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StsBarPanel2 = new QLabel(QStringLiteral("©Quirza"), StsBar);
+    StsBarPanel2->setObjectName(QStringLiteral("StsBarPanel2"));
+    StsBarPanel2->setFixedWidth(50);
+    StsBarPanel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StsBarPanel2->setToolTip(QStringLiteral("Quirza开发组 the Quirza team"));
+    StsBar->addWidget(StsBarPanel1);
+    StsBar->addWidget(StsBarPanel2);
+    setStatusBar(StsBar);
+
+    Memo = new ::Memo(QStringLiteral("Memo"), this);
+    Memo->SetLines({QStringLiteral("就绪")});
+    setCentralWidget(Memo);
+
+    FontDlg = new QFontDialog(this);
+    FontDlg->setObjectName(QStringLiteral("FontDlg"));
+    FontDlg->setCurrentFont(FormFont(QStringLiteral("MS Sans Serif"), 11));
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MnuMain"));
+
+    const auto fill = [this](QMenu* menu, const auto& rows) {
+        for (const MenuRow& row : rows) {
+            QAction* action = nullptr;
+            if (!row.handler) {
+                action = menu->addSeparator();
+            } else {
+                action = menu->addAction(QString::fromUtf8(row.caption));
+                ConnectGuarded(action, &QAction::triggered, this,
+                               [this, h = row.handler] { (this->*h)(); });
+            }
+            action->setObjectName(QLatin1String(row.name));
+            this->*row.field = action;
+        }
+    };
+
+    MnuFile = bar->addMenu(QStringLiteral("文件&File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    fill(MnuFile, kFileRows);
+
+    MnuFuction = bar->addMenu(QStringLiteral("功能F&uction"));
+    MnuFuction->setObjectName(QStringLiteral("MnuFuction"));
+    fill(MnuFuction, kFunctionRows);
+    // Plain check items, not a radio group: only the refresh below keeps one language checked.
+    for (QAction* item : {MnuAoutoClearMemo, MnuChinese, MnuEnglish})
+        item->setCheckable(true);
+    ConnectGuarded(MnuFuction, &QMenu::aboutToShow, this, [this] { MnuFuctionClick(); });
+
+    // A menu-bar entry without a drop-down: choosing it acts at once.
+    MnuRegiste = bar->addAction(QStringLiteral("注册或者打赏&Registe"));
+    MnuRegiste->setObjectName(QStringLiteral("MnuRegiste"));
+    ConnectGuarded(MnuRegiste, &QAction::triggered, this, [this] { MnuRegisteClick(); });
+
+    MnuHelp = bar->addMenu(QStringLiteral("帮助&Help"));
+    MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
+    fill(MnuHelp, kHelpRows);
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !shownOnce_) {
+        shownOnce_ = true;
+        RunGuarded([this] { FormShow(); });
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    // A failed save is shown and the window closes anyway: refusing to close would leave the
+    // user no way out while the file stays unwritable, and the flags were saved at each change.
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TFrmMain::FormShow() {
+    LoadSettings();
+}
+void TFrmMain::FormClose() {
+    SaveSettings();
+}
+
+void TFrmMain::OpenSettings() {
+    const QString path = ProgramFile(QString::fromLatin1(kSettingsFileName));
+    // Left behind by an access that an error interrupted.
+    IniFile.reset();
+    IniFile = std::make_unique<TIniFile>(path);
+}
+
+void TFrmMain::LoadSettings() {
+    OpenSettings();
+    bGUIChinese = IniFile->ReadBool(kSection, QStringLiteral("bGUIChinese"), true);
+    bAutoClearMemo = IniFile->ReadBool(kSection, QStringLiteral("bAutoClearMemo"), true);
+    IniFile.reset();
+}
+
+void TFrmMain::SaveSettings() {
+    OpenSettings();
+    IniFile->WriteBool(kSection, QStringLiteral("bGUIChinese"), bGUIChinese);
+    IniFile->WriteBool(kSection, QStringLiteral("bAutoClearMemo"), bAutoClearMemo);
+    IniFile.reset();
+}
+
+void TFrmMain::MnuExitClick() {
+    close();
+}
+
+void TFrmMain::MnuFuctionClick() {
+    MnuAoutoClearMemo->setChecked(bAutoClearMemo);
+    MnuChinese->setChecked(bGUIChinese);
+    MnuEnglish->setChecked(!bGUIChinese);
+}
+
+void TFrmMain::MnuSingleParticleDyam1Click() {
+    Particle.bChinese = bGUIChinese;
+    if (Particle.RunParticleDialog() != mrYes)
+        return;
+    if (bAutoClearMemo)
+        Memo->Clear();
+    Memo->Add(Particle.FormatParticleReport(bGUIChinese));
+}
+
+void TFrmMain::MnuTheelectromagnetismfieldcomputesClick() {
+    if (!FrmElec)
+        return;
+    FrmElec->bChinese = bGUIChinese;
+    FrmElec->ShowModal();
+}
+
+void TFrmMain::MnuExercisetostatisticsClick() {
+    if (FrmDyamTotal)
+        FrmDyamTotal->ShowModal();
+}
+
+void TFrmMain::MnuAoutoClearMemoClick() {
+    bAutoClearMemo = !bAutoClearMemo;
+    SaveSettings();
+}
+
+void TFrmMain::MnuChineseClick() {
+    bGUIChinese = true;
+    SaveSettings();
+}
+
+void TFrmMain::MnuEnglishClick() {
+    bGUIChinese = false;
+    SaveSettings();
+}
+
+void TFrmMain::MnuRegisteClick() {
+    if (FrmGiveMoney)
+        FrmGiveMoney->ShowModal();
+}
+
+void TFrmMain::MnuContentClick() {
+    const QString path = ProgramFile(QString::fromLatin1(kHelpFileName));
+    const QString warning = QStringLiteral("不能打开帮助文件") + path + QStringLiteral("\r\n") +
+                            QStringLiteral("Can not Open Help File") + path;
+    if (QFileInfo(path).isFile())
+        ShellOpenFile(path);
+    else
+        ShowMessageBox({QStringLiteral("系统提示System Hint"), warning, MsgIcon::Warning});
+}
+
+void TFrmMain::MnuWebClick() {
+    ShellOpenUrl(QString::fromLatin1(WebPageAddress));
+}
+
+void TFrmMain::MnuAboutClick() {
+    if (AboutBox)
+        AboutBox->ShowModal();
+}

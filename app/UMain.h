@@ -1,0 +1,121 @@
+#pragma once
+
+// Quirza is a small calculator for introductory mechanics, electrostatics and data statistics.
+// The main window holds a plain-text log under a menu bar. Its Function menu opens the three
+// tools as modal windows: the particle dialog (run over the window's own ParticleState, its
+// report written into the log), the electromagnetism window and the statistics window. Two
+// settings, the tools' interface language and whether the log is cleared before a particle
+// report, live in Quirza.ini next to the executable: read when the window is first shown, written
+// at every change and when the window closes. Every window is created once at start-up
+// (Startup.h) and reached through a global named after it.
+
+#include "particle/Uparticle.h"
+#include "platform/FileDialog.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class Memo;
+class QAction;
+class QFontDialog;
+class QLabel;
+class QMenu;
+class QPrintDialog;
+class QStatusBar;
+class QToolBar;
+class TIniFile;
+
+// The product's web page, opened by Help > Web.
+inline constexpr const char* WebPageAddress = "https://quirza.example.org/";
+
+inline constexpr const char* kSettingsFileName = "Quirza.ini";
+inline constexpr const char* kHelpFileName = "Quirza.html";
+
+class TFrmMain : public QMainWindow {
+public:
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    bool bAutoClearMemo = true;
+    bool bGUIChinese = true;
+    // Exists only during one settings access, or after a write failed until the next access.
+    std::unique_ptr<TIniFile> IniFile;
+    ParticleState Particle;
+
+    void LoadSettings();
+    void SaveSettings();
+
+    void FormShow();
+    void FormClose();
+    void MnuNewTextClick();
+    void MnuOpenTextClick();
+    void MnuSaveTextClick();
+    void MnuSetupFontClick();
+    void MnuSetupPrinterClick();
+    void MnuPrintClick();
+    void MnuExitClick();
+    void MnuFuctionClick();
+    void MnuSingleParticleDyam1Click();
+    void MnuTheelectromagnetismfieldcomputesClick();
+    void MnuExercisetostatisticsClick();
+    void MnuAoutoClearMemoClick();
+    void MnuChineseClick();
+    void MnuEnglishClick();
+    void MnuRegisteClick();
+    void MnuContentClick();
+    void MnuWebClick();
+    void MnuAboutClick();
+
+    QToolBar* ToolBar1;
+    QStatusBar* StsBar;
+    QLabel* StsBarPanel1;
+    QLabel* StsBarPanel2;
+    ::Memo* Memo;
+
+    QMenu* MnuFile;
+    QAction* MnuNewText;
+    QAction* MnuOpenText;
+    QAction* MnuSaveText;
+    QAction* N3;
+    QAction* MnuSetupFont;
+    QAction* N2;
+    QAction* MnuSetupPrinter;
+    QAction* MnuPrint;
+    QAction* N4;
+    QAction* MnuExit;
+    QMenu* MnuFuction;
+    QAction* MnuSingleParticleDyam1;
+    QAction* MnuTheelectromagnetismfieldcomputes;
+    QAction* N5;
+    QAction* MnuExercisetostatistics;
+    QAction* N7;
+    QAction* MnuAoutoClearMemo;
+    QAction* N6;
+    QAction* MnuChinese;
+    QAction* MnuEnglish;
+    QAction* MnuRegiste;
+    QMenu* MnuHelp;
+    QAction* MnuContent;
+    QAction* MnuWeb;
+    QAction* N1;
+    QAction* MnuAbout;
+
+    QFontDialog* FontDlg;
+    FileDialog SaveDlg;
+    FileDialog OpenDlg;
+    // Built at its first use: it needs the printer, which is looked up only when needed.
+    QPrintDialog* PrinterSetupDlg = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void OpenSettings();
+
+    bool shownOnce_ = false;
+};
+
+extern TFrmMain* FrmMain;

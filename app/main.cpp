@@ -1,0 +1,6 @@
+#include "app/Startup.h"
+
+int main(int argc, char* argv[]) {
+    QuirzaApplication app(argc, argv);
+    return RunStartUp(app.Forms(), CreateForms);
+}
