@@ -1,0 +1,512 @@
+#include "platform/FileDialog.h"
+#include "platform/Memo.h"
+#include "stats/UFrmDyamTotal.h"
+#include "tests/support/UiFixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <memory>
+
+namespace {
+
+QStringList Repeat(const QString& line, int n) {
+    QStringList lines;
+    for (int i = 0; i < n; ++i)
+        lines << line;
+    return lines;
+}
+
+QStringList Five(int count, const QString& max, const QString& min, const QString& sum,
+                 const QString& ave) {
+    return {
+        QStringLiteral("有效数据个数TotalDataCount=") + QString::number(count),
+        QStringLiteral("数据最大值MaxValue=") + max, QStringLiteral("数据最小值MinValue=") + min,
+        QStringLiteral("数据总和TotalValue=") + sum, QStringLiteral("数据平均值AveValue=") + ave};
+}
+
+// Runs 'action' inside the run's next event pump, as a user's click would be.
+template <typename F> void DuringPump(QObject* context, F action) {
+    QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+}
+
+QString Caption(const QWidget* w) {
+    if (const auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    return {};
+}
+
+} // namespace
+
+class TstStatsWindow : public QObject {
+    Q_OBJECT
+
+    UiFixture fx;
+    std::unique_ptr<TFrmDyamTotal> frm;
+    QList<int> positions; // iProgressPos at each pump
+    QList<int> bar;       // what PBar showed then
+
+    void RecordProgress(std::function<void(int)> also = {}) {
+        TFrmDyamTotal::SetProgressProbeForTesting([this, also](int pos) {
+            positions << pos;
+            bar << frm->PBar->value();
+            if (also)
+                also(pos);
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { UiFixture::StartWatchdog(); }
+
+    void init() {
+        fx.Reset();
+        positions.clear();
+        bar.clear();
+        TFrmDyamTotal::SetProgressProbeForTesting({});
+        frm = std::make_unique<TFrmDyamTotal>();
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+
+    void cleanup() {
+        TFrmDyamTotal::SetProgressProbeForTesting({});
+        frm.reset();
+    }
+
+    void firstShowing() {
+        QCOMPARE(frm->windowTitle(), QStringLiteral("运动统计Exercise to statistics"));
+        QCOMPARE(frm->size(), QSize(1085, 597));
+        QCOMPARE(frm->MemoInput->Lines(), (QStringList{"10", "10.2", "11.5", "9.6", "7.8", "5.6",
+                                                       "1.1", "1.4", "2.7", "7.9"}));
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("就绪")});
+        QVERIFY(frm->ChkAutoClear->isChecked());
+        QCOMPARE(frm->PBar->value(), 0);
+        QCOMPARE(frm->PBar->minimum(), 0);
+        QCOMPARE(frm->PBar->maximum(), 100);
+        QCOMPARE(frm->iProgressPos, 0);
+        QVERIFY(!frm->bRunning);
+        QVERIFY(frm->MemoInput->lineWrapMode() != QPlainTextEdit::NoWrap);
+        QVERIFY(frm->MemoOutput->lineWrapMode() != QPlainTextEdit::NoWrap);
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry"); // an empty size: only the position is fixed
+        QTest::addColumn<QString>("caption");
+        auto row = [](const char* name, const char* parent, QRect r, const QString& caption) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << r
+                                << caption;
+        };
+        row("GroupBox1", "FrmDyamTotal", {0, 0, 433, 433}, "输入数据集合Input Data Set");
+        row("MemoInput", "GroupBox1", {8, 24, 417, 369}, {});
+        row("BtnClear", "GroupBox1", {8, 400, 121, 25}, "清空Clear");
+        row("BtnLoadInput", "GroupBox1", {208, 400, 107, 25}, "装入Load");
+        row("BtnSaveInput", "GroupBox1", {320, 400, 107, 25}, "保存Save");
+        row("GroupBox2", "FrmDyamTotal", {440, 0, 257, 433}, "操作Operator");
+        row("Label1", "FrmDyamTotal", {8, 440, 0, 0}, "输入的数据只要是1维的数据都是可以算的。");
+        row("Label2", "FrmDyamTotal", {8, 464, 0, 0},
+            "The data of importation's only being all of the datas of one Wei are to calculate");
+        row("GrpResult", "FrmDyamTotal", {704, 0, 377, 433}, "结果Result");
+        row("BtnClose", "FrmDyamTotal", {504, 568, 129, 25}, "关闭&Close");
+        row("MemoOutput", "GrpResult", {8, 16, 361, 377}, {});
+        row("BitBtnClearOutput", "GrpResult", {8, 400, 121, 25}, "清空Clear");
+        row("BtnLoadOuput", "GrpResult", {144, 400, 107, 25}, "装入Load");
+        row("BtnSaveOuput", "GrpResult", {262, 400, 107, 25}, "保存Save");
+        row("BtnCalc", "GroupBox2", {8, 24, 241, 25}, "统计 Statistics>>");
+        row("ChkAutoClear", "GroupBox2", {8, 408, 241, 17}, "显示数据前先清空Auto Clear");
+        row("PBar", "GroupBox2", {8, 72, 241, 17}, {});
+        row("BtnStopCalc", "GroupBox2", {8, 104, 241, 25}, "停止计算 Stop");
+    }
+
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        auto* w = frm->findChild<QWidget*>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+        if (geometry.isEmpty())
+            QCOMPARE(w->pos(), geometry.topLeft());
+        else
+            QCOMPARE(w->geometry(), geometry);
+        QCOMPARE(Caption(w), caption);
+    }
+
+    void tabOrderFollowsTheGroups() {
+        const QStringList expected{"MemoInput",    "BtnClear",     "BtnLoadInput",
+                                   "BtnSaveInput", "BtnCalc",      "ChkAutoClear",
+                                   "BtnStopCalc",  "MemoOutput",   "BitBtnClearOutput",
+                                   "BtnLoadOuput", "BtnSaveOuput", "BtnClose"};
+        QStringList chain;
+        QWidget* w = frm->MemoInput;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != frm->MemoInput);
+        QCOMPARE(chain, expected);
+    }
+
+    void buttonPictures() {
+        auto image = [](const QPushButton* b) { return b->icon().pixmap(16, 16).toImage(); };
+        QCOMPARE(frm->BtnClear->iconSize(), QSize(16, 16));
+        QVERIFY(!frm->BtnClear->icon().isNull());
+        QCOMPARE(image(frm->BtnClear), image(frm->BitBtnClearOutput));
+        QCOMPARE(image(frm->BtnLoadInput), image(frm->BtnLoadOuput));
+        QCOMPARE(image(frm->BtnSaveInput), image(frm->BtnSaveOuput));
+        QVERIFY(image(frm->BtnClear) != image(frm->BtnLoadInput));
+        QVERIFY(image(frm->BtnClear) != image(frm->BtnSaveInput));
+        QVERIFY(image(frm->BtnLoadInput) != image(frm->BtnSaveInput));
+        QVERIFY(frm->BtnCalc->icon().isNull());
+        QVERIFY(frm->BtnStopCalc->icon().isNull());
+    }
+
+    void sampleRun() {
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->MemoOutput->Lines(), Five(10, "11.5", "1.1", "67.8", "6.78"));
+        QCOMPARE(frm->PBar->value(), 100);
+        QCOMPARE(frm->iProgressPos, 9);
+        QVERIFY(!frm->bRunning);
+    }
+
+    void progressPositions_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("updates"); // positions run 0, 1, ..., updates - 1
+        QTest::newRow("99 lines: every line") << 99 << 99;
+        QTest::newRow("150 lines: every line, beyond the bar's end") << 150 << 150;
+        QTest::newRow("250 lines: every second line") << 250 << 125;
+        QTest::newRow("1000 lines: every tenth line") << 1000 << 100;
+    }
+
+    void progressPositions() {
+        QFETCH(int, lines);
+        QFETCH(int, updates);
+        frm->MemoInput->SetLines(Repeat("2", lines));
+        RecordProgress();
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(positions.size(), updates);
+        for (int k = 0; k < updates; ++k) {
+            QCOMPARE(positions[k], k);
+            QCOMPARE(bar[k], qMin(k, 100)); // full from position 100 on
+        }
+        QCOMPARE(frm->PBar->value(), 100);
+        QCOMPARE(frm->MemoOutput->Lines().first(),
+                 QStringLiteral("有效数据个数TotalDataCount=") + QString::number(lines));
+    }
+
+    void errorsWriteNoResult_data() {
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("cleared input")
+            << QStringList{} << QStringLiteral("Invalid floating point operation.") << 100;
+        QTest::newRow("abc after three numbers")
+            << QStringList{"1", "2", "3", "abc", "4"}
+            << QStringLiteral("'abc' is not a valid floating point value.") << 3;
+        QTest::newRow("sum too large")
+            << QStringList{"1e308", "", "1e308"} << QStringLiteral("Floating point overflow.") << 2;
+    }
+
+    void errorsWriteNoResult() {
+        QFETCH(QStringList, input);
+        QFETCH(QString, message);
+        QFETCH(int, bar);
+        if (input.isEmpty())
+            frm->BtnClear->click();
+        else
+            frm->MemoInput->SetLines(input);
+        frm->BtnCalc->click();
+        QCOMPARE(fx.Messages().size(), 1);
+        QCOMPARE(fx.Messages().first().caption, QStringLiteral("Quirza材料学软件"));
+        QCOMPARE(fx.Messages().first().icon, MsgIcon::Error);
+        QCOMPARE(fx.LastMessageText(), message);
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{});
+        QCOMPARE(frm->PBar->value(), bar);
+        QCOMPARE(frm->MemoInput->Lines(), input);
+        QVERIFY(frm->bRunning);
+        QVERIFY(frm->isVisible());
+    }
+
+    void stopDuringRun_data() {
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<int>("lastPosition");
+        QTest::addColumn<QStringList>("output");
+        // Stop is clicked in the pump at position 30, that is before line 300 is read.
+        QTest::newRow("numbers follow: no result") << Repeat("1", 1000) << 30 << QStringList{};
+        QTest::newRow("noticed at the next non-blank line, pumps go on till then")
+            << Repeat("1", 300) + Repeat(" ", 300) + Repeat("1", 400) << 60 << QStringList{};
+        QTest::newRow("only blank lines follow: the run completes")
+            << Repeat("1", 300) + Repeat("", 700) << 99 << Five(300, "1", "1", "300", "1");
+    }
+
+    void stopDuringRun() {
+        QFETCH(QStringList, input);
+        QFETCH(int, lastPosition);
+        QFETCH(QStringList, output);
+        frm->MemoInput->SetLines(input);
+        RecordProgress([this](int pos) {
+            if (pos == 30)
+                DuringPump(frm.get(), [this] { frm->BtnStopCalc->click(); });
+        });
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(positions.last(), lastPosition);
+        QCOMPARE(frm->MemoOutput->Lines(), output);
+        QCOMPARE(frm->PBar->value(), output.isEmpty() ? lastPosition : 100);
+        QVERIFY(!frm->bRunning);
+    }
+
+    void stopWithNoRunChangesNothing() {
+        frm->BtnStopCalc->click();
+        QVERIFY(!frm->bRunning);
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("就绪")});
+        QCOMPARE(frm->MemoInput->LineCount(), 10);
+        QCOMPARE(frm->PBar->value(), 0);
+        QVERIFY(fx.Messages().isEmpty());
+    }
+
+    void editsDuringPump_data() {
+        QTest::addColumn<bool>("insertAbove");
+        QTest::addColumn<QStringList>("output");
+        // Line k holds k, 300 lines (step 3); the edit is made in the pump before line 150 is read.
+        QTest::newRow("a read and an unread line changed: only the unread one counts")
+            << false << Five(300, "1000", "0", "45650", "152.166666666667");
+        QTest::newRow("a line inserted at the top: later lines are read by their new index")
+            << true << Five(300, "298", "0", "44700", "149");
+    }
+
+    void editsDuringPump() {
+        QFETCH(bool, insertAbove);
+        QFETCH(QStringList, output);
+        QStringList input;
+        for (int k = 0; k < 300; ++k)
+            input << QString::number(k);
+        frm->MemoInput->SetLines(input);
+        RecordProgress([&](int pos) {
+            if (pos != 50)
+                return;
+            DuringPump(frm.get(), [&] {
+                QTextDocument* doc = frm->MemoInput->document();
+                if (insertAbove) {
+                    QTextCursor(doc).insertText(QStringLiteral("7777\n"));
+                    return;
+                }
+                for (auto [line, text] : {std::pair{10, "500"}, std::pair{200, "1000"}}) {
+                    QTextCursor c(doc->findBlockByNumber(line));
+                    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                    c.insertText(QString::fromLatin1(text));
+                }
+            });
+        });
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->MemoOutput->Lines(), output);
+    }
+
+    void inputReplacedDuringRun_data() {
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<QStringList>("output");
+        // 300 lines of 1; at line 150 the input is cleared, or loaded from a file of 300 lines
+        // of 2.
+        QTest::newRow("cleared: the rest reads as blank")
+            << false << Five(150, "1", "1", "150", "1");
+        QTest::newRow("loaded: the rest is read from the new text")
+            << true << Five(300, "2", "1", "450", "1.5");
+    }
+
+    void inputReplacedDuringRun() {
+        QFETCH(bool, load);
+        QFETCH(QStringList, output);
+        const QString path = fx.TempPath("twos.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("2\r\n").repeated(300));
+        f.close();
+        FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
+        frm->MemoInput->SetLines(Repeat("1", 300));
+        RecordProgress([&](int pos) {
+            if (pos == 50)
+                DuringPump(frm.get(), [&] {
+                    if (load)
+                        frm->BtnLoadInput->click();
+                    else
+                        frm->BtnClear->click();
+                });
+        });
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(positions.size(), 100); // the count taken at the start still drives the loop
+        QCOMPARE(frm->MemoOutput->Lines(), output);
+    }
+
+    void secondStatisticsClickRunsInsideTheFirst() {
+        frm->MemoInput->SetLines(Repeat("1", 500)); // step 5
+        bool clicked = false;
+        RecordProgress([this, &clicked](int pos) {
+            if (pos == 20 && !clicked) {
+                clicked = true;
+                DuringPump(frm.get(), [this] { frm->BtnCalc->click(); });
+            }
+        });
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        // The inner run goes from the top to its end; the outer one then ends at its next line.
+        QCOMPARE(positions.size(), 21 + 100);
+        QCOMPARE(positions[21], 0);
+        QCOMPARE(positions.last(), 99);
+        QCOMPARE(frm->MemoOutput->Lines(), Five(500, "1", "1", "500", "1"));
+        QVERIFY(!frm->bRunning);
+    }
+
+    void closingDuringRunWaitsForItsEnd_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("close button") << false;
+        QTest::newRow("title bar's close box") << true;
+    }
+
+    void closingDuringRunWaitsForItsEnd() {
+        QFETCH(bool, closeBox);
+        frm->hide();
+        frm->MemoInput->SetLines(Repeat("3", 1000));
+        QList<bool> visible;
+        RecordProgress([&](int pos) {
+            visible << frm->isVisible();
+            if (pos == 10)
+                DuringPump(frm.get(), [&] {
+                    if (closeBox)
+                        frm->close();
+                    else
+                        frm->BtnClose->click();
+                });
+        });
+        int result = -1;
+        const bool shown = UiFixture::WithModal([&] { result = frm->ShowModal(); },
+                                                [&](QWidget*) { frm->BtnCalc->click(); });
+        QVERIFY(shown);
+        QCOMPARE(result, int(mrCancel));
+        QCOMPARE(visible.size(), 100);
+        QVERIFY(!visible.contains(false));
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(frm->MemoOutput->Lines(), Five(1000, "3", "3", "3000", "3"));
+    }
+
+    void autoClear_data() {
+        QTest::addColumn<bool>("loadOutput");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QStringList>("before");
+        QTest::newRow("ticked, after a load") << true << true << QStringList{};
+        QTest::newRow("not ticked, after a load") << true << false << QStringList{"a", "b c"};
+        QTest::newRow("not ticked, first run") << false << false << QStringList{"就绪"};
+    }
+
+    void autoClear() {
+        QFETCH(bool, loadOutput);
+        QFETCH(bool, ticked);
+        QFETCH(QStringList, before);
+        if (loadOutput) {
+            const QString path = fx.TempPath("earlier.txt");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a\r\nb c\r\n");
+            f.close();
+            FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
+            frm->BtnLoadOuput->click();
+            QCOMPARE(frm->MemoOutput->Lines(), (QStringList{"a", "b c"}));
+        }
+        frm->ChkAutoClear->setChecked(ticked);
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->MemoOutput->Lines(), before + Five(10, "11.5", "1.1", "67.8", "6.78"));
+    }
+
+    void saveThenLoadBothLists() {
+        QList<const FileDialog*> used;
+        QStringList offered;
+        QStringList shapes;
+        QString answer;
+        FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
+            used << &d;
+            offered << d.FileName();
+            shapes << d.QtFilters().join('|') + '|' + d.DefaultExt();
+            if (answer.isEmpty())
+                return std::nullopt;
+            return answer;
+        });
+        const QStringList input{"3", " 4.5", "", "-7"};
+        frm->MemoInput->SetLines(input);
+
+        answer = fx.TempPath("data");
+        frm->BtnSaveInput->click();
+        QFile saved(fx.TempPath("data.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("3\r\n 4.5\r\n\r\n-7\r\n"));
+        frm->BtnLoadOuput->click();
+        QCOMPARE(frm->MemoOutput->Lines(), input);
+
+        frm->MemoOutput->Add(QStringLiteral("结果"));
+        answer = fx.TempPath("result");
+        frm->BtnSaveOuput->click();
+        frm->BtnClear->click();
+        frm->BtnLoadInput->click();
+        QCOMPARE(frm->MemoInput->Lines(), input + QStringList{"结果"});
+
+        // A cancelled dialog changes nothing.
+        answer.clear();
+        frm->BtnLoadOuput->click();
+        frm->BtnSaveInput->click();
+        QCOMPARE(frm->MemoOutput->Lines(), input + QStringList{"结果"});
+
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        // One save and one open dialog serve both lists, each offering its last name.
+        const QList<const FileDialog*> dialogs{&frm->SaveDlg, &frm->OpenDlg, &frm->SaveDlg,
+                                               &frm->OpenDlg, &frm->OpenDlg, &frm->SaveDlg};
+        QCOMPARE(used, dialogs);
+        QCOMPARE(offered, (QStringList{"", "", fx.TempPath("data.txt"), fx.TempPath("data.txt"),
+                                       fx.TempPath("result.txt"), fx.TempPath("result.txt")}));
+        QCOMPARE(
+            shapes,
+            Repeat(QStringLiteral("文本数据文件(*.txt) (*.txt)|所有的数据文件(*.*) (*)|txt"), 6));
+    }
+
+    void loadingAMissingFileKeepsTheList() {
+        FileDialog::SetResponderForTesting(
+            [&](const FileDialog&) { return fx.TempPath("missing.txt"); });
+        frm->BtnLoadInput->click();
+        QCOMPARE(fx.LastMessageText(),
+                 QStringLiteral("Cannot open file %1.").arg(fx.TempPath("missing.txt")));
+        QCOMPARE(frm->MemoInput->LineCount(), 10);
+    }
+
+    void wrappedLongLineCountsAsOneValue() {
+        const QString digits = QString("1234567890").repeated(30);
+        frm->MemoInput->SetLines({digits, "5"});
+        QCoreApplication::processEvents();
+        const QTextBlock first = frm->MemoInput->document()->firstBlock();
+        QVERIFY(first.layout() && first.layout()->lineCount() > 1); // really shown wrapped
+        frm->BtnCalc->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        const QStringList lines = frm->MemoOutput->Lines();
+        QCOMPARE(lines.first(), QStringLiteral("有效数据个数TotalDataCount=2"));
+        QCOMPARE(lines[1], QStringLiteral("数据最大值MaxValue=1.23456789012346E299"));
+        QCOMPARE(lines[2], QStringLiteral("数据最小值MinValue=5"));
+    }
+};
+
+QTEST_MAIN(TstStatsWindow)
+#include "tst_stats_window.moc"
