@@ -26,7 +26,7 @@ struct EditPlace {
     int width;
 };
 
-// Declared (and so created) in tab order; the columns and rows of the group box.
+// Created in tab order; three columns and nine rows inside the group box.
 const EditPlace kEditPlaces[] = {
     {&Form::EditmdX0, "EditmdX0", 8, 40, 153},      {&Form::EditmdY0, "EditmdY0", 8, 80, 153},
     {&Form::EditmdZ0, "EditmdZ0", 8, 120, 153},     {&Form::EditmdXt, "EditmdXt", 176, 40, 169},
@@ -106,8 +106,8 @@ struct EditField {
     Field field;
 };
 
-// Reading and writing walk the edits in different orders (T before T0 both ways, but F and A
-// swap); an edit that fails to read leaves the later fields as they were.
+// Reading and writing walk the edits in slightly different orders (F, A against A, F); an edit
+// that fails to read leaves the later fields as they were.
 const EditField kReadOrder[] = {
     {&Form::EditmdX0, &ParticleState::X0},   {&Form::EditmdY0, &ParticleState::Y0},
     {&Form::EditmdZ0, &ParticleState::Z0},   {&Form::EditmdXt, &ParticleState::Xt},
@@ -322,6 +322,7 @@ void TFrmCalcParticle::BtnShowAckClick() {
 void TFrmCalcParticle::BtnSetEnClick() {
     SetEnglishCaptions();
 }
+
 void TFrmCalcParticle::BtnSetCnClick() {
     SetChineseCaptions();
 }
