@@ -22,20 +22,31 @@ void FileDialog::SetResponderForTesting(Responder responder) {
 
 QStringList FileDialog::QtFilters() const {
     // "Name|pattern|Name|pattern" -> "Name (pattern)"; "*.*" means every file, as on Windows.
+    // A name that already ends with its patterns, as "文本文件(*.txt)", is not given them twice.
     const QStringList parts = filter_.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (pattern == QLatin1String("*.*"))
-            pattern = QStringLiteral("*");
-        filters << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QString name = parts[i];
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QString shown = QLatin1Char('(') + patterns.join(QLatin1Char(';')) + QLatin1Char(')');
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        const QString qtPatterns =
+            QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        if (name.endsWith(shown))
+            filters << name.chopped(shown.size()) + qtPatterns;
+        else
+            filters << name + QLatin1Char(' ') + qtPatterns;
     }
     return filters;
 }
 
 QString FileDialog::WithDefaultExt(const QString& path) const {
-    if (defaultExt_.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+    // The rule of the real dialog: only a file name without any dot gets the extension.
+    if (defaultExt_.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
         return path;
     return path + QLatin1Char('.') + defaultExt_;
 }

@@ -3,6 +3,7 @@
 #include "platform/MemoText.h"
 #include "platform/TextFile.h"
 
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -28,20 +29,54 @@ QString Memo::Line(int index) const {
     return document()->findBlockByNumber(index).text();
 }
 
-QStringList Memo::Lines() const { return MemoLines(toPlainText()); }
-
-void Memo::SetLines(const QStringList& lines) { setPlainText(MemoTextFromLines(lines)); }
-
-void Memo::Clear() { clear(); }
-
-void Memo::Add(const QString& text) {
-    const QString before = toPlainText();
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    // Insert only the new part so the existing text keeps its layout and undo history.
-    cursor.insertText(MemoAppend(before, text).mid(before.size()));
+// From the paragraphs themselves: toPlainText() would turn no-break spaces into spaces.
+QStringList Memo::Lines() const {
+    QStringList lines;
+    const int count = LineCount();
+    lines.reserve(count);
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < count; ++i, block = block.next())
+        lines.append(block.text());
+    return lines;
 }
 
-void Memo::LoadFromFile(const QString& path) { SetLines(LoadLinesFromFile(path)); }
+void Memo::SetLines(const QStringList& lines) {
+    setPlainText(MemoTextFromLines(lines));
+}
 
-void Memo::SaveToFile(const QString& path) const { SaveLinesToFile(path, Lines()); }
+void Memo::Clear() {
+    clear();
+}
+
+void Memo::Add(const QString& text) {
+    // Only whether the text is empty or ends with a break matters to the rule, and only the new
+    // part is inserted, so the existing text keeps its layout and undo history.
+    const QTextDocument* doc = document();
+    const bool openLine = !doc->isEmpty() && doc->lastBlock().length() > 1;
+    const QString piece = MemoAppend(openLine ? QStringLiteral("x") : QString(), text);
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(openLine ? piece.mid(1) : piece);
+}
+
+void Memo::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter would insert a line separator inside the paragraph: a break on screen that is
+    // no line of the memo. Every typed break starts a line.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier) && !isReadOnly()) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void Memo::LoadFromFile(const QString& path) {
+    SetLines(LoadLinesFromFile(path));
+}
+
+void Memo::SaveToFile(const QString& path) const {
+    SaveLinesToFile(path, Lines());
+}

@@ -11,13 +11,16 @@ public:
     Memo(const QString& name, QWidget* parent);
 
     int LineCount() const;
-    QString Line(int index) const;  // past the end: empty
+    QString Line(int index) const; // past the end: empty
     QStringList Lines() const;
     void SetLines(const QStringList& lines);
     void Clear();
-    void Add(const QString& text);  // the log's add rule (MemoText.h)
+    void Add(const QString& text); // the log's add rule (MemoText.h)
 
     // Load replaces the whole content; a failing load leaves the control as it was.
     void LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

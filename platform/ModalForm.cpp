@@ -25,7 +25,8 @@ void CloseWithResult(QAbstractButton* button) {
 ModalForm::ModalForm(QWidget* parent) : QDialog(parent) {
     // Fixed dialog border: a close box, no resizing, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 }
 
@@ -34,30 +35,40 @@ int ModalForm::ShowModal() {
     return exec();
 }
 
-void ModalForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
+void ModalForm::SetClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
 
 void ModalForm::BindResult(QAbstractButton* button, int result, bool isDefault) {
     button->setProperty(kResultProp, result);
-    if (auto* push = qobject_cast<QPushButton*>(button)) {
-        push->setAutoDefault(isDefault);
+    if (auto* push = qobject_cast<QPushButton*>(button))
         push->setDefault(isDefault);
-    }
     connect(button, &QAbstractButton::clicked, this, [button] {
         if (!button->property(kHandlerProp).toBool())
             CloseWithResult(button);
     });
 }
 
-void ModalForm::SetYesButton(QAbstractButton* button) { BindResult(button, mrYes, true); }
-void ModalForm::SetOkButton(QAbstractButton* button) { BindResult(button, mrOk, true); }
+void ModalForm::SetYesButton(QAbstractButton* button) {
+    BindResult(button, mrYes, true);
+}
+void ModalForm::SetOkButton(QAbstractButton* button) {
+    BindResult(button, mrOk, true);
+}
 void ModalForm::SetNoButton(QAbstractButton* button) {
     BindResult(button, mrNo, false);
     cancelButton_ = button;
 }
-void ModalForm::SetCloseButton(QAbstractButton* button) { BindResult(button, mrCancel, false); }
+void ModalForm::SetCloseButton(QAbstractButton* button) {
+    BindResult(button, mrCancel, false);
+}
 
 void ModalForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
+        // Qt's auto-default buttons would make the first button in the focus chain the default of
+        // a form that has none, so Enter in an edit would press it; keyPressEvent decides instead.
+        for (QPushButton* push : findChildren<QPushButton*>())
+            push->setAutoDefault(false);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
@@ -84,6 +95,22 @@ void ModalForm::reject() {
 void ModalForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         reject();
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Enter presses the focused button, else the form's default (Yes-kind) button, else
+        // nothing.
+        QPushButton* target = qobject_cast<QPushButton*>(focusWidget());
+        if (!target || target->window() != this) {
+            target = nullptr;
+            for (QPushButton* push : findChildren<QPushButton*>())
+                if (push->isDefault() && push->window() == this && push->isVisible())
+                    target = push;
+        }
+        if (target && target->isEnabled())
+            target->click();
         event->accept();
         return;
     }

@@ -1,0 +1,354 @@
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/Memo.h"
+#include "platform/TextFile.h"
+#include "tests/support/UiFixture.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+const QString kFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+
+} // namespace
+
+class TestMemo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void lines_data();
+    void lines();
+    void longWrappedLineIsOneLine();
+    void typedTextIsSeenAsLines();
+    void add_data();
+    void add();
+    void loadReplacesContent();
+    void failedLoadKeepsContent_data();
+    void failedLoadKeepsContent();
+    void saveWritesTheLines();
+
+    void responderAddsDefaultExtension_data();
+    void responderAddsDefaultExtension();
+    void responderCancelKeepsLastName();
+    void qtFilters_data();
+    void qtFilters();
+    void realDialogRemembersNameAndFilter();
+    void saveDialogAsksBeforeOverwriting();
+
+private:
+    UiFixture fixture_;
+};
+
+void TestMemo::initTestCase() {
+    UiFixture::StartWatchdog();
+}
+
+void TestMemo::init() {
+    fixture_.Reset();
+}
+
+void TestMemo::cleanup() {
+    SetMemoCapacityForTesting(0);
+}
+
+void TestMemo::lines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("one line") << "a" << QStringList{"a"};
+    QTest::newRow("final break starts no line") << "a\n" << QStringList{"a"};
+    QTest::newRow("two lines") << "a\nb" << QStringList{"a", "b"};
+    QTest::newRow("empty last line") << "a\n\n" << QStringList{"a", ""};
+    QTest::newRow("only a break") << "\n" << QStringList{""};
+    // toPlainText() turns these into a space and a break; the lines must keep them.
+    QTest::newRow("no-break space kept") << QStringLiteral("a\u00a0b") << QStringList{"a\u00a0b"};
+}
+
+void TestMemo::lines() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.setPlainText(text);
+    QCOMPARE(memo.Lines(), lines);
+    QCOMPARE(memo.LineCount(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(memo.Line(i), lines[i]);
+    QCOMPARE(memo.Line(int(lines.size())), QString());
+    QCOMPARE(memo.Line(-1), QString());
+
+    memo.SetLines(lines);
+    QCOMPARE(memo.Lines(), lines);
+    QCOMPARE(memo.LineCount(), lines.size());
+}
+
+void TestMemo::longWrappedLineIsOneLine() {
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.resize(200, 300);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QStringList words;
+    for (int i = 0; i < 200; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    const QString line = words.join(QLatin1Char(' '));
+    memo.SetLines({line, QStringLiteral("next")});
+    QApplication::processEvents();
+    const QTextBlock first = memo.document()->firstBlock();
+    QVERIFY(first.layout() && first.layout()->lineCount() > 1); // it really wraps on screen
+    QCOMPARE(memo.LineCount(), 2);
+    QCOMPARE(memo.Line(0), line);
+    QCOMPARE(memo.Lines(), (QStringList{line, "next"}));
+}
+
+// A line break typed with Shift held must not make Lines() and LineCount() disagree.
+void TestMemo::typedTextIsSeenAsLines() {
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.setFocus();
+    QTest::keyClicks(&memo, QStringLiteral("ab"));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClicks(&memo, QStringLiteral("cd"));
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&memo, QStringLiteral("ef"));
+    QCOMPARE(memo.Lines(), (QStringList{"ab", "cd", "ef"}));
+    QCOMPARE(memo.LineCount(), 3);
+    QCOMPARE(memo.Line(2), QStringLiteral("ef"));
+}
+
+void TestMemo::add_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("to an empty memo") << ""
+                                      << "x" << QStringList{"x"} << "x\n";
+    QTest::newRow("an empty line to an empty memo") << ""
+                                                    << "" << QStringList{""} << "\n";
+    QTest::newRow("after a final break") << "a\n"
+                                         << "x" << QStringList{"a", "x"} << "a\nx\n";
+    QTest::newRow("after a line without break") << "a"
+                                                << "x" << QStringList{"a", "x"} << "a\nx";
+    QTest::newRow("CR LF inside the added text")
+        << "a\n"
+        << "x\r\ny" << QStringList{"a", "x", "y"} << "a\nx\ny\n";
+}
+
+void TestMemo::add() {
+    QFETCH(QString, before);
+    QFETCH(QString, added);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, text);
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.setPlainText(before);
+    memo.Add(added);
+    QCOMPARE(memo.Lines(), lines);
+    QCOMPARE(memo.LineCount(), lines.size());
+    QCOMPARE(memo.toPlainText(), text);
+}
+
+void TestMemo::loadReplacesContent() {
+    const QString path = fixture_.TempPath("in.txt");
+    WriteBytes(path, "\xd6\xd0\xce\xc4\r\nb\rc\n");
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.SetLines({"old 1", "old 2", "old 3", "old 4"});
+    memo.LoadFromFile(path);
+    QCOMPARE(memo.Lines(), (QStringList{QStringLiteral("中文"), "b", "c"}));
+}
+
+void TestMemo::failedLoadKeepsContent_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // %1: the path
+    QTest::newRow("missing file") << "missing.txt"
+                                  << "Cannot open file %1";
+    QTest::newRow("over capacity") << "big.txt"
+                                   << "Text exceeds memo capacity";
+}
+
+void TestMemo::failedLoadKeepsContent() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    WriteBytes(fixture_.TempPath("big.txt"), QByteArray(200, 'x'));
+    SetMemoCapacityForTesting(100);
+    const QString path = fixture_.TempPath(name);
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.SetLines({"keep", "me"});
+    try {
+        memo.LoadFromFile(path);
+        QFAIL("no error");
+    } catch (const Exception& e) {
+        QCOMPARE(e.Message(), message.contains("%1") ? message.arg(path) : message);
+    }
+    QCOMPARE(memo.Lines(), (QStringList{"keep", "me"}));
+}
+
+void TestMemo::saveWritesTheLines() {
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.setPlainText(QStringLiteral("中文\nEnglish\n\nlast"));
+    const QString path = fixture_.TempPath("out.txt");
+    memo.SaveToFile(path);
+    QCOMPARE(ReadBytes(path), QByteArray("\xe4\xb8\xad\xe6\x96\x87\r\nEnglish\r\n\r\nlast\r\n"));
+}
+
+void TestMemo::responderAddsDefaultExtension_data() {
+    QTest::addColumn<QString>("defaultExt");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension") << ".txt"
+                                  << "/d/name"
+                                  << "/d/name.txt";
+    QTest::newRow("extension given without dot") << "txt"
+                                                 << "/d/name"
+                                                 << "/d/name.txt";
+    QTest::newRow("own extension kept") << ".txt"
+                                        << "/d/name.log"
+                                        << "/d/name.log";
+    QTest::newRow("dot in the folder only") << ".txt"
+                                            << "/d.x/name"
+                                            << "/d.x/name.txt";
+    QTest::newRow("trailing dot means none wanted") << ".txt"
+                                                    << "/d/name."
+                                                    << "/d/name.";
+    QTest::newRow("no default extension") << ""
+                                          << "/d/name"
+                                          << "/d/name";
+}
+
+void TestMemo::responderAddsDefaultExtension() {
+    QFETCH(QString, defaultExt);
+    QFETCH(QString, chosen);
+    QFETCH(QString, expected);
+    FileDialog dialog(FileDialog::Kind::Save, kFilter, defaultExt);
+    FileDialog::SetResponderForTesting([&](const FileDialog&) { return chosen; });
+    QVERIFY(dialog.Execute(nullptr));
+    QCOMPARE(dialog.FileName(), expected);
+}
+
+void TestMemo::responderCancelKeepsLastName() {
+    FileDialog dialog(FileDialog::Kind::Open, kFilter, ".txt");
+    QStringList offered;
+    std::optional<QString> answer = QStringLiteral("/d/first");
+    FileDialog::SetResponderForTesting([&](const FileDialog& d) {
+        offered << d.FileName();
+        return answer;
+    });
+    QVERIFY(dialog.Execute(nullptr));
+    answer.reset();
+    QVERIFY(!dialog.Execute(nullptr));
+    QCOMPARE(dialog.FileName(), QStringLiteral("/d/first.txt"));
+    QCOMPARE(offered, (QStringList{"", "/d/first.txt"}));
+}
+
+void TestMemo::qtFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the program's filter")
+        << kFilter << QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*)")};
+    QTest::newRow("several patterns") << "Data|*.txt;*.*" << QStringList{"Data (*.txt *)"};
+    QTest::newRow("patterns already in the name")
+        << "Text (*.txt;*.log)|*.txt;*.log" << QStringList{"Text (*.txt *.log)"};
+    QTest::newRow("a name without pattern is dropped") << "A|*.a|B" << QStringList{"A (*.a)"};
+}
+
+void TestMemo::qtFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(FileDialog(FileDialog::Kind::Open, filter, ".txt").QtFilters(), expected);
+}
+
+// The dialog the user sees: the typed name gets the extension, and the next use offers the name
+// and the filter entry confirmed last.
+void TestMemo::realDialogRemembersNameAndFilter() {
+    FileDialog dialog(FileDialog::Kind::Open, kFilter, ".txt");
+    const QString typed = fixture_.TempPath("notes");
+    QStringList firstFilters;
+    QString firstSelected;
+    bool confirmed = false;
+    QVERIFY(UiFixture::WithModal([&] { confirmed = dialog.Execute(nullptr); },
+                                 [&](QWidget* w) {
+                                     auto* fd = qobject_cast<QFileDialog*>(w);
+                                     const auto closeOnFailure = qScopeGuard([w] { w->close(); });
+                                     QVERIFY(fd);
+                                     auto* types = fd->findChild<QComboBox*>("fileTypeCombo");
+                                     auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+                                     QVERIFY(types && name);
+                                     for (int i = 0; i < types->count(); ++i)
+                                         firstFilters << types->itemText(i);
+                                     firstSelected = types->currentText();
+                                     types->setCurrentIndex(1);
+                                     name->setText(typed);
+                                     QTest::keyClick(name, Qt::Key_Return);
+                                 }));
+    QVERIFY(confirmed);
+    QCOMPARE(dialog.FileName(), typed + ".txt");
+    QCOMPARE(dialog.FilterIndex(), 2);
+    QCOMPARE(firstFilters, dialog.QtFilters());
+    QCOMPARE(firstSelected, firstFilters.at(0));
+
+    QString offeredName;
+    int offeredFilter = -1;
+    QVERIFY(UiFixture::WithModal([&] { confirmed = dialog.Execute(nullptr); },
+                                 [&](QWidget* w) {
+                                     auto* fd = qobject_cast<QFileDialog*>(w);
+                                     const auto closeOnFailure = qScopeGuard([w] { w->close(); });
+                                     QVERIFY(fd);
+                                     offeredName =
+                                         fd->findChild<QLineEdit*>("fileNameEdit")->text();
+                                     offeredFilter =
+                                         int(fd->nameFilters().indexOf(fd->selectedNameFilter()));
+                                     fd->reject();
+                                 }));
+    QVERIFY(!confirmed);
+    QCOMPARE(offeredName, QStringLiteral("notes.txt"));
+    QCOMPARE(offeredFilter, 1);
+    QCOMPARE(dialog.FileName(), typed + ".txt");
+}
+
+void TestMemo::saveDialogAsksBeforeOverwriting() {
+    const QString existing = fixture_.TempPath("old.txt");
+    WriteBytes(existing, "keep\r\n");
+    FileDialog dialog(FileDialog::Kind::Save, kFilter, ".txt");
+    bool confirmed = false;
+    bool asked = false;
+    QVERIFY(UiFixture::WithModal([&] { confirmed = dialog.Execute(nullptr); },
+                                 [&](QWidget* w) {
+                                     const auto closeDialog = qScopeGuard([w] { w->close(); });
+                                     auto* name = w->findChild<QLineEdit*>("fileNameEdit");
+                                     QVERIFY(name);
+                                     name->setText(existing);
+                                     asked = UiFixture::WithModal(
+                                         [&] { QTest::keyClick(name, Qt::Key_Return); },
+                                         [](QWidget* box) {
+                                             // Declining keeps the file dialog open.
+                                             QTest::keyClick(box, Qt::Key_Escape);
+                                         });
+                                 }));
+    QVERIFY(asked);
+    QVERIFY(!confirmed);
+}
+
+QTEST_MAIN(TestMemo)
+#include "tst_memo.moc"
