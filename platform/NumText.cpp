@@ -78,9 +78,13 @@ QString FloatToStr(double value, QChar sep) {
     return out;
 }
 
-QString FloatToStr(double value) { return FloatToStr(value, DecimalSeparator()); }
+QString FloatToStr(double value) {
+    return FloatToStr(value, DecimalSeparator());
+}
 
-QString IntToStr(long long value) { return QString::number(value); }
+QString IntToStr(long long value) {
+    return QString::number(value);
+}
 
 namespace {
 
@@ -115,7 +119,7 @@ int Normalise(const char* b, const char* e, char sep, char* out, int cap) {
             mantissa = true;
         } else if (*b == sep && !seenSep) {
             seenSep = true;
-            mantissa = true;  // a separator alone reads as 0
+            mantissa = true; // a separator alone reads as 0
             if (!put('.'))
                 return -1;
             continue;
@@ -185,12 +189,20 @@ bool TryParseFloat(const char* begin, const char* end, char sep, double& out) {
 }
 
 double StrToFloat(QStringView text, QChar sep) {
-    // Anything outside ASCII cannot belong to a number, so a narrow copy is exact.
+    // Anything outside ASCII cannot belong to a number, so a narrow copy is exact. A separator
+    // outside ASCII (some locales have one) stands in the copy as a control code, which no
+    // number may contain otherwise.
+    constexpr char kWideSep = '\x01';
+    const bool wideSep = sep.unicode() >= 128;
     QByteArray ascii;
     ascii.reserve(text.size());
-    bool plain = sep.unicode() < 128;
+    bool plain = true;
     for (QChar c : text) {
-        if (c.unicode() >= 128) {
+        if (wideSep && c == sep) {
+            ascii.append(kWideSep);
+            continue;
+        }
+        if (c.unicode() >= 128 || (wideSep && c.unicode() == uchar(kWideSep))) {
             plain = false;
             break;
         }
@@ -198,12 +210,14 @@ double StrToFloat(QStringView text, QChar sep) {
     }
     double value = 0;
     if (!plain || !TryParseFloat(ascii.constData(), ascii.constData() + ascii.size(),
-                                 char(sep.unicode()), value))
+                                 wideSep ? kWideSep : char(sep.unicode()), value))
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
-double StrToFloat(QStringView text) { return StrToFloat(text, DecimalSeparator()); }
+double StrToFloat(QStringView text) {
+    return StrToFloat(text, DecimalSeparator());
+}
 
 QStringView TrimLeft(QStringView s) {
     qsizetype i = 0;
@@ -219,4 +233,6 @@ QStringView TrimRight(QStringView s) {
     return s.left(n);
 }
 
-QStringView Trim(QStringView s) { return TrimRight(TrimLeft(s)); }
+QStringView Trim(QStringView s) {
+    return TrimRight(TrimLeft(s));
+}

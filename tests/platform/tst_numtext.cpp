@@ -24,6 +24,8 @@ Parsed ParseBoth(const QString& text, QChar sep) {
     } catch (const Exception& e) {
         viaString.error = e.Message();
     }
+    if (sep.unicode() >= 128)
+        return viaString; // the byte interface takes ASCII separators only
     const QByteArray bytes = text.toUtf8();
     double viaBytes = -12345;
     bool bytesOk = false;
@@ -98,6 +100,7 @@ void TestNumText::floatToStr_data() {
     QTest::newRow("comma fixed") << -2.5 << comma << "-2,5";
     QTest::newRow("comma scientific") << 1.5e-5 << comma << "1,5E-5";
     QTest::newRow("comma integer has none") << 42.0 << comma << "42";
+    QTest::newRow("separator outside ASCII") << 1.5 << QChar(0x066B) << QStringLiteral("1\u066B5");
 }
 
 void TestNumText::floatToStr() {
@@ -133,6 +136,7 @@ void TestNumText::strToFloatAccepts_data() {
     QTest::newRow("comma") << "1,5" << comma << 1.5;
     QTest::newRow("comma no integer part") << ",25" << comma << 0.25;
     QTest::newRow("comma with exponent") << "-1,5e3" << comma << -1500.0;
+    QTest::newRow("separator outside ASCII") << QStringLiteral("1\u066B5") << QChar(0x066B) << 1.5;
 }
 
 void TestNumText::strToFloatAccepts() {
@@ -180,6 +184,10 @@ void TestNumText::strToFloatRejects_data() {
     const QChar comma(',');
     QTest::newRow("point with comma separator") << "1.5" << comma;
     QTest::newRow("thousands point with comma") << "1.000,5" << comma;
+    QTest::newRow("point with a separator outside ASCII") << "1.5" << QChar(0x066B);
+    QTest::newRow("control code with a separator outside ASCII") << "1\x01"
+                                                                    "5"
+                                                                 << QChar(0x066B);
 }
 
 void TestNumText::strToFloatRejects() {
