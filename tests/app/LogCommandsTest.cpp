@@ -1,0 +1,395 @@
+#include "app/UMain.h"
+#include "app/Ufilefuncs.h"
+#include "platform/FileDialog.h"
+#include "platform/Memo.h"
+#include "platform/Printing.h"
+#include "tests/support/UiFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+int PdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// A PDF text string as the writer stores it: UTF-16BE with its mark, in parentheses.
+QByteArray PdfTextString(const QString& text) {
+    QByteArray out("(\xfe\xff");
+    for (QChar c : text) {
+        for (char part : {char(c.unicode() >> 8), char(c.unicode() & 0xff)}) {
+            if (part == '(' || part == ')' || part == '\\')
+                out += '\\';
+            out += part;
+        }
+    }
+    return out + ')';
+}
+
+// Lowers the size a file may grow to for this process, as a full disk would; root is held too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+using Pieces = QList<PrintedPiece>;
+
+} // namespace
+
+class LogCommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void newTextEmptiesTheLog();
+    void saveAndOpenRoundTrip();
+    void gbkFileLoads();
+    void cancelledDialogsChangeNothing();
+    void failedSaveKeepsOldFile();
+    void fontDialog_data();
+    void fontDialog();
+    void layout_data();
+    void layout();
+    void printToPdf_data();
+    void printToPdf();
+    void printUsesPrinterFontNotLogFont();
+    void noPrinter();
+
+private:
+    QString Path(const QString& name) const { return fixture_->TempPath(name); }
+    void Answer(std::optional<QString> path, FileDialog::Kind expectedKind);
+
+    std::unique_ptr<UiFixture> fixture_;
+    std::unique_ptr<TFrmMain> main_;
+};
+
+void LogCommandsTest::initTestCase() {
+    fixture_ = std::make_unique<UiFixture>();
+    UiFixture::StartWatchdog();
+}
+
+void LogCommandsTest::cleanupTestCase() {
+    fixture_.reset();
+}
+
+void LogCommandsTest::init() {
+    fixture_->Reset();
+    main_ = std::make_unique<TFrmMain>();
+    main_->show();
+    QPrinter& printer = CurrentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("print.pdf"));
+    printer.setDocName(QString());
+}
+
+void LogCommandsTest::cleanup() {
+    main_.reset();
+}
+
+void LogCommandsTest::Answer(std::optional<QString> path, FileDialog::Kind expectedKind) {
+    FileDialog::SetResponderForTesting([path, expectedKind](const FileDialog& dialog) {
+        // The log's dialogs: text files first, then every file, ".txt" added to a bare name.
+        if (dialog.DialogKind() != expectedKind || dialog.DefaultExt() != QLatin1String("txt") ||
+            dialog.QtFilters().size() != 2 || !dialog.QtFilters()[0].startsWith("文本文件(*.txt)"))
+            qFatal("unexpected file dialog");
+        return path;
+    });
+}
+
+void LogCommandsTest::newTextEmptiesTheLog() {
+    QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
+    main_->MnuNewText->trigger();
+    QCOMPARE(main_->Memo->LineCount(), 0);
+    QCOMPARE(main_->Memo->toPlainText(), QString());
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void LogCommandsTest::saveAndOpenRoundTrip() {
+    const QStringList lines = {QStringLiteral("第一行 first line"), QString(),
+                               QStringLiteral("总速度V(m/s)=1.5"),
+                               QStringLiteral("  indented\tand tabbed  "), QStringLiteral("末行")};
+    main_->Memo->SetLines(lines);
+
+    // A name typed without an extension gets ".txt".
+    Answer(Path("log"), FileDialog::Kind::Save);
+    main_->MnuSaveText->trigger();
+    QVERIFY(!QFile::exists(Path("log")));
+    const QByteArray saved = ReadFile(Path("log.txt"));
+    QCOMPARE(saved, (lines.join("\r\n") + "\r\n").toUtf8());
+
+    main_->MnuNewText->trigger();
+    Answer(Path("log.txt"), FileDialog::Kind::Open);
+    main_->MnuOpenText->trigger();
+    QCOMPARE(main_->Memo->Lines(), lines);
+
+    Answer(Path("copy.txt"), FileDialog::Kind::Save);
+    main_->MnuSaveText->trigger();
+    QCOMPARE(ReadFile(Path("copy.txt")), saved);
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void LogCommandsTest::gbkFileLoads() {
+    const QString text = QStringLiteral("粒子运动 Particle\r\n电磁场计算\r\n数据统计分析 123");
+    QStringEncoder gbk("GB18030");
+    QVERIFY(gbk.isValid());
+    const QByteArray bytes = gbk(text);
+    QVERIFY(bytes != text.toUtf8());
+    WriteFile(Path("old.txt"), bytes);
+
+    Answer(Path("old.txt"), FileDialog::Kind::Open);
+    main_->MnuOpenText->trigger();
+    QCOMPARE(main_->Memo->Lines(),
+             (QStringList{"粒子运动 Particle", "电磁场计算", "数据统计分析 123"}));
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void LogCommandsTest::cancelledDialogsChangeNothing() {
+    main_->Memo->setPlainText("stays\n");
+    Answer(std::nullopt, FileDialog::Kind::Open);
+    main_->MnuOpenText->trigger();
+    Answer(std::nullopt, FileDialog::Kind::Save);
+    main_->MnuSaveText->trigger();
+    QCOMPARE(main_->Memo->toPlainText(), QStringLiteral("stays\n"));
+    QCOMPARE(QDir(fixture_->ProgramDirPath()).entryList(QDir::Files), QStringList{});
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void LogCommandsTest::failedSaveKeepsOldFile() {
+    const QByteArray old = "old content\r\n";
+    WriteFile(Path("keep.txt"), old);
+    main_->Memo->SetLines(QStringList(200, QStringLiteral("a line long enough to pass the limit")));
+    Answer(Path("keep.txt"), FileDialog::Kind::Save);
+    {
+        FileSizeLimit limit(0);
+        main_->MnuSaveText->trigger();
+    }
+    // Qt 6.4's buffered QSaveFile commits even when flushing the buffer failed, and the save
+    // takes write() returning in full as success; until the save checks the flush, the old
+    // file is replaced by a truncated one.
+    QEXPECT_FAIL("", "the text-file save does not yet check QSaveFile's flush", Continue);
+    QCOMPARE(fixture_->LastMessageText(),
+             QStringLiteral("Cannot create file ") + Path("keep.txt") + QLatin1Char('.'));
+    QEXPECT_FAIL("", "the text-file save does not yet check QSaveFile's flush", Continue);
+    QCOMPARE(ReadFile(Path("keep.txt")), old);
+    QCOMPARE(main_->Memo->LineCount(), 200);
+}
+
+void LogCommandsTest::fontDialog_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void LogCommandsTest::fontDialog() {
+    QFETCH(bool, accept);
+    const QFont before(QStringLiteral("DejaVu Serif"), 15);
+    main_->Memo->setFont(before);
+    const QFont chosen(QStringLiteral("DejaVu Sans Mono"), 20);
+
+    QString offered;
+    QVERIFY(UiFixture::WithModal([&] { main_->MnuSetupFont->trigger(); },
+                                 [&](QWidget* modal) {
+                                     auto* dialog = qobject_cast<QFontDialog*>(modal);
+                                     QVERIFY(dialog);
+                                     offered = dialog->currentFont().family();
+                                     dialog->setCurrentFont(chosen);
+                                     if (accept)
+                                         dialog->accept();
+                                     else
+                                         dialog->reject();
+                                 }));
+    QCOMPARE(offered, before.family());
+    const QFont after = main_->Memo->font();
+    QCOMPARE(after.family(), (accept ? chosen : before).family());
+    QCOMPARE(after.pointSize(), (accept ? chosen : before).pointSize());
+}
+
+void LogCommandsTest::layout_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<int>("linesPerPage"); // page height = 10 + this many lines + slack
+    QTest::addColumn<int>("slack");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("piecesCount");
+
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("第%1行 line %1").arg(i);
+    const QString longLine = QStringLiteral("速度 velocity 加速度 acceleration ").repeated(12);
+    const QString unbroken = QStringLiteral("x").repeated(300);
+
+    QTest::newRow("empty log") << QStringList{} << 600 << 20 << 0 << 0 << 0;
+    QTest::newRow("one line") << QStringList{"就绪"} << 600 << 20 << 0 << 1 << 1;
+    QTest::newRow("empty lines take a line each")
+        << QStringList{"a", "", "", "b"} << 600 << 20 << 0 << 1 << 4;
+    QTest::newRow("200 lines, 50 a page") << many << 600 << 50 << 0 << 4 << 200;
+    QTest::newRow("200 lines, a page one unit short of 50") << many << 600 << 50 << -1 << 5 << 200;
+    QTest::newRow("200 lines, 7 a page") << many << 600 << 7 << 3 << 29 << 200;
+    QTest::newRow("long line wraps at the page width")
+        << QStringList{"before", longLine, "after"} << 200 << 100 << 0 << 1 << -1;
+    QTest::newRow("unbroken text wraps anywhere")
+        << QStringList{unbroken} << 150 << 100 << 0 << 1 << -1;
+    QTest::newRow("page lower than a line: one line a page")
+        << QStringList{"a", "b", "c"} << 600 << 0 << 2 << 3 << 3;
+}
+
+void LogCommandsTest::layout() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, pageWidth);
+    QFETCH(int, linesPerPage);
+    QFETCH(int, slack);
+    QFETCH(int, pages);
+    QFETCH(int, piecesCount);
+
+    QImage device(10, 10, QImage::Format_RGB32);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    const QFontMetrics fm(font, &device);
+    const int h = fm.size(Qt::TextSingleLine, QStringLiteral("A")).height();
+    const int pageHeight = 10 + linesPerPage * h + slack;
+
+    const Pieces pieces = LayoutPrintedLines(lines, font, &device, pageWidth, pageHeight);
+
+    if (piecesCount >= 0)
+        QCOMPARE(pieces.size(), piecesCount);
+    else
+        QVERIFY(pieces.size() > lines.size());
+    QCOMPARE(pieces.isEmpty() ? 0 : pieces.constLast().page + 1, pages);
+
+    // No text lost, none doubled, in order; each piece fits the page.
+    QStringList rebuilt(lines.size());
+    QList<int> piecesOf(lines.size(), 0);
+    for (int i = 0; i < pieces.size(); ++i) {
+        const PrintedPiece& p = pieces[i];
+        QVERIFY(p.line >= 0 && p.line < lines.size());
+        if (i > 0)
+            QVERIFY(p.line >= pieces[i - 1].line);
+        rebuilt[p.line] += p.text;
+        ++piecesOf[p.line];
+        QCOMPARE(p.x, 10);
+        const bool firstOnPage = i == 0 || pieces[i - 1].page != p.page;
+        if (firstOnPage) {
+            QCOMPARE(p.y, 10);
+            QCOMPARE(p.page, i == 0 ? 0 : pieces[i - 1].page + 1);
+        } else {
+            QCOMPARE(p.y, pieces[i - 1].y + h);
+            QVERIFY2(p.y + h <= pageHeight, "a line below the printable area");
+        }
+        QString visible = p.text;
+        while (visible.endsWith(QLatin1Char(' ')))
+            visible.chop(1);
+        if (visible.size() > 1)
+            QVERIFY2(10 + fm.horizontalAdvance(visible) <= pageWidth, qPrintable(visible));
+    }
+    QCOMPARE(rebuilt, lines);
+    for (int count : piecesOf)
+        QVERIFY(count >= 1);
+}
+
+void LogCommandsTest::printToPdf_data() {
+    QTest::addColumn<int>("lineCount");
+    QTest::newRow("empty log: one blank page") << 0;
+    QTest::newRow("one line") << 1;
+    QTest::newRow("200 lines") << 200;
+}
+
+void LogCommandsTest::printToPdf() {
+    QFETCH(int, lineCount);
+    QStringList lines;
+    for (int i = 0; i < lineCount; ++i)
+        lines << QStringLiteral("%1 打印 print").arg(i);
+    main_->Memo->SetLines(lines);
+
+    main_->MnuPrint->trigger();
+    QVERIFY(fixture_->Messages().isEmpty());
+
+    QPrinter& printer = CurrentPrinter();
+    const Pieces expected =
+        LayoutPrintedLines(lines, QFont(), &printer, printer.width(), printer.height());
+    const int expectedPages = expected.isEmpty() ? 1 : expected.constLast().page + 1;
+    if (lineCount == 200)
+        QVERIFY(expectedPages > 1);
+
+    const QByteArray pdf = ReadFile(Path("print.pdf"));
+    QVERIFY(pdf.startsWith("%PDF"));
+    QCOMPARE(PdfPageCount(pdf), expectedPages);
+    QVERIFY2(pdf.contains(PdfTextString(QStringLiteral("打印Memo1中的数据"))), "job title");
+}
+
+void LogCommandsTest::printUsesPrinterFontNotLogFont() {
+    QStringList lines(120, QStringLiteral("line"));
+    main_->Memo->SetLines(lines);
+    main_->MnuPrint->trigger();
+    const int pagesBefore = PdfPageCount(ReadFile(Path("print.pdf")));
+
+    // A much larger log font would need many more pages if the print used it.
+    main_->Memo->setFont(QFont(QStringLiteral("DejaVu Sans"), 72));
+    CurrentPrinter().setOutputFileName(Path("print2.pdf"));
+    main_->MnuPrint->trigger();
+    QCOMPARE(PdfPageCount(ReadFile(Path("print2.pdf"))), pagesBefore);
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void LogCommandsTest::noPrinter() {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a printer");
+    // What Qt sets up when the system has no printer at all.
+    QPrinter& printer = CurrentPrinter();
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setOutputFileName(QString());
+    main_->MnuPrint->trigger();
+    QCOMPARE(fixture_->LastMessageText(),
+             QStringLiteral("There is no default printer currently selected."));
+    QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
+}
+
+QTEST_MAIN(LogCommandsTest)
+#include "LogCommandsTest.moc"

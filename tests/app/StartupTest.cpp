@@ -1,0 +1,166 @@
+#include "app/Startup.h"
+#include "app/UAboutBox.h"
+#include "app/UFrmRegQQ.h"
+#include "app/UGiveMoney.h"
+#include "app/UMain.h"
+#include "elec/UFrmElec.h"
+#include "particle/UFrmAckDyam.h"
+#include "particle/UFrmCalcParticle.h"
+#include "platform/Exception.h"
+#include "platform/Memo.h"
+#include "stats/UFrmDyamTotal.h"
+#include "tests/support/UiFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class BrokenForm : public QWidget {
+public:
+    explicit BrokenForm(QWidget* parent) : QWidget(parent) {
+        throw Exception(QStringLiteral("cannot build the window"));
+    }
+};
+
+// Any non-null value: a failed creation must leave it null.
+BrokenForm* BrokenGlobal = reinterpret_cast<BrokenForm*>(1);
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void creationOrder();
+    void startUpErrors_data();
+    void startUpErrors();
+    void runEndsWhenMainWindowCloses();
+
+private:
+    std::unique_ptr<UiFixture> fixture_;
+};
+
+void StartupTest::initTestCase() {
+    fixture_ = std::make_unique<UiFixture>();
+    UiFixture::StartWatchdog();
+}
+
+void StartupTest::cleanupTestCase() {
+    fixture_.reset();
+}
+
+void StartupTest::init() {
+    fixture_->Reset();
+}
+
+void StartupTest::creationOrder() {
+    FormOwner owner;
+    CreateForms(owner);
+    const std::vector<QWidget*> expected = {FrmMain,         AboutBox,   FrmRegQQ,     FrmGiveMoney,
+                                            FrmCalcParticle, FrmAckDyam, FrmDyamTotal, FrmElec};
+    QCOMPARE(owner.Forms(), expected);
+    for (QWidget* form : expected) {
+        QVERIFY(form);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->parent());
+    }
+    QVERIFY(dynamic_cast<TFrmMain*>(owner.Forms().front()));
+    // Nothing is read before the main window is shown.
+    QVERIFY(FrmMain->bGUIChinese && FrmMain->bAutoClearMemo);
+
+    owner.DestroyAll();
+    for (QWidget* global :
+         {static_cast<QWidget*>(FrmMain), static_cast<QWidget*>(AboutBox),
+          static_cast<QWidget*>(FrmRegQQ), static_cast<QWidget*>(FrmGiveMoney),
+          static_cast<QWidget*>(FrmCalcParticle), static_cast<QWidget*>(FrmAckDyam),
+          static_cast<QWidget*>(FrmDyamTotal), static_cast<QWidget*>(FrmElec)})
+        QVERIFY(!global);
+    QVERIFY(owner.Forms().empty());
+}
+
+void StartupTest::startUpErrors_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Exception") << "Exception"
+                               << "boom.";
+    QTest::newRow("a window's constructor throws") << "constructor"
+                                                   << "cannot build the window.";
+    QTest::newRow("standard exception") << "std"
+                                        << "";
+    QTest::newRow("an int") << "int"
+                            << "";
+}
+
+void StartupTest::startUpErrors() {
+    QFETCH(QString, failure);
+    QFETCH(QString, text);
+
+    bool loopRan = false;
+    QTimer::singleShot(0, qApp, [&] {
+        loopRan = true;
+        QCoreApplication::exit(0);
+    });
+    FormOwner owner;
+    const int exitCode = RunStartUp(owner, [&](FormOwner& forms) {
+        forms.CreateForm(FrmMain);
+        if (failure == QLatin1String("Exception"))
+            throw Exception(QStringLiteral("boom"));
+        if (failure == QLatin1String("constructor"))
+            forms.CreateForm(BrokenGlobal);
+        if (failure == QLatin1String("std"))
+            throw std::runtime_error("not ours");
+        throw 42;
+    });
+
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(!loopRan, "the loop must not be entered after a start-up error");
+    QCOMPARE(fixture_->Messages().size(), 1);
+    const ShownMessage shown = fixture_->Messages().constFirst();
+    QCOMPARE(shown.caption, QStringLiteral("Quirza材料学软件"));
+    QCOMPARE(shown.icon, MsgIcon::Error);
+    QCOMPARE(shown.text, text);
+    QVERIFY(FrmMain && !FrmMain->isVisible());
+    if (failure == QLatin1String("constructor"))
+        QVERIFY(!BrokenGlobal);
+    owner.DestroyAll();
+    QVERIFY(!FrmMain);
+    QCoreApplication::processEvents(); // let the timer above go before the next row
+}
+
+void StartupTest::runEndsWhenMainWindowCloses() {
+    bool maximised = false;
+    bool visible = false;
+    QStringList log;
+    FormOwner owner;
+    QTimer::singleShot(0, qApp, [&] {
+        visible = FrmMain->isVisible();
+        maximised = FrmMain->isMaximized();
+        log = FrmMain->Memo->Lines();
+        FrmMain->MnuExit->trigger();
+    });
+    const int exitCode = RunStartUp(owner, CreateForms);
+
+    QCOMPARE(exitCode, 0);
+    QVERIFY(visible);
+    QVERIFY(maximised);
+    QCOMPARE(log, QStringList{QStringLiteral("就绪")});
+    QVERIFY(fixture_->Messages().isEmpty());
+    QFile ini(QDir(fixture_->ProgramDirPath()).filePath("Quirza.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ini.readAll()).remove('\r').split('\n', Qt::SkipEmptyParts),
+             (QStringList{"[Application]", "bGUIChinese=1", "bAutoClearMemo=1"}));
+}
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
