@@ -22,24 +22,17 @@ void FileDialog::SetResponderForTesting(Responder responder) {
 
 QStringList FileDialog::QtFilters() const {
     // "Name|pattern|Name|pattern" -> "Name (pattern)"; "*.*" means every file, as on Windows.
-    // A name that already ends with its patterns, as "文本文件(*.txt)", is not given them twice.
     const QStringList parts = filter_.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts[i];
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        const QString shown = QLatin1Char('(') + patterns.join(QLatin1Char(';')) + QLatin1Char(')');
         for (QString& p : patterns) {
             p = p.trimmed();
             if (p == QLatin1String("*.*"))
                 p = QStringLiteral("*");
         }
-        const QString qtPatterns =
-            QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-        if (name.endsWith(shown))
-            filters << name.chopped(shown.size()) + qtPatterns;
-        else
-            filters << name + QLatin1Char(' ') + qtPatterns;
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
     }
     return filters;
 }
