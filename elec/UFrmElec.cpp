@@ -112,8 +112,7 @@ LabeledEdit* MakeEdit(const QString& name, QWidget* parent, int left, int top, i
 
 TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     setWindowTitle(QStringLiteral("电磁场计算 The electromagnetism field computes"));
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+    QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
     setBackgroundRole(QPalette::Button);
