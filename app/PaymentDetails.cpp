@@ -35,21 +35,20 @@ const std::pair<const char*, Field> kKeys[] = {
 PaymentDetails ExamplePaymentDetails() {
     PaymentDetails d;
     d.Bank1Channel = QStringLiteral("中国银行 Bank of China（示例 EXAMPLE）");
-    d.Bank1Holder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.Bank1Holder = QStringLiteral("户名Holder：示例Example");
     d.Bank1Number = QStringLiteral("6216 0000 0000 0000 001");
     d.AccountChannel = QStringLiteral("支付宝 Alipay（示例 EXAMPLE）");
-    d.AccountHolder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.AccountHolder = QStringLiteral("户名Holder：示例Example");
     d.Account = QStringLiteral("donate@quirza.example.org");
     d.Bank2Channel = QStringLiteral("建设银行 China Construction Bank（示例 EXAMPLE）");
-    d.Bank2Holder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.Bank2Holder = QStringLiteral("户名Holder：示例Example");
     d.Bank2Number = QStringLiteral("6217 0000 0000 0000 002");
     d.PhoneChannel = QStringLiteral("微信 WeChat（示例 EXAMPLE）");
-    d.PhoneHolder = QStringLiteral("户名Holder：示例 Example Holder");
+    d.PhoneHolder = QStringLiteral("户名Holder：示例Example");
     d.Phone = QStringLiteral("130 0000 0000");
     d.PriceNoticeChinese =
         QStringLiteral("本软件免费使用。如果它对您有帮助，欢迎打赏作者，金额随意。");
-    d.PriceNoticeEnglish =
-        QStringLiteral("Quirza is free to use. If it helps you, a tip of any amount is welcome.");
+    d.PriceNoticeEnglish = QStringLiteral("Quirza is free. Tips of any amount are welcome.");
     d.Notice = QStringLiteral("以上付款信息均为示例，并非真实账户。\n"
                               "The payment details shown are EXAMPLES, not real accounts.\n"
                               "发行者可在程序目录的 Payment.ini 中填写真实信息。\n"

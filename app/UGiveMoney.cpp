@@ -41,6 +41,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 // One payment channel: its name and holder, then caption and number, then the copy button.
 struct Channel {
     QLabel* name;
+    QLabel* holder;
     QLabel* caption;
     QLabel* value;
     QPushButton* copy;
@@ -51,8 +52,9 @@ Channel MakeChannel(QWidget* parent, int top, const char* base, const QString& c
                     const char* buttonName, const QString& buttonCaption, int width) {
     const QByteArray b(base);
     Channel c;
-    c.name = MakeLabel(parent, (b + "Name").constData(), channel + QLatin1Char(' ') + holder,
-                       QRect(8, top, width - 16, 17));
+    c.name = MakeLabel(parent, (b + "Name").constData(), channel, QRect(8, top, width - 16, 17));
+    c.holder =
+        MakeLabel(parent, (b + "Holder").constData(), holder, QRect(8, top + 44, width - 193, 17));
     c.caption = MakeLabel(parent, (b + "Caption").constData(), caption, QRect(8, top + 20, 96, 17));
     c.value = MakeLabel(parent, base, value, QRect(104, top + 20, width - 112, 17));
     c.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
