@@ -3,9 +3,8 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkgconf make
+  g++ cmake ninja-build make
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins libgl-dev
-  libsimpleini-dev
   fonts-wqy-zenhei
   xvfb xauth xdotool
 )
