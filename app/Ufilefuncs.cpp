@@ -60,10 +60,6 @@ QList<PrintedPiece> LayoutPrintedLines(const QStringList& lines, const QFont& fo
 void PrintStrings(const QStringList& lines) {
     QPrinter& printer = CurrentPrinter();
     EnsurePrinterAvailable(printer);
-    // Without any printer Qt falls back to a PDF printer with no file: that is no printer either,
-    // unless the setup dialog was used to print to a file.
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        throw Exception(QStringLiteral("There is no default printer currently selected"));
     printer.setDocName(QString::fromUtf8(kPrintJobTitle));
     QPainter painter;
     if (!painter.begin(&printer))

@@ -257,7 +257,8 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     for (const Line& line : doc.lines)
         bytes += line.text + line.eol;
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     if (file.write(bytes) != bytes.size() || !file.commit())
         fail();

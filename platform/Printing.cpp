@@ -12,8 +12,13 @@ QPrinter& CurrentPrinter() {
 }
 
 void EnsurePrinterAvailable(const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
+    // Without any printer Qt falls back to a PDF printer with no file: that is no printer either,
+    // unless a file was chosen to print to.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty())
+            throw Exception(QStringLiteral("There is no default printer currently selected"));
         return;
+    }
     if (printer.printerName().isEmpty() && QPrinterInfo::defaultPrinter().isNull())
         throw Exception(QStringLiteral("There is no default printer currently selected"));
 }

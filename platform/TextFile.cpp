@@ -76,7 +76,8 @@ QStringList LoadLinesFromFile(const QString& path) {
 
 void SaveLinesToFile(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot create file %1").arg(path));
     QStringEncoder utf8(QStringConverter::Utf8);
     QByteArray bytes;

@@ -211,13 +211,8 @@ void LogCommandsTest::failedSaveKeepsOldFile() {
         FileSizeLimit limit(0);
         main_->MnuSaveText->trigger();
     }
-    // Qt 6.4's buffered QSaveFile commits even when flushing the buffer failed, and the save
-    // takes write() returning in full as success; until the save checks the flush, the old
-    // file is replaced by a truncated one.
-    QEXPECT_FAIL("", "the text-file save does not yet check QSaveFile's flush", Continue);
     QCOMPARE(fixture_->LastMessageText(),
              QStringLiteral("Cannot create file ") + Path("keep.txt") + QLatin1Char('.'));
-    QEXPECT_FAIL("", "the text-file save does not yet check QSaveFile's flush", Continue);
     QCOMPARE(ReadFile(Path("keep.txt")), old);
     QCOMPARE(main_->Memo->LineCount(), 200);
 }
