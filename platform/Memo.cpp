@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
@@ -74,7 +75,12 @@ void Memo::keyPressEvent(QKeyEvent* event) {
 }
 
 void Memo::LoadFromFile(const QString& path) {
-    SetLines(LoadLinesFromFile(path));
+    const QString text = LoadMemoTextFromFile(path);
+    // Straight into the document: the widget's own setPlainText adds a pass over the whole text
+    // that resets a character format the memos never change. The rest of what it does follows.
+    document()->setPlainText(text);
+    setTextCursor(QTextCursor(document()));
+    document()->setModified(false);
 }
 
 void Memo::SaveToFile(const QString& path) const {

@@ -56,7 +56,8 @@ QStringList SplitLines(QStringView text) {
     return lines;
 }
 
-QStringList LoadLinesFromFile(const QString& path) {
+namespace {
+QString ReadText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file %1").arg(path));
@@ -68,10 +69,39 @@ QStringList LoadLinesFromFile(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Cannot open file %1").arg(path));
-    const QString text = DecodeText(bytes);
+    QString text = DecodeText(bytes);
     if (text.size() > capacity)
         throw Exception(QStringLiteral("Text exceeds memo capacity"));
-    return SplitLines(text);
+    return text;
+}
+} // namespace
+
+QStringList LoadLinesFromFile(const QString& path) {
+    return SplitLines(ReadText(path));
+}
+
+QString LoadMemoTextFromFile(const QString& path) {
+    QString text = ReadText(path);
+    // In place: CR LF and a lone CR become LF; files without CR are left untouched.
+    qsizetype r = text.indexOf(QLatin1Char('\r'));
+    if (r >= 0) {
+        QChar* d = text.data();
+        const qsizetype n = text.size();
+        qsizetype w = r;
+        for (; r < n; ++r) {
+            if (d[r] == QLatin1Char('\r')) {
+                d[w++] = QLatin1Char('\n');
+                if (r + 1 < n && d[r + 1] == QLatin1Char('\n'))
+                    ++r;
+            } else {
+                d[w++] = d[r];
+            }
+        }
+        text.truncate(w);
+    }
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text.append(QLatin1Char('\n'));
+    return text;
 }
 
 void SaveLinesToFile(const QString& path, const QStringList& lines) {

@@ -18,6 +18,10 @@ void SetMemoCapacityForTesting(qsizetype capacity);
 // Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").
 QStringList LoadLinesFromFile(const QString& path);
 
+// The same lines as one text the way a memo holds them: each line followed by '\n'. Same rules
+// and errors as LoadLinesFromFile, without a string per line (large inputs load in one piece).
+QString LoadMemoTextFromFile(const QString& path);
+
 // Throws Exception("Cannot create file %s").
 void SaveLinesToFile(const QString& path, const QStringList& lines);
 

@@ -484,6 +484,41 @@ private Q_SLOTS:
             Repeat(QStringLiteral("文本数据文件(*.txt) (*.txt)|所有的数据文件(*.*) (*)|txt"), 6));
     }
 
+    void loadReplacesTheList_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QByteArray("1\r\n2\r\n") << QStringList{"1", "2"};
+        QTest::newRow("LF, no final break") << QByteArray("1\n2") << QStringList{"1", "2"};
+        QTest::newRow("lone CR") << QByteArray("1\r2\r") << QStringList{"1", "2"};
+        QTest::newRow("mixed, with empty lines")
+            << QByteArray("1\r\r\n2\n\n\r") << QStringList{"1", "", "2", "", ""};
+        QTest::newRow("only a break") << QByteArray("\r\n") << QStringList{""};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("GBK text") << QByteArray("\xbe\xcd\xd0\xf7\r\n3")
+                                  << QStringList{QStringLiteral("就绪"), "3"};
+    }
+
+    void loadReplacesTheList() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        const QString path = fx.TempPath("in.dat"); // any extension loads as plain text
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
+        frm->MemoInput->moveCursor(QTextCursor::End);
+        frm->MemoInput->insertPlainText(QStringLiteral("typed"));
+        frm->BtnLoadInput->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->MemoInput->Lines(), lines);
+        QCOMPARE(frm->MemoInput->LineCount(), lines.size());
+        // As after any replacement of the whole text: caret at the start, nothing to undo.
+        QCOMPARE(frm->MemoInput->textCursor().position(), 0);
+        QVERIFY(!frm->MemoInput->document()->isUndoAvailable());
+        QVERIFY(!frm->MemoInput->document()->isModified());
+    }
+
     void loadingAMissingFileKeepsTheList() {
         FileDialog::SetResponderForTesting(
             [&](const FileDialog&) { return fx.TempPath("missing.txt"); });
