@@ -531,9 +531,8 @@ private Q_SLOTS:
     void wrappedLongLineCountsAsOneValue() {
         const QString digits = QString("1234567890").repeated(30);
         frm->MemoInput->SetLines({digits, "5"});
-        QCoreApplication::processEvents();
         const QTextBlock first = frm->MemoInput->document()->firstBlock();
-        QVERIFY(first.layout() && first.layout()->lineCount() > 1); // really shown wrapped
+        QTRY_VERIFY(first.layout() && first.layout()->lineCount() > 1); // really shown wrapped
         frm->BtnCalc->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         const QStringList lines = frm->MemoOutput->Lines();
