@@ -4,6 +4,7 @@
 #include "platform/Memo.h"
 #include "platform/Printing.h"
 #include "tests/support/UiFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,19 +22,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 int PdfPageCount(const QByteArray& pdf) {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
@@ -162,7 +150,7 @@ void LogCommandsTest::saveAndOpenRoundTrip() {
     Answer(Path("log"), FileDialog::Kind::Save);
     main_->MnuSaveText->trigger();
     QVERIFY(!QFile::exists(Path("log")));
-    const QByteArray saved = ReadFile(Path("log.txt"));
+    const QByteArray saved = ReadBytes(Path("log.txt"));
     QCOMPARE(saved, (lines.join("\r\n") + "\r\n").toUtf8());
 
     main_->MnuNewText->trigger();
@@ -172,7 +160,7 @@ void LogCommandsTest::saveAndOpenRoundTrip() {
 
     Answer(Path("copy.txt"), FileDialog::Kind::Save);
     main_->MnuSaveText->trigger();
-    QCOMPARE(ReadFile(Path("copy.txt")), saved);
+    QCOMPARE(ReadBytes(Path("copy.txt")), saved);
     QVERIFY(fixture_->Messages().isEmpty());
 }
 
@@ -182,7 +170,7 @@ void LogCommandsTest::gbkFileLoads() {
     QVERIFY(gbk.isValid());
     const QByteArray bytes = gbk(text);
     QVERIFY(bytes != text.toUtf8());
-    WriteFile(Path("old.txt"), bytes);
+    WriteBytes(Path("old.txt"), bytes);
 
     Answer(Path("old.txt"), FileDialog::Kind::Open);
     main_->MnuOpenText->trigger();
@@ -204,7 +192,7 @@ void LogCommandsTest::cancelledDialogsChangeNothing() {
 
 void LogCommandsTest::failedSaveKeepsOldFile() {
     const QByteArray old = "old content\r\n";
-    WriteFile(Path("keep.txt"), old);
+    WriteBytes(Path("keep.txt"), old);
     main_->Memo->SetLines(QStringList(200, QStringLiteral("a line long enough to pass the limit")));
     Answer(Path("keep.txt"), FileDialog::Kind::Save);
     {
@@ -213,7 +201,7 @@ void LogCommandsTest::failedSaveKeepsOldFile() {
     }
     QCOMPARE(fixture_->LastMessageText(),
              QStringLiteral("Cannot create file ") + Path("keep.txt") + QLatin1Char('.'));
-    QCOMPARE(ReadFile(Path("keep.txt")), old);
+    QCOMPARE(ReadBytes(Path("keep.txt")), old);
     QCOMPARE(main_->Memo->LineCount(), 200);
 }
 
@@ -353,7 +341,7 @@ void LogCommandsTest::printToPdf() {
     if (lineCount == 200)
         QVERIFY(expectedPages > 1);
 
-    const QByteArray pdf = ReadFile(Path("print.pdf"));
+    const QByteArray pdf = ReadBytes(Path("print.pdf"));
     QVERIFY(pdf.startsWith("%PDF"));
     QCOMPARE(PdfPageCount(pdf), expectedPages);
     QVERIFY2(pdf.contains(PdfTextString(QStringLiteral("打印Memo1中的数据"))), "job title");
@@ -363,13 +351,13 @@ void LogCommandsTest::printUsesPrinterFontNotLogFont() {
     QStringList lines(120, QStringLiteral("line"));
     main_->Memo->SetLines(lines);
     main_->MnuPrint->trigger();
-    const int pagesBefore = PdfPageCount(ReadFile(Path("print.pdf")));
+    const int pagesBefore = PdfPageCount(ReadBytes(Path("print.pdf")));
 
     // A much larger log font would need many more pages if the print used it.
     main_->Memo->setFont(QFont(QStringLiteral("DejaVu Sans"), 72));
     CurrentPrinter().setOutputFileName(Path("print2.pdf"));
     main_->MnuPrint->trigger();
-    QCOMPARE(PdfPageCount(ReadFile(Path("print2.pdf"))), pagesBefore);
+    QCOMPARE(PdfPageCount(ReadBytes(Path("print2.pdf"))), pagesBefore);
     QVERIFY(fixture_->Messages().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/UiFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QActionGroup>
 #include <QDesktopServices>
@@ -30,23 +31,10 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
 // The file's non-empty lines, line ends of either kind dropped.
 QStringList FileLines(const QString& path) {
     QStringList lines;
-    for (const QByteArray& line : ReadFile(path).split('\n')) {
+    for (const QByteArray& line : ReadBytes(path).split('\n')) {
         const QString text = QString::fromUtf8(line).remove(QLatin1Char('\r'));
         if (!text.isEmpty())
             lines << text;
@@ -153,7 +141,7 @@ void MainWindowTest::DropFunctionMenu() {
 
 void MainWindowTest::construction() {
     // The window reads its settings when shown, not when built.
-    WriteFile(SettingsPath(), "[Application]\nbGUIChinese=0\nbAutoClearMemo=0\n");
+    WriteBytes(SettingsPath(), "[Application]\nbGUIChinese=0\nbAutoClearMemo=0\n");
     main_ = std::make_unique<TFrmMain>();
     TFrmMain& w = *main_;
     QCOMPARE(w.windowTitle(), QStringLiteral("Quirza材料学软件2022"));
@@ -348,7 +336,7 @@ void MainWindowTest::settingsLoad() {
     QFETCH(bool, autoClear);
 
     if (file != "<none>")
-        WriteFile(SettingsPath(), file);
+        WriteBytes(SettingsPath(), file);
     // Flags that differ from every default show whether loading really sets them.
     main_->bGUIChinese = !chinese;
     main_->bAutoClearMemo = !autoClear;
@@ -359,7 +347,7 @@ void MainWindowTest::settingsLoad() {
     if (file == "<none>")
         QVERIFY2(!QFile::exists(SettingsPath()), "reading must not create the file");
     else
-        QCOMPARE(ReadFile(SettingsPath()), file);
+        QCOMPARE(ReadBytes(SettingsPath()), file);
     QVERIFY(fixture_->Messages().isEmpty());
 }
 
@@ -383,7 +371,7 @@ void MainWindowTest::settingsFileWrittenAtEachChange() {
 }
 
 void MainWindowTest::settingsKeepOtherContent() {
-    WriteFile(SettingsPath(), "; kept comment\n"
+    WriteBytes(SettingsPath(), "; kept comment\n"
                               "[Window]\n"
                               "Left=10\n"
                               "[Application]\n"
@@ -484,7 +472,7 @@ void MainWindowTest::help() {
 
     const QString path = QDir(fixture_->ProgramDirPath()).filePath("Quirza.html");
     if (present == QLatin1String("file"))
-        WriteFile(path, "<html></html>");
+        WriteBytes(path, "<html></html>");
     else if (present == QLatin1String("directory"))
         QVERIFY(QDir().mkpath(path));
     QDesktopServices::setUrlHandler("file", &catcher_, "open");
