@@ -16,10 +16,16 @@ MessageSink& Sink() {
 }
 } // namespace
 
-QString ApplicationTitle() { return Title(); }
-void SetApplicationTitle(const QString& title) { Title() = title; }
+QString ApplicationTitle() {
+    return Title();
+}
+void SetApplicationTitle(const QString& title) {
+    Title() = title;
+}
 
-void SetMessageSinkForTesting(MessageSink sink) { Sink() = std::move(sink); }
+void SetMessageSinkForTesting(MessageSink sink) {
+    Sink() = std::move(sink);
+}
 
 void ShowMessageBox(const ShownMessage& message) {
     if (Sink()) {
@@ -67,4 +73,6 @@ bool RunGuarded(const std::function<void()>& handler) noexcept {
     return false;
 }
 
-void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -18,7 +18,7 @@ public:
     // Runs the dialog; true when the user confirmed a name.
     bool Execute(QWidget* parent);
     QString FileName() const { return fileName_; }
-    int FilterIndex() const { return filterIndex_; }  // 1-based, as the entries are numbered
+    int FilterIndex() const { return filterIndex_; } // 1-based, as the entries are numbered
 
     Kind DialogKind() const { return kind_; }
     QStringList QtFilters() const;

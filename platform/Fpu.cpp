@@ -7,9 +7,15 @@
 
 namespace fpu {
 
-void RaiseDivByZero() { throw Exception(QString::fromLatin1(kMsgDivByZero)); }
-void RaiseInvalidOp() { throw Exception(QString::fromLatin1(kMsgInvalidOp)); }
-void RaiseOverflow() { throw Exception(QString::fromLatin1(kMsgOverflow)); }
+void RaiseDivByZero() {
+    throw Exception(QString::fromLatin1(kMsgDivByZero));
+}
+void RaiseInvalidOp() {
+    throw Exception(QString::fromLatin1(kMsgInvalidOp));
+}
+void RaiseOverflow() {
+    throw Exception(QString::fromLatin1(kMsgOverflow));
+}
 
 Ext Div(Ext a, Ext b) {
     if (std::isnan(a) || std::isnan(b) || (a == 0 && b == 0) || (std::isinf(a) && std::isinf(b)))
@@ -38,12 +44,16 @@ double Sqrt(Ext value) {
     return std::sqrt(d);
 }
 
-double Atan(Ext value) { return Store(std::atan(static_cast<Ext>(Store(value)))); }
+double Atan(Ext value) {
+    return Store(std::atan(static_cast<Ext>(Store(value))));
+}
 
 double Atan2(Ext y, Ext x) {
     return Store(std::atan2(static_cast<Ext>(Store(y)), static_cast<Ext>(Store(x))));
 }
 
-double Fabs(Ext value) { return std::fabs(Store(value)); }
+double Fabs(Ext value) {
+    return std::fabs(Store(value));
+}
 
 } // namespace fpu

@@ -18,9 +18,9 @@ Ext Div(Ext a, Ext b);
 double Store(Ext value);
 
 // The library functions take and give doubles; the argument is rounded (and checked) first.
-double Sqrt(Ext value);  // negative -> invalid
+double Sqrt(Ext value); // negative -> invalid
 double Atan(Ext value);
-double Atan2(Ext y, Ext x);  // atan2(0, 0) is 0, as the C library gives it
+double Atan2(Ext y, Ext x); // atan2(0, 0) is 0, as the C library gives it
 double Fabs(Ext value);
 
 } // namespace fpu

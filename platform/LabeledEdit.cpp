@@ -18,7 +18,9 @@ void LabeledEdit::SetLabelText(const QString& text) {
     PlaceLabel();
 }
 
-QString LabeledEdit::LabelText() const { return label_->text(); }
+QString LabeledEdit::LabelText() const {
+    return label_->text();
+}
 
 void LabeledEdit::Place(int left, int top, int width, int height) {
     setGeometry(left, top, width, height);

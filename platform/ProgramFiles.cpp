@@ -18,6 +18,10 @@ QString ProgramDir() {
     return dir;
 }
 
-QString ProgramFile(const QString& name) { return ProgramDir() + name; }
+QString ProgramFile(const QString& name) {
+    return ProgramDir() + name;
+}
 
-void SetProgramDirForTesting(const QString& dir) { Override() = dir; }
+void SetProgramDirForTesting(const QString& dir) {
+    Override() = dir;
+}

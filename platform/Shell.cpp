@@ -13,4 +13,6 @@ bool ShellOpenUrl(const QString& address) {
     return QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
-void ClipboardSetText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+void ClipboardSetText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}

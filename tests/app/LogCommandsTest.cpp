@@ -3,8 +3,8 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "platform/Printing.h"
-#include "tests/support/UiFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UiFixture.h"
 
 #include <QDir>
 #include <QFile>

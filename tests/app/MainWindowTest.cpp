@@ -9,8 +9,8 @@
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
-#include "tests/support/UiFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UiFixture.h"
 
 #include <QActionGroup>
 #include <QDesktopServices>
@@ -372,11 +372,11 @@ void MainWindowTest::settingsFileWrittenAtEachChange() {
 
 void MainWindowTest::settingsKeepOtherContent() {
     WriteBytes(SettingsPath(), "; kept comment\n"
-                              "[Window]\n"
-                              "Left=10\n"
-                              "[Application]\n"
-                              "bAutoClearMemo=1\n"
-                              "Extra=yes\n");
+                               "[Window]\n"
+                               "Left=10\n"
+                               "[Application]\n"
+                               "bAutoClearMemo=1\n"
+                               "Extra=yes\n");
     main_->show();
     main_->MnuEnglish->trigger();
     const QStringList lines = FileLines(SettingsPath());

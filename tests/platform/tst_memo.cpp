@@ -2,8 +2,8 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "platform/TextFile.h"
-#include "tests/support/UiFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UiFixture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

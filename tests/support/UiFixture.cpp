@@ -36,7 +36,9 @@ QString UiFixture::LastMessageText() const {
     return messages_.isEmpty() ? QString() : messages_.constLast().text;
 }
 
-QString UiFixture::TempPath(const QString& name) const { return dir_->filePath(name); }
+QString UiFixture::TempPath(const QString& name) const {
+    return dir_->filePath(name);
+}
 
 bool UiFixture::WithModal(const std::function<void()>& trigger,
                           const std::function<void(QWidget*)>& onModal, int timeoutMs) {

@@ -20,7 +20,7 @@ public:
     // Messages shown since the last Reset(), oldest first.
     const QList<ShownMessage>& Messages() const { return messages_; }
     QString LastMessageText() const;
-    void Reset();  // call from init(): clears the messages and a fresh program folder
+    void Reset(); // call from init(): clears the messages and a fresh program folder
 
     QString ProgramDirPath() const { return dir_->path(); }
     QString TempPath(const QString& name) const;
