@@ -7,6 +7,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
+
+// The document's own fragment list: the public per-block text() searches the document's trees for
+// every line, which makes reading a long list line by line many times slower than converting it.
+#include <QtGui/private/qtextdocument_p.h>
+
+#include <algorithm>
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(name);
@@ -33,12 +40,61 @@ QString Memo::Line(int index) const {
 // From the paragraphs themselves: toPlainText() would turn no-break spaces into spaces.
 QStringList Memo::Lines() const {
     QStringList lines;
-    const int count = LineCount();
-    lines.reserve(count);
-    QTextBlock block = document()->firstBlock();
-    for (int i = 0; i < count; ++i, block = block.next())
-        lines.append(block.text());
+    lines.reserve(LineCount());
+    ForEachLine(0, LineCount(), [&lines](QStringView line) {
+        lines.append(line.toString());
+        return true;
+    });
     return lines;
+}
+
+int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView)>& visit) const {
+    const int last = std::min(first + count, LineCount());
+    if (first < 0 || first >= last)
+        return 0;
+    const QTextDocument* doc = document();
+    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(doc);
+    const QString buffer = d->buffer(); // shared with the document, released on return
+    const QChar* text = buffer.constData();
+
+    // A block's text is the length() - 1 characters from its position; its separator follows.
+    QTextBlock block = doc->findBlockByNumber(first);
+    auto fragment = d->find(block.position());
+    int offset = block.position() - fragment.position();
+    QVarLengthArray<QChar, 256> pieces; // a line that spans fragments is gathered here
+    int visited = 0;
+    for (int i = first; i < last; ++i, block = block.next()) {
+        int need = block.length() - 1;
+        QStringView line;
+        pieces.clear();
+        while (need > 0) {
+            const QTextFragmentData* f = fragment.value();
+            const int available = int(f->size_array[0]) - offset;
+            const int take = std::min(need, available);
+            const QChar* chars = text + f->stringPosition + offset;
+            if (take == need && pieces.isEmpty()) {
+                line = QStringView(chars, take);
+            } else {
+                pieces.append(chars, take);
+                line = QStringView(pieces.constData(), pieces.size());
+            }
+            need -= take;
+            offset += take;
+            if (offset == int(f->size_array[0])) {
+                ++fragment;
+                offset = 0;
+            }
+        }
+        // Step over the block separator.
+        if (++offset >= int(fragment.value()->size_array[0])) {
+            ++fragment;
+            offset = 0;
+        }
+        ++visited;
+        if (!visit(line))
+            break;
+    }
+    return visited;
 }
 
 void Memo::SetLines(const QStringList& lines) {

@@ -3,6 +3,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 // The memo and list controls: a plain-text edit seen as a list of lines. A line is a paragraph of
 // the text, never a piece that word wrap shows on screen.
@@ -13,6 +16,11 @@ public:
     int LineCount() const;
     QString Line(int index) const; // past the end: empty
     QStringList Lines() const;
+    // Hands lines first .. first + count - 1 to 'visit' in order, stopping early when it returns
+    // false; lines past the end are not visited. Returns how many were visited. The views hold
+    // only during the call, and the control must not change while it runs. Reads the text where
+    // the document keeps it, without a copy and without a search per line.
+    int ForEachLine(int first, int count, const std::function<bool(QStringView)>& visit) const;
     void SetLines(const QStringList& lines);
     void Clear();
     void Add(const QString& text); // the log's add rule (MemoText.h)

@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -279,28 +278,26 @@ void TFrmDyamTotal::CalcStatistics() {
 
     const QChar sep = DecimalSeparator();
     StatsAccumulator acc;
-    QTextBlock block;
-    for (int i = 0; i < n; ++i) {
-        if (i % step == 0) {
-            iProgressPos = i / step;
-            // The bar ignores values beyond its range; above 100 it shows full.
-            PBar->setValue(std::min(iProgressPos, PBar->maximum()));
-            if (Probe())
-                Probe()(iProgressPos);
-            ProcessMessages();
-            // The pump may have edited or replaced the text: look the line up afresh.
-            block = MemoInput->document()->findBlockByNumber(i);
-        } else {
-            block = block.next();
-        }
-        // Past the current end there is no block, and the line reads as blank.
-        if (!block.isValid())
-            continue;
-        double value = 0;
-        if (!ReadStatsLine(block.text(), sep, value))
-            continue;
-        acc.Add(value);
-        if (!bRunning)
+    // Events are handled only at the pumps, so the lines up to the next one can be read in one
+    // pass; the pump may have edited or replaced the text, and the pass starts afresh after it.
+    // Past the current end there are no lines to visit: they read as blank.
+    for (int i = 0; i < n; i += step) {
+        iProgressPos = i / step;
+        // The bar ignores values beyond its range; above 100 it shows full.
+        PBar->setValue(std::min(iProgressPos, PBar->maximum()));
+        if (Probe())
+            Probe()(iProgressPos);
+        ProcessMessages();
+        bool stopped = false;
+        MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
+            double value = 0;
+            if (!ReadStatsLine(line, sep, value))
+                return true;
+            acc.Add(value);
+            stopped = !bRunning;
+            return !stopped;
+        });
+        if (stopped)
             return;
     }
     PBar->setValue(100);

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 namespace {
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void lines_data();
     void lines();
     void longWrappedLineIsOneLine();
+    void forEachLineAgreesWithBlocks_data();
+    void forEachLineAgreesWithBlocks();
+    void forEachLineStopsWhenAsked();
     void typedTextIsSeenAsLines();
     void add_data();
     void add();
@@ -111,6 +115,87 @@ void TestMemo::longWrappedLineIsOneLine() {
     QCOMPARE(memo.LineCount(), 2);
     QCOMPARE(memo.Line(0), line);
     QCOMPARE(memo.Lines(), (QStringList{line, "next"}));
+}
+
+namespace {
+QStringList BlockTexts(const Memo& memo) {
+    QStringList lines;
+    QTextBlock block = memo.document()->firstBlock();
+    for (int i = 0; i < memo.LineCount(); ++i, block = block.next())
+        lines << block.text();
+    return lines;
+}
+} // namespace
+
+// Edits split the document's text into many pieces, stored out of order; every range of lines must
+// still read exactly as the blocks' own text.
+void TestMemo::forEachLineAgreesWithBlocks_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::newRow("all") << 0 << 1000;
+    QTest::newRow("from the middle") << 7 << 5;
+    QTest::newRow("last line only") << 20 << 1;
+    QTest::newRow("past the end") << 19 << 10;
+    QTest::newRow("start past the end") << 25 << 3;
+    QTest::newRow("nothing") << 3 << 0;
+    QTest::newRow("negative start") << -1 << 3;
+}
+
+void TestMemo::forEachLineAgreesWithBlocks() {
+    QFETCH(int, first);
+    QFETCH(int, count);
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    QStringList lines;
+    for (int i = 0; i < 18; ++i)
+        lines << QStringLiteral("%1.25").arg(i * 7);
+    memo.SetLines(lines);
+    QTextCursor cursor(memo.document());
+    // Bold and plain runs inside one line, a line joined to the next, text typed at both ends,
+    // a new line in the middle and an empty line.
+    cursor.setPosition(memo.document()->findBlockByNumber(2).position() + 1);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("99"), bold);
+    cursor.insertText(QStringLiteral("8"));
+    cursor.setPosition(memo.document()->findBlockByNumber(5).position());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.deleteChar();
+    cursor.insertText(QStringLiteral(" joined "));
+    cursor.setPosition(memo.document()->findBlockByNumber(9).position() + 2);
+    cursor.insertText(QStringLiteral("x\ny"));
+    cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(QStringLiteral("-"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("tail"));
+
+    const QStringList all = BlockTexts(memo);
+    QCOMPARE(all.size(), 21); // "tail" fills the empty last paragraph
+    QStringList expected;
+    for (int i = std::max(first, 0);
+         first >= 0 && i < std::min<qsizetype>(first + count, all.size()); ++i)
+        expected << all[i];
+    QStringList seen;
+    const int visited = memo.ForEachLine(first, count, [&seen](QStringView line) {
+        seen << line.toString();
+        return true;
+    });
+    QCOMPARE(seen, expected);
+    QCOMPARE(visited, expected.size());
+    QCOMPARE(memo.Lines(), all);
+}
+
+void TestMemo::forEachLineStopsWhenAsked() {
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.SetLines({"a", "b", "c", "d"});
+    QStringList seen;
+    const int visited = memo.ForEachLine(0, 4, [&seen](QStringView line) {
+        seen << line.toString();
+        return line != u"b";
+    });
+    QCOMPARE(seen, (QStringList{"a", "b"}));
+    QCOMPARE(visited, 2);
 }
 
 // A line break typed with Shift held must not make Lines() and LineCount() disagree.
