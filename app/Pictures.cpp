@@ -1,6 +1,6 @@
 #include "app/Pictures.h"
 
-#include "app/AppFonts.h"
+#include "platform/FormFont.h"
 
 #include <QImage>
 #include <QPainter>

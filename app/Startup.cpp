@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include "app/AppFonts.h"
 #include "app/Pictures.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"
@@ -11,6 +10,7 @@
 #include "particle/UFrmCalcParticle.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/FormFont.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <exception>

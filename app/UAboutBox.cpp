@@ -1,7 +1,7 @@
 #include "app/UAboutBox.h"
 
-#include "app/AppFonts.h"
 #include "app/Pictures.h"
+#include "platform/FormFont.h"
 
 #include <QFrame>
 #include <QLabel>

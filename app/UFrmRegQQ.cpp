@@ -1,8 +1,8 @@
 #include "app/UFrmRegQQ.h"
 
-#include "app/AppFonts.h"
 #include "app/PaymentDetails.h"
 #include "app/Pictures.h"
+#include "platform/FormFont.h"
 #include "platform/ProgramFiles.h"
 
 #include <QDir>

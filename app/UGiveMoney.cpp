@@ -1,9 +1,9 @@
 #include "app/UGiveMoney.h"
 
-#include "app/AppFonts.h"
 #include "app/PaymentDetails.h"
 #include "app/Pictures.h"
 #include "app/UFrmRegQQ.h"
+#include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"

@@ -1,11 +1,11 @@
 #include "app/UMain.h"
 
-#include "app/AppFonts.h"
 #include "app/Pictures.h"
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
 #include "platform/Application.h"
+#include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
 #include "platform/ProgramFiles.h"

@@ -1,5 +1,6 @@
 #include "elec/UFrmElec.h"
 
+#include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
 
@@ -112,9 +113,7 @@ LabeledEdit* MakeEdit(const QString& name, QWidget* parent, int left, int top, i
 
 TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     setWindowTitle(QStringLiteral("电磁场计算 The electromagnetism field computes"));
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont(QStringLiteral("宋体"), 12));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     SetClientSize(837, 463);

@@ -1,5 +1,7 @@
 #include "particle/UFrmAckDyam.h"
 
+#include "platform/FormFont.h"
+
 #include <QFont>
 #include <QPushButton>
 #include <QStringList>
@@ -11,9 +13,7 @@ TFrmAckDyam::TFrmAckDyam(QWidget* owner) : ModalForm(owner) {
     setObjectName(QStringLiteral("FrmAckDyam"));
     SetClientSize(428, 246);
     setWindowTitle(QStringLiteral("运动学知识"));
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont(QStringLiteral("宋体"), 12));
 
     REdit = new QTextEdit(this);
     REdit->setObjectName(QStringLiteral("REdit"));

@@ -2,6 +2,7 @@
 
 #include "particle/UFrmAckDyam.h"
 #include "particle/Uparticle.h"
+#include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
 
@@ -164,9 +165,7 @@ TFrmCalcParticle::TFrmCalcParticle(QWidget* owner) : ModalForm(owner) {
     setObjectName(QStringLiteral("FrmCalcParticle"));
     SetClientSize(539, 644);
     setWindowTitle(QStringLiteral("粒子基本运动Particle Dyam"));
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont(QStringLiteral("宋体"), 12));
 
     BtnNo = MakeButton(this, "BtnNo", QStringLiteral("放弃&No"), 304, 616, 105);
     BtnYes = MakeButton(this, "BtnYes", QStringLiteral("接受&Yes"), 200, 616, 99);

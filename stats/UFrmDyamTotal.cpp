@@ -1,6 +1,7 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include "platform/Application.h"
+#include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "stats/DataStats.h"
@@ -111,12 +112,6 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int
     return label;
 }
 
-QFont SongTypeface() {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    return font;
-}
-
 } // namespace
 
 // Counts nested runs and carries out a close that arrived meanwhile once the last one returns.
@@ -142,7 +137,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     setObjectName(QStringLiteral("FrmDyamTotal"));
     setWindowTitle(QStringLiteral("运动统计Exercise to statistics"));
     SetClientSize(1085, 597);
-    setFont(SongTypeface());
+    setFont(FormFont(QStringLiteral("宋体"), 12));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
@@ -184,7 +179,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     MemoOutput = new Memo(QStringLiteral("MemoOutput"), GrpResult);
     MemoOutput->setGeometry(8, 16, 361, 377);
     MemoOutput->setTabChangesFocus(true);
-    MemoOutput->setFont(SongTypeface());
+    MemoOutput->setFont(FormFont(QStringLiteral("宋体"), 12));
     MemoOutput->SetLines({QStringLiteral("就绪")});
     BitBtnClearOutput = MakeButton("BitBtnClearOutput", QStringLiteral("清空Clear"), GrpResult, 8,
                                    400, 121, 25, clearIcon);

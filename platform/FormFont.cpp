@@ -1,4 +1,4 @@
-#include "app/AppFonts.h"
+#include "platform/FormFont.h"
 
 #include <QStringList>
 
