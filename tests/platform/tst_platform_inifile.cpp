@@ -178,4 +178,4 @@ void TestIniFile::unwritable() {
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_inifile.moc"
+#include "tst_platform_inifile.moc"

@@ -146,4 +146,4 @@ void TestFpu::intermediatesUseTheWiderRange() {
 }
 
 QTEST_GUILESS_MAIN(TestFpu)
-#include "tst_fpu.moc"
+#include "tst_platform_fpu.moc"

@@ -375,4 +375,4 @@ void LogCommandsTest::noPrinter() {
 }
 
 QTEST_MAIN(LogCommandsTest)
-#include "LogCommandsTest.moc"
+#include "tst_app_logcommands.moc"

@@ -542,4 +542,4 @@ void ParticleDialogTest::valuesPersistIntoNextRun() {
 }
 
 QTEST_MAIN(ParticleDialogTest)
-#include "ParticleDialogTest.moc"
+#include "tst_particle_dialog.moc"

@@ -280,4 +280,4 @@ void DialogsTest::qqDialogClosesBackToPayment() {
 }
 
 QTEST_MAIN(DialogsTest)
-#include "DialogsTest.moc"
+#include "tst_app_dialogs.moc"

@@ -263,4 +263,4 @@ void TestTextFile::memoAppend() {
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)
-#include "tst_textfile.moc"
+#include "tst_platform_textfile.moc"

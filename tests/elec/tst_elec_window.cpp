@@ -420,4 +420,4 @@ void TestFrmElec::closeBoxKeepsTypedText() {
 }
 
 QTEST_MAIN(TestFrmElec)
-#include "tst_frmelec.moc"
+#include "tst_elec_window.moc"

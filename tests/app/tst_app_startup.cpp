@@ -163,4 +163,4 @@ void StartupTest::runEndsWhenMainWindowCloses() {
 }
 
 QTEST_MAIN(StartupTest)
-#include "StartupTest.moc"
+#include "tst_app_startup.moc"

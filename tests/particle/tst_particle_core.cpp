@@ -293,4 +293,4 @@ void ParticleCoreTest::report() {
 }
 
 QTEST_GUILESS_MAIN(ParticleCoreTest)
-#include "ParticleCoreTest.moc"
+#include "tst_particle_core.moc"

@@ -426,4 +426,4 @@ void TestMemo::saveDialogAsksBeforeOverwriting() {
 }
 
 QTEST_MAIN(TestMemo)
-#include "tst_memo.moc"
+#include "tst_platform_memo.moc"

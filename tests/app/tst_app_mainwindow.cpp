@@ -641,4 +641,4 @@ void MainWindowTest::handlerErrorShownAndWindowGoesOn() {
 }
 
 QTEST_MAIN(MainWindowTest)
-#include "MainWindowTest.moc"
+#include "tst_app_mainwindow.moc"

@@ -241,4 +241,4 @@ void TestElecState::calcFAgreesWithCalcForce() {
 }
 
 QTEST_GUILESS_MAIN(TestElecState)
-#include "tst_elecstate.moc"
+#include "tst_elec_core.moc"

@@ -265,4 +265,4 @@ void TestNumText::trim() {
 }
 
 QTEST_GUILESS_MAIN(TestNumText)
-#include "tst_numtext.moc"
+#include "tst_platform_numtext.moc"

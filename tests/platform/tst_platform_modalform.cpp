@@ -314,4 +314,4 @@ void TestModalForm::connectGuardedKeepsGoing() {
 }
 
 QTEST_MAIN(TestModalForm)
-#include "tst_modalform.moc"
+#include "tst_platform_modalform.moc"
