@@ -5,6 +5,7 @@
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
@@ -192,24 +194,40 @@ void TFrmMain::FormClose() {
     SaveSettings();
 }
 
-void TFrmMain::OpenSettings() {
-    const QString path = ProgramFile(QString::fromLatin1(kSettingsFileName));
+void TFrmMain::OpenSettings(const QString& path) {
     // Left behind by an access that an error interrupted.
     IniFile.reset();
     IniFile = std::make_unique<TIniFile>(path);
 }
 
 void TFrmMain::LoadSettings() {
-    OpenSettings();
+    OpenSettings(WritableProgramFile(QString::fromLatin1(kSettingsFileName)));
     bGUIChinese = IniFile->ReadBool(kSection, QStringLiteral("bGUIChinese"), true);
     bAutoClearMemo = IniFile->ReadBool(kSection, QStringLiteral("bAutoClearMemo"), true);
     IniFile.reset();
 }
 
-void TFrmMain::SaveSettings() {
-    OpenSettings();
+void TFrmMain::WriteSettings() {
+    if (IniFile->FileName().startsWith(UserConfigDir()))
+        QDir().mkpath(UserConfigDir());
     IniFile->WriteBool(kSection, QStringLiteral("bGUIChinese"), bGUIChinese);
     IniFile->WriteBool(kSection, QStringLiteral("bAutoClearMemo"), bAutoClearMemo);
+}
+
+void TFrmMain::SaveSettings() {
+    const QString name = QString::fromLatin1(kSettingsFileName);
+    OpenSettings(WritableProgramFile(name));
+    try {
+        WriteSettings();
+    } catch (const Exception&) {
+        const QString userFile = UserConfigDir() + name;
+        if (IniFile->FileName() == userFile)
+            throw;
+        // The place beside the program looked writable but was not: the user's folder keeps
+        // the settings, and the error is shown only if that fails too.
+        OpenSettings(userFile);
+        WriteSettings();
+    }
     IniFile.reset();
 }
 

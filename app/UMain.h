@@ -113,7 +113,8 @@ protected:
 
 private:
     void BuildMenus();
-    void OpenSettings();
+    void OpenSettings(const QString& path);
+    void WriteSettings();
 
     bool shownOnce_ = false;
 };

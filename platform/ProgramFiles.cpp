@@ -2,26 +2,59 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
-QString& Override() {
+QString& ProgramOverride() {
     static QString dir;
+    return dir;
+}
+QString& ConfigOverride() {
+    static QString dir;
+    return dir;
+}
+
+QString WithSeparator(QString dir) {
+    dir = QDir::toNativeSeparators(dir);
+    if (!dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
     return dir;
 }
 } // namespace
 
 QString ProgramDir() {
-    QString dir = Override().isEmpty() ? QCoreApplication::applicationDirPath() : Override();
-    dir = QDir::toNativeSeparators(dir);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
-    return dir;
+    return WithSeparator(ProgramOverride().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                     : ProgramOverride());
 }
 
 QString ProgramFile(const QString& name) {
     return ProgramDir() + name;
 }
 
+QString InstalledDataDir() {
+    return WithSeparator(QDir::cleanPath(ProgramDir() + QStringLiteral(QUIRZA_DATA_DIR_FROM_BIN)));
+}
+
+QString UserConfigDir() {
+    if (!ConfigOverride().isEmpty())
+        return WithSeparator(ConfigOverride());
+    // ~/.config/Quirza: the application's name is Quirza and it names no organisation.
+    return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString WritableProgramFile(const QString& name) {
+    const QString beside = ProgramFile(name);
+    const QFileInfo file(beside);
+    const bool writable =
+        file.exists() ? file.isFile() && file.isWritable() : QFileInfo(ProgramDir()).isWritable();
+    return writable ? beside : UserConfigDir() + name;
+}
+
 void SetProgramDirForTesting(const QString& dir) {
-    Override() = dir;
+    ProgramOverride() = dir;
+}
+
+void SetUserConfigDirForTesting(const QString& dir) {
+    ConfigOverride() = dir;
 }

@@ -8,6 +8,7 @@
 #include "platform/FileDialog.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
+#include "platform/ProgramFiles.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -71,6 +73,9 @@ private Q_SLOTS:
     void settingsLoad();
     void settingsFileWrittenAtEachChange();
     void settingsKeepOtherContent();
+    void settingsInUserFolder_data();
+    void settingsInUserFolder();
+    void settingsFallBackWhenWriteFails();
     void unwritableSettings_data();
     void unwritableSettings();
     void closeSavesSettings();
@@ -87,6 +92,11 @@ private Q_SLOTS:
 
 private:
     QString SettingsPath() const { return QDir(fixture_->ProgramDirPath()).filePath("Quirza.ini"); }
+    QString UserSettingsPath() const {
+        return QDir(fixture_->ConfigDirPath()).filePath("Quirza.ini");
+    }
+    // A directory where the file should be stops every writer, root included.
+    static void Block(const QString& path) { QVERIFY(QDir().mkpath(path)); }
     void DropFunctionMenu();
 
     std::unique_ptr<UiFixture> fixture_;
@@ -362,6 +372,8 @@ void MainWindowTest::settingsFileWrittenAtEachChange() {
     main_->MnuEnglish->trigger();
     QCOMPARE(FileLines(SettingsPath()),
              (QStringList{"[Application]", "bGUIChinese=0", "bAutoClearMemo=1"}));
+    QVERIFY2(!QFileInfo::exists(fixture_->ConfigDirPath()),
+             "a program that can write beside itself keeps nothing in the user's folder");
 
     // A new window (the next run) starts from what was saved.
     main_ = std::make_unique<TFrmMain>();
@@ -399,21 +411,74 @@ void MainWindowTest::unwritableSettings_data() {
     QTest::newRow("English") << "MnuEnglish" << false << true;
 }
 
+void MainWindowTest::settingsInUserFolder_data() {
+    QTest::addColumn<QByteArray>("userFile"); // "<none>": no file in the user's folder yet
+
+    QTest::newRow("first start") << QByteArray("<none>");
+    QTest::newRow("kept from the last run") << QByteArray("[Application]\nbGUIChinese=0\n");
+}
+
+void MainWindowTest::settingsInUserFolder() {
+    QFETCH(QByteArray, userFile);
+
+    // The place beside the program cannot take the file, as for an installed program.
+    Block(SettingsPath());
+    if (userFile != "<none>") {
+        QVERIFY(QDir().mkpath(fixture_->ConfigDirPath()));
+        WriteBytes(UserSettingsPath(), userFile);
+    }
+    main_->show();
+    QCOMPARE(main_->bGUIChinese, userFile == "<none>");
+    if (userFile == "<none>")
+        QVERIFY2(!QFileInfo::exists(UserSettingsPath()), "reading must not create the file");
+
+    main_->MnuAoutoClearMemo->trigger();
+    QVERIFY(fixture_->Messages().isEmpty());
+    QCOMPARE(FileLines(UserSettingsPath()),
+             (QStringList{"[Application]", userFile == "<none>" ? "bGUIChinese=1" : "bGUIChinese=0",
+                          "bAutoClearMemo=0"}));
+    QVERIFY(QFileInfo(SettingsPath()).isDir());
+
+    // The next run reads what the last one kept there.
+    main_ = std::make_unique<TFrmMain>();
+    main_->show();
+    QVERIFY(!main_->bAutoClearMemo);
+    QVERIFY(main_->close());
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void MainWindowTest::settingsFallBackWhenWriteFails() {
+    // A folder that says it can be written and takes no new file: the test of writability
+    // passes and the write itself fails.
+    SetProgramDirForTesting(QStringLiteral("/proc"));
+    if (!QFileInfo(QStringLiteral("/proc")).isWritable())
+        QSKIP("needs a folder that looks writable and is not (/proc, as root)");
+    main_->show();
+    main_->MnuEnglish->trigger();
+    SetProgramDirForTesting(fixture_->ProgramDirPath());
+    QVERIFY(fixture_->Messages().isEmpty());
+    QVERIFY(!main_->IniFile);
+    QCOMPARE(FileLines(UserSettingsPath()),
+             (QStringList{"[Application]", "bGUIChinese=0", "bAutoClearMemo=1"}));
+}
+
 void MainWindowTest::unwritableSettings() {
     QFETCH(QString, command);
     QFETCH(bool, chinese);
     QFETCH(bool, autoClear);
 
     main_->show();
-    // A directory where the file should be stops every writer, root included.
-    QVERIFY(QDir().mkpath(SettingsPath()));
+    Block(SettingsPath());
+    Block(UserSettingsPath());
     main_->findChild<QAction*>(command)->trigger();
 
+    // Only when neither place takes the file, naming the place tried last.
     QCOMPARE(fixture_->Messages().size(), 1);
     const ShownMessage shown = fixture_->Messages().constFirst();
     QCOMPARE(shown.caption, QStringLiteral("Quirza材料学软件"));
     QCOMPARE(shown.icon, MsgIcon::Error);
-    QCOMPARE(shown.text, QStringLiteral("Unable to write to ") + SettingsPath() + QLatin1Char('.'));
+    QCOMPARE(shown.text,
+             QStringLiteral("Unable to write to ") + UserSettingsPath() + QLatin1Char('.'));
     QCOMPARE(main_->bGUIChinese, chinese);
     QCOMPARE(main_->bAutoClearMemo, autoClear);
     QVERIFY2(main_->IniFile, "the interrupted access leaves its object behind");
@@ -442,11 +507,12 @@ void MainWindowTest::closeSavesSettings() {
 
 void MainWindowTest::closeWithUnwritableSettingsStillCloses() {
     main_->show();
-    QVERIFY(QDir().mkpath(SettingsPath()));
+    Block(SettingsPath());
+    Block(UserSettingsPath());
     QVERIFY(main_->close());
     QVERIFY(!main_->isVisible());
     QCOMPARE(fixture_->LastMessageText(),
-             QStringLiteral("Unable to write to ") + SettingsPath() + QLatin1Char('.'));
+             QStringLiteral("Unable to write to ") + UserSettingsPath() + QLatin1Char('.'));
 }
 
 void MainWindowTest::exitClosesWindow() {

@@ -23,17 +23,25 @@ UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
+    SetUserConfigDirForTesting(QString());
 }
 
 void UiFixture::Reset() {
     messages_.clear();
     dir_ = std::make_unique<QTemporaryDir>();
     SetProgramDirForTesting(dir_->path());
+    configDir_ = std::make_unique<QTemporaryDir>();
+    // A folder that does not exist yet, as on a first start.
+    SetUserConfigDirForTesting(ConfigDirPath());
     FileDialog::SetResponderForTesting({});
 }
 
 QString UiFixture::LastMessageText() const {
     return messages_.isEmpty() ? QString() : messages_.constLast().text;
+}
+
+QString UiFixture::ConfigDirPath() const {
+    return configDir_->filePath(QStringLiteral("Quirza"));
 }
 
 QString UiFixture::TempPath(const QString& name) const {

@@ -20,10 +20,12 @@ public:
     // Messages shown since the last Reset(), oldest first.
     const QList<ShownMessage>& Messages() const { return messages_; }
     QString LastMessageText() const;
-    void Reset(); // call from init(): clears the messages and a fresh program folder
+    void Reset(); // call from init(): clears the messages, fresh program and config folders
 
     QString ProgramDirPath() const { return dir_->path(); }
     QString TempPath(const QString& name) const;
+    // The user's configuration folder the program sees; it does not exist until written.
+    QString ConfigDirPath() const;
 
     // Runs 'trigger' (which opens a modal window) and, once the window is up, 'onModal' with it.
     // Fails the test if no modal window appears within the timeout.
@@ -37,4 +39,5 @@ public:
 private:
     QList<ShownMessage> messages_;
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> configDir_;
 };
