@@ -6,12 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QPixmap ProgramPicture(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+void DrawProgramPicture(QPainter& p, qreal s) {
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x1f, 0x4e, 0x9a));
     p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
@@ -24,8 +20,19 @@ QPixmap ProgramPicture(int size) {
     p.drawEllipse(QPointF(s * 0.80, s * 0.42), s * 0.10, s * 0.10);
     p.setBrush(QColor(0xf6, 0xc3, 0x43));
     p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.12, s * 0.12);
+}
+
+QImage ProgramImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    DrawProgramPicture(p, size);
     p.end();
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+QPixmap ProgramPicture(int size) {
+    return QPixmap::fromImage(ProgramImage(size));
 }
 
 QIcon ProgramIcon() {

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
-// The program's pictures are drawn rather than shipped, so the build carries no image files.
+class QPainter;
+
+// The program's pictures are drawn rather than shipped. The icon files that the desktop shows are
+// made from the same drawing at build time (icons/IconFiles.cpp), so the two never differ.
+void DrawProgramPicture(QPainter& painter, qreal size);
+QImage ProgramImage(int size);
 QPixmap ProgramPicture(int size);
 QIcon ProgramIcon();
 

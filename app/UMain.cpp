@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 
 TFrmMain* FrmMain = nullptr;
 
@@ -286,14 +287,30 @@ void TFrmMain::MnuContentClick() {
     const QString path = ProgramFile(QString::fromLatin1(kHelpFileName));
     const QString warning = QStringLiteral("不能打开帮助文件") + path + QStringLiteral("\r\n") +
                             QStringLiteral("Can not Open Help File") + path;
-    if (QFileInfo(path).isFile())
-        ShellOpenFile(path);
-    else
+    // A portable copy keeps its manual beside it; an installed one, in its data folder.
+    QString found = path;
+    if (!QFileInfo(found).isFile())
+        found = InstalledDataDir() + QString::fromLatin1(kHelpFileName);
+    if (!QFileInfo(found).isFile()) {
         ShowMessageBox({QStringLiteral("系统提示System Hint"), warning, MsgIcon::Warning});
+        return;
+    }
+    ShellOpen(QUrl::fromLocalFile(found), this, [found] {
+        ShowMessageBox({QStringLiteral("系统提示System Hint"),
+                        QStringLiteral("桌面无法打开帮助文件") + found + QStringLiteral("\r\n") +
+                            QStringLiteral("The desktop could not open the help file ") + found,
+                        MsgIcon::Warning});
+    });
 }
 
 void TFrmMain::MnuWebClick() {
-    ShellOpenUrl(QString::fromLatin1(WebPageAddress));
+    const QString address = QString::fromLatin1(WebPageAddress);
+    ShellOpen(QUrl(address), this, [address] {
+        ShowMessageBox({QStringLiteral("系统提示System Hint"),
+                        QStringLiteral("桌面无法打开网址") + address + QStringLiteral("\r\n") +
+                            QStringLiteral("The desktop could not open the web address ") + address,
+                        MsgIcon::Warning});
+    });
 }
 
 void TFrmMain::MnuAboutClick() {

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
-// Ask the desktop to open a document or an address with its associated program. What it returns is
-// not looked at by the program; tests watch it through QDesktopServices::setUrlHandler.
-bool ShellOpenFile(const QString& path);
-bool ShellOpenUrl(const QString& address);
+#include <functional>
+
+class QUrl;
+
+// Asks the desktop to open a local file or an address with the program it associates with it.
+// When that cannot be done (there is no opener, or the opener reports that it failed) onFailure
+// runs through the guard, usually after this has returned; never once the context is gone.
+void ShellOpen(const QUrl& url, QObject* context, std::function<void()> onFailure);
+
+// Tests replace the desktop's opener with a command of their own (program and its first
+// arguments; the file or address is added last). An empty list restores the desktop's.
+void SetShellOpenerForTesting(const QStringList& command);
 
 // Replace the system clipboard's content with plain text.
 void ClipboardSetText(const QString& text);

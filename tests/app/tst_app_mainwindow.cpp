@@ -9,12 +9,12 @@
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
 #include "platform/ProgramFiles.h"
+#include "platform/Shell.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QActionGroup>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +23,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
-#include <QUrl>
 
 #include <memory>
 
@@ -45,15 +45,6 @@ QStringList FileLines(const QString& path) {
 }
 
 } // namespace
-
-// Catches what the desktop is asked to open instead of starting a program.
-class OpenCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -83,7 +74,9 @@ private Q_SLOTS:
     void exitClosesWindow();
     void help_data();
     void help();
-    void webNeverShowsMessage();
+    void web();
+    void openerFails_data();
+    void openerFails();
     void menuOpensItsWindow_data();
     void menuOpensItsWindow();
     void particleRun_data();
@@ -98,10 +91,12 @@ private:
     // A directory where the file should be stops every writer, root included.
     static void Block(const QString& path) { QVERIFY(QDir().mkpath(path)); }
     void DropFunctionMenu();
+    QString OpenedRecord() const { return fixture_->TempPath("opened.txt"); }
+    void UseRecordingOpener();
+    void WaitForOpeners();
 
     std::unique_ptr<UiFixture> fixture_;
     std::unique_ptr<TFrmMain> main_;
-    OpenCatcher catcher_;
 };
 
 void MainWindowTest::initTestCase() {
@@ -134,13 +129,10 @@ void MainWindowTest::cleanupTestCase() {
 
 void MainWindowTest::init() {
     fixture_->Reset();
-    catcher_.opened.clear();
     main_ = std::make_unique<TFrmMain>();
 }
 
 void MainWindowTest::cleanup() {
-    QDesktopServices::unsetUrlHandler("file");
-    QDesktopServices::unsetUrlHandler("https");
     main_.reset();
 }
 
@@ -525,32 +517,57 @@ void MainWindowTest::exitClosesWindow() {
              (QStringList{"[Application]", "bGUIChinese=0", "bAutoClearMemo=0"}));
 }
 
-void MainWindowTest::help_data() {
-    QTest::addColumn<QString>("present"); // what stands at the help file's path
+void MainWindowTest::UseRecordingOpener() {
+    // The opener's $0 is the record, $1 what it was asked to open.
+    SetShellOpenerForTesting({QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("printf %s \"$1\" > \"$0\""), OpenedRecord()});
+}
 
-    QTest::newRow("missing") << "nothing";
-    QTest::newRow("a directory in its place") << "directory";
-    QTest::newRow("present") << "file";
+void MainWindowTest::WaitForOpeners() {
+    QTRY_VERIFY_WITH_TIMEOUT(main_->findChildren<QProcess*>().isEmpty(), 10000);
+}
+
+void MainWindowTest::help_data() {
+    QTest::addColumn<QString>("beside"); // what stands beside the program: nothing, file, dir
+    QTest::addColumn<bool>("installed"); // a manual in the installed data folder
+    QTest::addColumn<QString>("opened"); // "beside", "installed" or "" for the warning
+
+    QTest::newRow("missing") << "nothing" << false << "";
+    QTest::newRow("a directory in its place") << "directory" << false << "";
+    QTest::newRow("beside the program") << "file" << false << "beside";
+    QTest::newRow("installed only") << "nothing" << true << "installed";
+    QTest::newRow("beside wins over installed") << "file" << true << "beside";
 }
 
 void MainWindowTest::help() {
-    QFETCH(QString, present);
+    QFETCH(QString, beside);
+    QFETCH(bool, installed);
+    QFETCH(QString, opened);
 
-    const QString path = QDir(fixture_->ProgramDirPath()).filePath("Quirza.html");
-    if (present == QLatin1String("file"))
+    // An installed layout: the program in bin/, its data in share/quirza/.
+    const QDir root(fixture_->ProgramDirPath());
+    QVERIFY(root.mkpath("bin") && root.mkpath("share/quirza"));
+    SetProgramDirForTesting(root.filePath("bin"));
+    const QString path = root.filePath("bin/Quirza.html");
+    const QString installedPath = root.filePath("share/quirza/Quirza.html");
+    if (beside == QLatin1String("file"))
         WriteBytes(path, "<html></html>");
-    else if (present == QLatin1String("directory"))
+    else if (beside == QLatin1String("directory"))
         QVERIFY(QDir().mkpath(path));
-    QDesktopServices::setUrlHandler("file", &catcher_, "open");
+    if (installed)
+        WriteBytes(installedPath, "<html></html>");
+    UseRecordingOpener();
 
     main_->MnuContent->trigger();
+    WaitForOpeners();
 
-    if (present == QLatin1String("file")) {
+    if (!opened.isEmpty()) {
         QVERIFY(fixture_->Messages().isEmpty());
-        QCOMPARE(catcher_.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(QString::fromLocal8Bit(ReadBytes(OpenedRecord())),
+                 opened == QLatin1String("beside") ? path : installedPath);
         return;
     }
-    QVERIFY(catcher_.opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(OpenedRecord()));
     QCOMPARE(fixture_->Messages().size(), 1);
     const ShownMessage shown = fixture_->Messages().constFirst();
     QCOMPARE(shown.caption, QStringLiteral("系统提示System Hint"));
@@ -559,15 +576,52 @@ void MainWindowTest::help() {
                              QStringLiteral("Can not Open Help File") + path);
 }
 
-void MainWindowTest::webNeverShowsMessage() {
-    // Without a handler the offscreen desktop cannot open anything: still no message.
+void MainWindowTest::web() {
+    UseRecordingOpener();
     main_->MnuWeb->trigger();
+    WaitForOpeners();
     QVERIFY(fixture_->Messages().isEmpty());
+    QCOMPARE(ReadBytes(OpenedRecord()), QByteArray(WebPageAddress));
+}
 
-    QDesktopServices::setUrlHandler("https", &catcher_, "open");
-    main_->MnuWeb->trigger();
-    QVERIFY(fixture_->Messages().isEmpty());
-    QCOMPARE(catcher_.opened, QList<QUrl>{QUrl(QString::fromLatin1(WebPageAddress))});
+void MainWindowTest::openerFails_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("opener");
+
+    const QStringList fails{QStringLiteral("false")};
+    const QStringList missing{QStringLiteral("/nonexistent/xdg-open")};
+    const QStringList crashes{QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("kill -SEGV $$")};
+    QTest::newRow("help, opener fails") << "MnuContent" << fails;
+    QTest::newRow("help, no opener") << "MnuContent" << missing;
+    QTest::newRow("help, opener crashes") << "MnuContent" << crashes;
+    QTest::newRow("web, opener fails") << "MnuWeb" << fails;
+    QTest::newRow("web, no opener") << "MnuWeb" << missing;
+}
+
+void MainWindowTest::openerFails() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, opener);
+
+    const QString path = QDir(fixture_->ProgramDirPath()).filePath("Quirza.html");
+    WriteBytes(path, "<html></html>");
+    SetShellOpenerForTesting(opener);
+
+    main_->findChild<QAction*>(command)->trigger();
+    WaitForOpeners();
+
+    // One box, in the program's two languages, naming what could not be opened.
+    QCOMPARE(fixture_->Messages().size(), 1);
+    const ShownMessage shown = fixture_->Messages().constFirst();
+    QCOMPARE(shown.caption, QStringLiteral("系统提示System Hint"));
+    QCOMPARE(shown.icon, MsgIcon::Warning);
+    const QString address = QString::fromLatin1(WebPageAddress);
+    QCOMPARE(shown.text,
+             command == QLatin1String("MnuContent")
+                 ? QStringLiteral("桌面无法打开帮助文件") + path + QStringLiteral("\r\n") +
+                       QStringLiteral("The desktop could not open the help file ") + path
+                 : QStringLiteral("桌面无法打开网址") + address + QStringLiteral("\r\n") +
+                       QStringLiteral("The desktop could not open the web address ") + address);
 }
 
 void MainWindowTest::menuOpensItsWindow_data() {

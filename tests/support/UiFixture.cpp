@@ -2,6 +2,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/ProgramFiles.h"
+#include "platform/Shell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@ UiFixture::~UiFixture() {
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
+    SetShellOpenerForTesting({});
 }
 
 void UiFixture::Reset() {
@@ -33,6 +35,8 @@ void UiFixture::Reset() {
     configDir_ = std::make_unique<QTemporaryDir>();
     // A folder that does not exist yet, as on a first start.
     SetUserConfigDirForTesting(ConfigDirPath());
+    // No test starts the desktop's programs: this opener succeeds and opens nothing.
+    SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
 }
 
