@@ -11,7 +11,10 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
+#include "platform/QtTranslations.h"
 #include "stats/UFrmDyamTotal.h"
+
+#include <QLocale>
 
 #include <exception>
 
@@ -67,7 +70,14 @@ int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createFo
     return 0;
 }
 
-QuirzaApplication::QuirzaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuirzaApplication::QuirzaApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The window's class and the settings folder follow the name; the desktop entry, the name.
+    setApplicationName(QStringLiteral("Quirza"));
+    setApplicationVersion(QStringLiteral(QUIRZA_VERSION));
+    setDesktopFileName(QStringLiteral(QUIRZA_APP_ID));
+    // Before any window, so Qt's own dialogs and buttons speak the desktop's language.
+    InstallQtTranslations(*this, QLocale::system());
+}
 
 // The windows go while the application object still exists.
 QuirzaApplication::~QuirzaApplication() {

@@ -17,13 +17,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quirza team <team@quirza.example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- Quirza is a small calculator for introductory physics, with an interface in
- Chinese and English: the motion of one particle under constant acceleration,
- the Coulomb force between two point charges, and the count, maximum, minimum,
- sum and average of a list of numbers.
- .
- License: GPL-3.0-or-later.")
+# The summary above is the synopsis; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quirza is a small calculator for introductory physics, with an interface in
+Chinese and English: the motion of one particle under constant acceleration,
+the Coulomb force between two point charges, and the count, maximum, minimum,
+sum and average of a list of numbers.
+
+License: GPL-3.0-or-later.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The X11 platform plugin is loaded, not linked; the fonts draw the Chinese captions, the
 # translations give Qt's own dialogs the desktop's language, xdg-open opens the manual.
