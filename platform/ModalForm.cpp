@@ -3,15 +3,45 @@
 #include "platform/Application.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 constexpr const char* kResultProp = "quirzaModalResult";
 constexpr const char* kHandlerProp = "quirzaHasHandler";
+
+// The new scroll value that brings [start, start + length) into a view of the given length; a
+// part longer than the view shows its beginning.
+int Place(int value, int start, int length, int view) {
+    const int margin = length + 16 <= view ? 8 : 0;
+    start -= margin;
+    length += 2 * margin;
+    if (length > view || start < value)
+        return start;
+    if (start + length > value + view)
+        return start + length - view;
+    return value;
+}
+
+// The whole control where it fits, else its top left corner: Qt's ensureWidgetVisible brings
+// only an edit's cursor into view, which can leave most of a small edit outside.
+void BringIntoView(QScrollArea* area, QWidget* control) {
+    if (!control || !area->widget()->isAncestorOf(control))
+        return;
+    const QRect r(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+    const QSize view = area->viewport()->size();
+    area->horizontalScrollBar()->setValue(
+        Place(area->horizontalScrollBar()->value(), r.left(), r.width(), view.width()));
+    area->verticalScrollBar()->setValue(
+        Place(area->verticalScrollBar()->value(), r.top(), r.height(), view.height()));
+}
 
 void CloseWithResult(QAbstractButton* button) {
     const QVariant result = button->property(kResultProp);
@@ -36,7 +66,71 @@ int ModalForm::ShowModal() {
 }
 
 void ModalForm::SetClientSize(int width, int height) {
-    setFixedSize(width, height);
+    designed_ = QSize(width, height);
+    setFixedSize(designed_);
+}
+
+void ModalForm::MoveContent(QWidget* from, QWidget* to) {
+    // Same window, so the focus chain and the tab order stay as they were.
+    for (QWidget* child : from->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == fitArea_ || child->isWindow())
+            continue;
+        const bool shown = child->isVisibleTo(from);
+        child->setParent(to);
+        child->setVisible(shown);
+    }
+}
+
+void ModalForm::FitToScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || designed_.isEmpty())
+        return;
+    // The platform knows the frame, if at all, once the window exists.
+    create();
+    // The frame is known once the window has been shown; before that, a title bar's worth.
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint)) {
+        const int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        frame = QMargins(edge, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), edge,
+                         edge);
+    }
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    if (designed_.width() <= room.width() && designed_.height() <= room.height()) {
+        if (fitArea_) {
+            MoveContent(fitArea_->widget(), this);
+            delete fitArea_;
+            fitArea_ = nullptr;
+        }
+        setFixedSize(designed_);
+        return;
+    }
+    if (!fitArea_) {
+        fitArea_ = new QScrollArea(this);
+        fitArea_->setObjectName(QStringLiteral("FitArea"));
+        fitArea_->setFrameShape(QFrame::NoFrame);
+        fitArea_->setFocusPolicy(Qt::NoFocus);
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("FitContent"));
+        content->setFixedSize(designed_);
+        MoveContent(this, content);
+        fitArea_->setWidget(content);
+        connect(qApp, &QApplication::focusChanged, fitArea_,
+                [area = fitArea_](QWidget*, QWidget* now) { BringIntoView(area, now); });
+    }
+    // A scroll bar along one side takes room from the other, which may then need one too.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QSize client = designed_.boundedTo(room);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (client.width() < designed_.width())
+            client.setHeight(qMin(room.height(), designed_.height() + bar));
+        if (client.height() < designed_.height())
+            client.setWidth(qMin(room.width(), designed_.width() + bar));
+    }
+    setFixedSize(client);
+    fitArea_->setGeometry(rect());
 }
 
 void ModalForm::BindResult(QAbstractButton* button, int result, bool isDefault) {
@@ -63,6 +157,13 @@ void ModalForm::SetCloseButton(QAbstractButton* button) {
     BindResult(button, mrCancel, false);
 }
 
+void ModalForm::setVisible(bool visible) {
+    // Before the children are shown, so that a scroll area made here shows with them.
+    if (visible && !isVisible())
+        FitToScreen();
+    QDialog::setVisible(visible);
+}
+
 void ModalForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         // Qt's auto-default buttons would make the first button in the focus chain the default of
@@ -72,6 +173,10 @@ void ModalForm::showEvent(QShowEvent* event) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
+            // A window as large as the screen keeps its title bar on it.
+            const QRect avail = screen->availableGeometry();
+            frame.moveTop(qMax(frame.top(), avail.top()));
+            frame.moveLeft(qMax(frame.left(), avail.left()));
             move(frame.topLeft());
         }
         RunGuarded([this] { FormShow(); });

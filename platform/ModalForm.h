@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QAbstractButton;
+class QScrollArea;
 
 // Modal results in the platform's numbering.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
@@ -24,13 +25,19 @@ public:
     void SetCloseButton(QAbstractButton* button);
     void SetOkButton(QAbstractButton* button);
 
-    // Centre on the desktop at the next showing (the windows are placed there each time).
+    // The designed client size. Each showing centres the window on the desktop; where the
+    // screen's available area cannot hold that size, the window takes what there is and its
+    // content scrolls inside it, every control in its designed place.
     void SetClientSize(int width, int height);
+    QSize DesignedSize() const { return designed_; }
+    // Null while the window has its designed size.
+    QScrollArea* FitArea() const { return fitArea_; }
 
 protected:
     // Fired before each showing; exceptions are shown by the guard.
     virtual void FormShow() {}
 
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -38,8 +45,12 @@ protected:
 
 private:
     void BindResult(QAbstractButton* button, int result, bool isDefault);
+    void FitToScreen();
+    void MoveContent(QWidget* from, QWidget* to);
 
     QAbstractButton* cancelButton_ = nullptr;
+    QSize designed_;
+    QScrollArea* fitArea_ = nullptr;
 };
 
 // Connects a click handler that runs through the guard. For a button bound to a modal result the

@@ -7,6 +7,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6printsupport6 qt6-qpa-plugins libgl-dev
   fonts-wqy-zenhei
   xvfb xauth xdotool
+  # the package and what the installed program uses: Qt's translations, the desktop's opener
+  dpkg-dev qt6-svg-dev qt6-translations-l10n xdg-utils
+  # the install and package tests: validators and a clean Debian root
+  desktop-file-utils appstream mmdebstrap
 )
 
 missing=()
@@ -30,5 +34,7 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Wait for a package manager that is busy (an unattended upgrade, another install) instead of failing.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -q
+"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,184 @@
+// Every window on a screen too small for some of them (run once per screen, see CMakeLists.txt):
+// a window keeps its designed size where the screen holds it; elsewhere it fits the screen and
+// every control can still be reached, by Tab as by the scroll bars.
+#include "app/UAboutBox.h"
+#include "app/UFrmRegQQ.h"
+#include "app/UGiveMoney.h"
+#include "elec/UFrmElec.h"
+#include "particle/UFrmAckDyam.h"
+#include "particle/UFrmCalcParticle.h"
+#include "particle/Uparticle.h"
+#include "platform/ModalForm.h"
+#include "stats/UFrmDyamTotal.h"
+#include "tests/support/UiFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using MakeForm = std::function<ModalForm*()>;
+
+// Controls the user reaches with Tab, in the form's tab chain.
+QList<QWidget*> TabChain(QWidget* form) {
+    QList<QWidget*> chain;
+    for (QWidget* w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form) && w->isEnabled() &&
+            w->window() == form)
+            chain << w;
+    return chain;
+}
+
+// The part of the widget the user sees, in global coordinates.
+QRect SeenRect(QWidget* w) {
+    QRect seen(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        seen &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+    return seen;
+}
+
+} // namespace
+
+class ScreenFitTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        fixture_ = std::make_unique<UiFixture>();
+        UiFixture::StartWatchdog();
+        FrmAckDyam = new TFrmAckDyam;
+    }
+    void cleanupTestCase() {
+        delete FrmAckDyam;
+        FrmAckDyam = nullptr;
+        fixture_.reset();
+    }
+    void init() { fixture_->Reset(); }
+
+    void theCaseAsksSomething();
+    void fits_data();
+    void fits();
+    void keysReachTheFormThroughTheScrolling();
+
+private:
+    QRect Available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    std::unique_ptr<UiFixture> fixture_;
+};
+
+void ScreenFitTest::theCaseAsksSomething() {
+    // The screens of this test are small enough that the windows named for them must scroll.
+    const QStringList scrolled =
+        qEnvironmentVariable("QUIRZA_EXPECT_SCROLLED").split(',', Qt::SkipEmptyParts);
+    QVERIFY2(!scrolled.isEmpty(), "run with QUIRZA_EXPECT_SCROLLED naming the windows");
+    const QMap<QString, QSize> designed{{"FrmDyamTotal", {1085, 597}},
+                                        {"FrmCalcParticle", {539, 644}}};
+    for (const QString& name : scrolled) {
+        QVERIFY2(designed.contains(name), qPrintable(name));
+        const QSize size = designed[name];
+        QVERIFY2(size.width() > Available().width() || size.height() > Available().height(),
+                 qPrintable(name + " fits this screen: the case tests nothing"));
+    }
+}
+
+void ScreenFitTest::fits_data() {
+    QTest::addColumn<MakeForm>("make");
+    QTest::newRow("AboutBox") << MakeForm([] { return new TAboutBox; });
+    QTest::newRow("FrmRegQQ") << MakeForm([] { return new TFrmRegQQ; });
+    QTest::newRow("FrmGiveMoney") << MakeForm([] { return new TFrmGiveMoney; });
+    QTest::newRow("FrmCalcParticle") << MakeForm([] { return new TFrmCalcParticle; });
+    QTest::newRow("FrmAckDyam") << MakeForm([] { return FrmAckDyam; });
+    QTest::newRow("FrmDyamTotal") << MakeForm([] { return new TFrmDyamTotal; });
+    QTest::newRow("FrmElec") << MakeForm([] { return new TFrmElec; });
+}
+
+void ScreenFitTest::fits() {
+    QFETCH(MakeForm, make);
+    ModalForm* form = make();
+    std::unique_ptr<ModalForm> owned(form == FrmAckDyam ? nullptr : form);
+    const QSize designed = form->DesignedSize();
+    QVERIFY(!designed.isEmpty());
+
+    // Shown twice: the second showing knows the real frame.
+    for (int showing = 0; showing < 2; ++showing) {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QRect frame = form->frameGeometry();
+        QVERIFY2(Available().contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                             .arg(frame.x())
+                                                             .arg(frame.y())
+                                                             .arg(frame.width())
+                                                             .arg(frame.height())));
+        const QSize margins = frame.size() - form->size();
+        const bool roomy = designed.width() + margins.width() <= Available().width() &&
+                           designed.height() + margins.height() <= Available().height();
+        const bool expected =
+            qEnvironmentVariable("QUIRZA_EXPECT_SCROLLED").split(',').contains(form->objectName());
+        if (expected)
+            QVERIFY(!roomy);
+        if (roomy) {
+            QCOMPARE(form->size(), designed);
+            QVERIFY(!form->FitArea());
+        } else {
+            QScrollArea* area = form->FitArea();
+            QVERIFY(area);
+            QCOMPARE(area->geometry(), form->rect());
+            QCOMPARE(area->widget()->size(), designed);
+            // The scroll bars span exactly what the window cannot show.
+            const QSize view = area->viewport()->size();
+            QCOMPARE(area->horizontalScrollBar()->maximum(),
+                     qMax(0, designed.width() - view.width()));
+            QCOMPARE(area->verticalScrollBar()->maximum(),
+                     qMax(0, designed.height() - view.height()));
+        }
+        form->hide();
+    }
+
+    // Every control in the tab chain, brought into view by reaching it.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    const QList<QWidget*> chain = TabChain(form);
+    QVERIFY(!chain.isEmpty());
+    for (QWidget* control : chain) {
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control);
+        const QRect seen = SeenRect(control);
+        // Wider or taller than the window: at least the part it can show.
+        const QSize wanted = control->size().boundedTo(
+            form->FitArea() ? form->FitArea()->viewport()->size() : form->size());
+        QVERIFY2(seen.width() >= wanted.width() && seen.height() >= wanted.height(),
+                 qPrintable(control->objectName()));
+        QVERIFY(Available().contains(seen));
+    }
+    form->hide();
+}
+
+void ScreenFitTest::keysReachTheFormThroughTheScrolling() {
+    // Enter in an edit still presses the form's Yes button when the edits sit in a scroll area.
+    ParticleState particle;
+    int result = -1;
+    const bool shown = UiFixture::WithModal([&] { result = particle.RunParticleDialog(); },
+                                            [](QWidget* modal) {
+                                                auto* edit = modal->findChild<QLineEdit*>();
+                                                QVERIFY(edit);
+                                                edit->setFocus();
+                                                QTest::keyClick(edit, Qt::Key_Return);
+                                                // Not closed: end it, so the check below fails.
+                                                if (modal->isVisible())
+                                                    static_cast<QDialog*>(modal)->done(mrCancel);
+                                            });
+    QVERIFY(shown);
+    QCOMPARE(result, int(mrYes));
+}
+
+QTEST_MAIN(ScreenFitTest)
+#include "tst_app_screenfit.moc"
