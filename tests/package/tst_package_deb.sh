@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds the .deb, installs it with apt-get into a clean Debian 12 root, and runs the installed
+# program there as an ordinary user, started from its desktop entry's Exec line in a real X
+# server: it finds its manual, keeps a changed setting in the user's ~/.config/Quirza/ and ends
+# through File > Exit without an error box. Needs root (chroot) and the Debian mirror the machine's
+# apt uses. Exit 77 means skipped.
+set -euo pipefail
+
+build=${1:?build folder}
+id=org.quirza.Quirza
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: a clean root needs root (chroot, mounts)"; exit 77
+fi
+for tool in mmdebstrap cpack Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (make deps installs it)"; exit 1; }
+done
+
+work=$(mktemp -d /var/tmp/quirza-package.XXXXXX)
+root=$work/root
+xvfb=
+mounts=()
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "[$(date +%T)] $*"; }
+
+step "building the package"
+(cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/pkg/quirza_*.deb)
+
+# The machine's own apt sources name the mirror; its lists stay for the install below.
+step "making a clean Debian 12 root"
+mmdebstrap --variant=minbase --mode=root --skip=cleanup/apt/lists -q bookworm "$root" \
+  >"$work/root.log" 2>&1 || { tail -20 "$work/root.log"; fail "mmdebstrap"; }
+
+for m in proc dev sys; do
+  mount --rbind "/$m" "$root/$m"; mount --make-rslave "$root/$m"; mounts+=("$root/$m")
+done
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"; mounts+=("$root/tmp/.X11-unix")
+
+step "apt-get install ./$(basename "$deb")"
+cp "$deb" "$root/tmp/"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+  -o DPkg::Lock::Timeout=600 "./tmp/$(basename "$deb")" >"$work/install.log" 2>&1 ||
+  { tail -30 "$work/install.log"; fail "apt-get install"; }
+grep -E '^(Setting up|Get:)' "$work/install.log" | wc -l | xargs echo "  packages fetched or set up:"
+
+desktop=$root/usr/share/applications/$id.desktop
+[ -f "$desktop" ] || fail "no desktop entry installed"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ *%[fFuUdDnNickvm]//g')
+[ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
+
+# An ordinary user, and an opener that notes what it was asked to open.
+chroot "$root" useradd -m -s /bin/sh tester
+mkdir -p "$root/home/tester/bin"
+cat >"$root/home/tester/bin/xdg-open" <<'OPENER'
+#!/bin/sh
+printf '%s\n' "$1" >>"$HOME/opened.txt"
+OPENER
+chmod 755 "$root/home/tester/bin/xdg-open"
+chroot "$root" chown -R tester:tester /home/tester
+
+step "starting '$exec_line' as tester under Xvfb"
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -ac >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+read -r -t 20 -u "$fd" display || fail "Xvfb did not start"
+export DISPLAY=:$display
+chroot --userspec=tester:tester "$root" env -i HOME=/home/tester USER=tester LANG=C.UTF-8 \
+  PATH=/home/tester/bin:/usr/local/bin:/usr/bin:/bin DISPLAY=":$display" sh -c "cd /home/tester && exec $exec_line" \
+  >"$work/program.log" 2>&1 &
+pid=$!
+
+report() {
+  echo "--- program output"; cat "$work/program.log"; echo "---"
+  fail "$*"
+}
+win=
+for _ in $(seq 1 300); do
+  win=$(xdotool search --onlyvisible --name 'Quirza材料学软件2022' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  kill -0 "$pid" 2>/dev/null || report "the program ended before showing its window"
+  sleep 0.1
+done
+[ -n "$win" ] || report "no window appeared"
+xdotool search --class '^Quirza$' | grep -qx "$win" || report "the window's class is not Quirza"
+sleep 0.5
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+sleep 0.3
+
+# Function > AoutoClear Memo: a change of setting, saved at once.
+xdotool key --clearmodifiers alt+u; sleep 0.5; xdotool key a; sleep 0.5
+# Help > Content: the manual, found in the installed data folder.
+xdotool key --clearmodifiers alt+h; sleep 0.5; xdotool key c
+for _ in $(seq 1 50); do [ -s "$root/home/tester/opened.txt" ] && break; sleep 0.1; done
+sleep 0.5
+boxes=$(xdotool search --onlyvisible --name '^(Quirza材料学软件|系统提示System Hint)$' 2>/dev/null || true)
+[ -z "$boxes" ] || report "a message box appeared"
+
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key --clearmodifiers alt+f; sleep 0.5; xdotool key e
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; report "still running after File > Exit (an error box?)"; }
+rc=0; wait "$pid" || rc=$?
+[ "$rc" -eq 0 ] || report "exit code $rc"
+
+opened=$(cat "$root/home/tester/opened.txt" 2>/dev/null || true)
+[ "$opened" = /usr/share/quirza/Quirza.html ] || report "Help > Content opened '$opened'"
+ini=$root/home/tester/.config/Quirza/Quirza.ini
+[ -f "$ini" ] || report "no settings file in ~/.config/Quirza/"
+owner=$(chroot "$root" stat -c %U /home/tester/.config/Quirza/Quirza.ini)
+[ "$owner" = tester ] || report "the settings file belongs to $owner"
+actual=$(tr -d '\r' <"$ini" | sed '/^$/d')
+[ "$actual" = $'[Application]\nbGUIChinese=1\nbAutoClearMemo=0' ] || report "settings file holds: $actual"
+[ ! -e "$root/usr/bin/Quirza.ini" ] || report "a settings file beside the installed program"
+if grep -qiE 'could not (load|find) the qt platform plugin|cannot|error' "$work/program.log"; then
+  report "the program complained"
+fi
+step "package: installed on a clean root, started from its desktop entry, setting kept in ~/.config/Quirza/"
