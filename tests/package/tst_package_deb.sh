@@ -34,8 +34,13 @@ deb=$(ls "$work"/pkg/quirza_*.deb)
 
 # The machine's own apt sources name the mirror; its lists stay for the install below.
 step "making a clean Debian 12 root"
+sources=()
+for f in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list /etc/apt/sources.list; do
+  [ -s "$f" ] && grep -qE '^(deb |Types:)' "$f" && sources+=("$f")
+done
+[ ${#sources[@]} -gt 0 ] || fail "this machine's apt has no sources"
 mmdebstrap --variant=minbase --mode=root --skip=cleanup/apt/lists -q bookworm "$root" \
-  >"$work/root.log" 2>&1 || { tail -20 "$work/root.log"; fail "mmdebstrap"; }
+  "${sources[@]}" </dev/null >"$work/root.log" 2>&1 || { tail -20 "$work/root.log"; fail "mmdebstrap"; }
 
 for m in proc dev sys; do
   mount --rbind "/$m" "$root/$m"; mount --make-rslave "$root/$m"; mounts+=("$root/$m")
