@@ -448,7 +448,7 @@ private Q_SLOTS:
         FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
             used << &d;
             offered << d.FileName();
-            shapes << d.QtFilters().join('|') + '|' + d.DefaultExt();
+            shapes << d.ShownFilters().join('|') + '|' + d.DefaultExt();
             if (answer.isEmpty())
                 return std::nullopt;
             return answer;
@@ -484,9 +484,7 @@ private Q_SLOTS:
         QCOMPARE(used, dialogs);
         QCOMPARE(offered, (QStringList{"", "", fx.TempPath("data.txt"), fx.TempPath("data.txt"),
                                        fx.TempPath("result.txt"), fx.TempPath("result.txt")}));
-        QCOMPARE(
-            shapes,
-            Repeat(QStringLiteral("文本数据文件(*.txt) (*.txt)|所有的数据文件(*.*) (*)|txt"), 6));
+        QCOMPARE(shapes, Repeat(QStringLiteral("文本数据文件(*.txt)|所有的数据文件(*.*)|txt"), 6));
     }
 
     void loadReplacesTheList_data() {
