@@ -226,6 +226,12 @@ private Q_SLOTS:
             << QStringLiteral("'abc' is not a valid floating point value.") << 3;
         QTest::newRow("sum too large")
             << QStringList{"1e308", "", "1e308"} << QStringLiteral("Floating point overflow.") << 2;
+        // The message quotes the line exactly; the box shows it as text (Application.cpp).
+        QTest::newRow("a line of markup")
+            << QStringList{"  <b>abc</b> <a href=\"https://example.org/\">fix</a>"}
+            << QStringLiteral("'<b>abc</b> <a href=\"https://example.org/\">fix</a>' is not a "
+                              "valid floating point value.")
+            << 0;
     }
 
     void errorsWriteNoResult() {
