@@ -64,6 +64,7 @@ private Q_SLOTS:
     void badEdit();
     void failedComputeKeepsWhatItStored();
     void pastedLongNumberReadWhole();
+    void rootsShownAsTakenInExtendedPrecision();
     void languageButtonsAndReopening();
     void closeBoxKeepsTypedText();
 
@@ -398,6 +399,31 @@ void TestFrmElec::pastedLongNumberReadWhole() {
     QCOMPARE(shown.size(), pasted.size());
     QCOMPARE(form_->Elec.X2, 5.0);
     QCOMPARE(Text("EditX2"), QStringLiteral("5"));
+}
+
+// Once-rounded roots would show 302.474792338138 in both.
+void TestFrmElec::rootsShownAsTakenInExtendedPrecision() {
+    QString s, f;
+    Open([&] {
+        for (const ReadOrder& r : kReadOrder)
+            Edit(r.edit)->setText(QStringLiteral("0"));
+        Edit("EditX2")->setText(QStringLiteral("301"));
+        Edit("EditY2")->setText(QStringLiteral("29"));
+        Edit("EditZ2")->setText(QStringLiteral("7"));
+        Edit("EditQ1")->setText(QStringLiteral("1"));
+        Edit("EditQ2")->setText(QStringLiteral("1"));
+        Edit("EditEps")->setText(QStringLiteral("1"));
+        form_->BtnCalc->click();
+        s = Text("EditS");
+        Edit("EditFx")->setText(QStringLiteral("301"));
+        Edit("EditFy")->setText(QStringLiteral("29"));
+        Edit("EditFz")->setText(QStringLiteral("7"));
+        form_->BtnCalcF->click();
+        f = Text("EditF");
+    });
+    QCOMPARE(fixture_.LastMessageText(), QString());
+    QCOMPARE(s, QStringLiteral("302.474792338139"));
+    QCOMPARE(f, QStringLiteral("302.474792338139"));
 }
 
 void TestFrmElec::languageButtonsAndReopening() {
