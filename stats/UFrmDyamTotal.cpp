@@ -114,7 +114,7 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int
 
 } // namespace
 
-// Counts nested runs and carries out a close that arrived meanwhile once the last one returns.
+// Marks the run and carries out a close that arrived meanwhile once it returns.
 struct TFrmDyamTotal::RunScope {
     explicit RunScope(TFrmDyamTotal* form) : form_(form) { ++form_->runDepth_; }
     ~RunScope() {
@@ -262,44 +262,61 @@ void TFrmDyamTotal::SetProgressProbeForTesting(ProgressProbe probe) {
 }
 
 void TFrmDyamTotal::CalcStatistics() {
+    // The new run starts now, as a run of its own would (flag, count, bar), but its loop is the
+    // running one, taken up again once the pump returns: a run started inside the pump would
+    // hold the stack until it ended, and a held-down Enter key starts thousands of them.
+    if (runDepth_ > 0) {
+        bRunning = true;
+        restartLines_ = MemoInput->LineCount();
+        PBar->setValue(0);
+        return;
+    }
     RunScope scope(this);
     bRunning = true;
     // Lines are the text's paragraphs, never the pieces word wrap shows.
-    const int n = MemoInput->LineCount();
-    int step = n / 100;
-    if (step < 1)
-        step = 1;
+    restartLines_ = MemoInput->LineCount();
     PBar->setValue(0);
 
     const QChar sep = DecimalSeparator();
-    StatsAccumulator acc;
-    // Events are handled only at the pumps, so the lines up to the next one can be read in one
-    // pass; the pump may have edited or replaced the text, and the pass starts afresh after it.
-    // Past the current end there are no lines to visit: they read as blank.
-    for (int i = 0; i < n; i += step) {
-        iProgressPos = i / step;
-        // The bar ignores values beyond its range; above 100 it shows full.
-        PBar->setValue(std::min(iProgressPos, PBar->maximum()));
-        if (Probe())
-            Probe()(iProgressPos);
-        ProcessMessages();
-        bool stopped = false;
-        MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
-            double value = 0;
-            if (!ReadStatsLine(line, sep, value))
-                return true;
-            acc.Add(value);
-            stopped = !bRunning;
-            return !stopped;
-        });
-        if (stopped)
-            return;
+    while (restartLines_) {
+        const int n = *restartLines_;
+        restartLines_.reset();
+        int step = n / 100;
+        if (step < 1)
+            step = 1;
+        StatsAccumulator acc;
+        // Events are handled only at the pumps, so the lines up to the next one can be read in
+        // one pass; the pump may have edited or replaced the text, and the pass starts afresh
+        // after it. Past the current end there are no lines to visit: they read as blank.
+        for (int i = 0; i < n; i += step) {
+            iProgressPos = i / step;
+            // The bar ignores values beyond its range; above 100 it shows full.
+            PBar->setValue(std::min(iProgressPos, PBar->maximum()));
+            if (Probe())
+                Probe()(iProgressPos);
+            ProcessMessages();
+            if (restartLines_)
+                break; // this run was interrupted: it ends silently, the new one takes over
+            bool stopped = false;
+            MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
+                double value = 0;
+                if (!ReadStatsLine(line, sep, value))
+                    return true;
+                acc.Add(value);
+                stopped = !bRunning;
+                return !stopped;
+            });
+            if (stopped)
+                return;
+        }
+        if (restartLines_)
+            continue;
+        PBar->setValue(100);
+        const QStringList lines = StatsResultLines(acc, sep);
+        for (const QString& line : lines)
+            MemoOutput->Add(line);
+        bRunning = false;
     }
-    PBar->setValue(100);
-    const QStringList lines = StatsResultLines(acc, sep);
-    for (const QString& line : lines)
-        MemoOutput->Add(line);
-    bRunning = false;
 }
 
 void TFrmDyamTotal::done(int result) {
