@@ -276,47 +276,50 @@ void TFrmDyamTotal::CalcStatistics() {
     // Lines are the text's paragraphs, never the pieces word wrap shows.
     restartLines_ = MemoInput->LineCount();
     PBar->setValue(0);
+    while (RunPass()) {
+    }
+}
+
+bool TFrmDyamTotal::RunPass() {
+    const int n = *restartLines_;
+    restartLines_.reset();
+    int step = n / 100;
+    if (step < 1)
+        step = 1;
 
     const QChar sep = DecimalSeparator();
-    while (restartLines_) {
-        const int n = *restartLines_;
-        restartLines_.reset();
-        int step = n / 100;
-        if (step < 1)
-            step = 1;
-        StatsAccumulator acc;
-        // Events are handled only at the pumps, so the lines up to the next one can be read in
-        // one pass; the pump may have edited or replaced the text, and the pass starts afresh
-        // after it. Past the current end there are no lines to visit: they read as blank.
-        for (int i = 0; i < n; i += step) {
-            iProgressPos = i / step;
-            // The bar ignores values beyond its range; above 100 it shows full.
-            PBar->setValue(std::min(iProgressPos, PBar->maximum()));
-            if (Probe())
-                Probe()(iProgressPos);
-            ProcessMessages();
-            if (restartLines_)
-                break; // this run was interrupted: it ends silently, the new one takes over
-            bool stopped = false;
-            MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
-                double value = 0;
-                if (!ReadStatsLine(line, sep, value))
-                    return true;
-                acc.Add(value);
-                stopped = !bRunning;
-                return !stopped;
-            });
-            if (stopped)
-                return;
-        }
+    StatsAccumulator acc;
+    // Events are handled only at the pumps, so the lines up to the next one can be read in one
+    // pass; the pump may have edited or replaced the text, and the pass starts afresh after it.
+    // Past the current end there are no lines to visit: they read as blank.
+    for (int i = 0; i < n; i += step) {
+        iProgressPos = i / step;
+        // The bar ignores values beyond its range; above 100 it shows full.
+        PBar->setValue(std::min(iProgressPos, PBar->maximum()));
+        if (Probe())
+            Probe()(iProgressPos);
+        ProcessMessages();
+        // Interrupted by a new run: this one ends silently, the new one takes over.
         if (restartLines_)
-            continue;
-        PBar->setValue(100);
-        const QStringList lines = StatsResultLines(acc, sep);
-        for (const QString& line : lines)
-            MemoOutput->Add(line);
-        bRunning = false;
+            return true;
+        bool stopped = false;
+        MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
+            double value = 0;
+            if (!ReadStatsLine(line, sep, value))
+                return true;
+            acc.Add(value);
+            stopped = !bRunning;
+            return !stopped;
+        });
+        if (stopped)
+            return false;
     }
+    PBar->setValue(100);
+    const QStringList lines = StatsResultLines(acc, sep);
+    for (const QString& line : lines)
+        MemoOutput->Add(line);
+    bRunning = false;
+    return false;
 }
 
 void TFrmDyamTotal::done(int result) {

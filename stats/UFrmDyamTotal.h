@@ -73,6 +73,8 @@ private:
     // running loop goes on as that run, so clicks never stack runs inside runs.
     std::optional<int> restartLines_;
     struct RunScope;
+    // One run over restartLines_ lines; true when a new run took over during a pump.
+    bool RunPass();
 };
 
 extern TFrmDyamTotal* FrmDyamTotal;
