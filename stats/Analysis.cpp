@@ -282,6 +282,9 @@ Histogram MakeHistogram(std::span<const double> values, const Summary& s, int bi
         h.edges.push_back(edge(i));
     h.counts.assign(bins, 0);
     h.width = double(step.Value());
+    h.firstIndex = first;
+    h.widthDigits = step.mant;
+    h.widthExp = step.exp;
 
     const Ext start = h.edges.front();
     const Ext width = step.Value();
@@ -298,6 +301,41 @@ Histogram MakeHistogram(std::span<const double> values, const Summary& s, int bi
         ++h.counts[std::size_t(i)];
     }
     return h;
+}
+
+namespace {
+bool IsRoundDigits(std::int64_t digits) {
+    while (digits % 10 == 0)
+        digits /= 10;
+    return digits == 1 || digits == 2 || digits == 25 || digits == 5;
+}
+
+std::int64_t FloorMod(std::int64_t a, std::int64_t m) {
+    const std::int64_t r = a % m;
+    return r < 0 ? r + m : r;
+}
+} // namespace
+
+std::vector<std::size_t> LabelledEdges(const Histogram& h, int maxLabels) {
+    const std::int64_t edges = std::int64_t(h.edges.size());
+    maxLabels = std::max(maxLabels, 2);
+    // The smallest number of bins between labels that is a round step and leaves few enough.
+    std::int64_t every = 1;
+    const auto labels = [&](std::int64_t m) {
+        std::int64_t n = 0;
+        for (std::int64_t i = 0; i < edges; ++i)
+            n += FloorMod(h.firstIndex + i, m) == 0;
+        return n;
+    };
+    while (every < edges && (!IsRoundDigits(every * h.widthDigits) || labels(every) > maxLabels))
+        ++every;
+    std::vector<std::size_t> at;
+    for (std::int64_t i = 0; i < edges; ++i)
+        if (FloorMod(h.firstIndex + i, every) == 0)
+            at.push_back(std::size_t(i));
+    if (at.empty())
+        at.push_back(0);
+    return at;
 }
 
 BoxPlot MakeBoxPlot(std::span<const double> values, const Summary& s) {

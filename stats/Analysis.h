@@ -62,8 +62,16 @@ struct Histogram {
     std::vector<double> edges; // bins + 1
     std::vector<std::int64_t> counts;
     double width = 0;
+    // Edge i is (firstIndex + i) * widthDigits * 10^widthExp.
+    std::int64_t firstIndex = 0;
+    std::int64_t widthDigits = 1;
+    int widthExp = 0;
 };
 Histogram MakeHistogram(std::span<const double> values, const Summary& summary, int binCount);
+
+// Which edges an axis labels: at most maxLabels, evenly spaced, each a multiple of a round step
+// (1, 2, 2.5 or 5 times a power of ten). Indices into edges, ascending.
+std::vector<std::size_t> LabelledEdges(const Histogram& histogram, int maxLabels);
 
 // Whiskers at the farthest values within 1.5 IQR of the quartiles; the rest are outliers.
 struct BoxPlot {

@@ -88,6 +88,7 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::vector<double> values, Memo* resultList,
     GridStats->setGeometry(8, 8, 360, 400);
     GridStats->setHorizontalHeaderLabels({QStringLiteral("项目Item"), QStringLiteral("数值Value")});
     GridStats->verticalHeader()->hide();
+    GridStats->verticalHeader()->setDefaultSectionSize(22); // all 16 rows in view
     GridStats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridStats->horizontalHeader()->setStretchLastSection(true);
     GridStats->setColumnWidth(0, 210);
@@ -154,7 +155,6 @@ void TFrmDataAnalysis::FillTable() {
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         GridStats->setItem(i, 1, value);
     }
-    GridStats->resizeRowsToContents();
 }
 
 void TFrmDataAnalysis::DrawHistogram() {
@@ -177,16 +177,15 @@ void TFrmDataAnalysis::DrawHistogram() {
     series->setBarWidth(1.0); // bins touch
     chart->addSeries(series);
 
-    // Bar i stands at i; edge j is at j - 0.5. About eight edges are labelled.
+    // Bar i stands at i, so edge j is at j - 0.5; a few round edges are labelled.
     const int bins = int(histogram_.counts.size());
     auto* x = new QCategoryAxis();
     x->setTitleText(QStringLiteral("数值Value"));
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setRange(-0.5, bins - 0.5);
     x->setStartValue(-0.5);
-    const int every = std::max(1, (bins + 7) / 8);
-    for (int j = 0; j <= bins; j += every)
-        x->append(FloatToStr(histogram_.edges[std::size_t(j)], sep), j - 0.5);
+    for (std::size_t j : LabelledEdges(histogram_, 6))
+        x->append(FloatToStr(histogram_.edges[j], sep), double(j) - 0.5);
     auto* y = CountAxis(QStringLiteral("频数Count"));
     y->setRange(0, double(std::max<std::int64_t>(highest, 1)));
     y->applyNiceNumbers();
@@ -227,6 +226,7 @@ void TFrmDataAnalysis::DrawBoxPlot() {
                        : summary_->minValue != 0 ? std::fabs(summary_->minValue) * 0.1
                                                  : 1.0;
     y->setRange(summary_->minValue - pad, summary_->maxValue + pad);
+    y->applyNiceNumbers();
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{series, outliers}) {

@@ -282,6 +282,31 @@ private Q_SLOTS:
         }
     }
 
+    void labelledEdges_data() {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<Values>("labels");
+        QTest::newRow("every edge when few") << Values{0, 1, 2, 3, 4} << 4 << Values{0, 1, 2, 3, 4};
+        // Width 0.25 from 1.5: every fourth edge is a whole number.
+        Values quarters;
+        for (int i = 0; i <= 114; ++i)
+            quarters.push_back(1.5 + 0.25 * i);
+        QTest::newRow("quarters labelled at round values")
+            << quarters << 100 << Values{5, 10, 15, 20, 25, 30};
+        QTest::newRow("negative edges") << Values{-3.5, -1, -0.2} << 3 << Values{-4, -3, -2, -1, 0};
+    }
+    void labelledEdges() {
+        QFETCH(Values, values);
+        QFETCH(int, asked);
+        QFETCH(Values, labels);
+        Values work = values;
+        const Histogram h = MakeHistogram(values, Summed(work), asked);
+        Values shown;
+        for (std::size_t i : LabelledEdges(h, 6))
+            shown.push_back(h.edges[i]);
+        QCOMPARE(shown, labels);
+    }
+
     void boxPlot_data() {
         QTest::addColumn<Values>("values");
         QTest::addColumn<Values>("box"); // Q1, median, Q3, low whisker, high whisker
