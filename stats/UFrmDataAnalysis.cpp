@@ -187,7 +187,9 @@ void TFrmDataAnalysis::DrawHistogram() {
     for (std::size_t j : LabelledEdges(histogram_, 6))
         x->append(FloatToStr(histogram_.edges[j], sep), double(j) - 0.5);
     auto* y = CountAxis(QStringLiteral("频数Count"));
-    y->setRange(0, double(std::max<std::int64_t>(highest, 1)));
+    // From 10 up the ticks are whole numbers, and Qt Charts elides the title beside labels of
+    // one digit.
+    y->setRange(0, double(std::max<std::int64_t>(highest, 10)));
     y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(x, Qt::AlignBottom);
