@@ -60,12 +60,6 @@ QuantilePos PositionOf(std::size_t n, double p) {
 
 } // namespace
 
-double Quantile(std::span<double> values, double p) {
-    const QuantilePos pos = PositionOf(values.size(), p);
-    const auto [a, b] = SelectWithNext(values, pos.low);
-    return Lerp(a, b, pos.frac);
-}
-
 std::optional<Summary> Summarize(std::span<double> values) {
     const std::size_t n = values.size();
     if (n == 0)

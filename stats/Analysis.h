@@ -38,9 +38,6 @@ struct Summary {
 // Reorders the values (selection, not a full sort). Empty input: nullopt.
 std::optional<Summary> Summarize(std::span<double> values);
 
-// The quantile p (0..1) of type 7 over values, which it reorders; values must not be empty.
-double Quantile(std::span<double> values, double p);
-
 struct SummaryRow {
     QString label; // Chinese and English, as the program's captions
     QString value; // number text, or "—"

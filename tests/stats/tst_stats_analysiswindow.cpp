@@ -140,6 +140,15 @@ private Q_SLOTS:
         QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("kept")});
     }
 
+    // The run takes these (their sum is 0); the variance is beyond the double range.
+    void resultBeyondTheDoubleRangeIsAnError() {
+        frm->MemoInput->SetLines({"1e200", "-1e200"});
+        frm->MemoOutput->SetLines({QStringLiteral("kept")});
+        frm->BtnAnalysis->click();
+        QCOMPARE(fx.LastMessageText(), QStringLiteral("Floating point overflow."));
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("kept")});
+    }
+
     void noDataSaysSo() {
         frm->MemoInput->SetLines({"", "  "});
         QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
