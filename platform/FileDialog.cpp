@@ -77,7 +77,15 @@ bool FileDialog::Execute(QWidget* parent) {
     dialog.setDefaultSuffix(ExtForFilter(filterIndex_));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [this, &dialog, filters](const QString& filter) {
-                         dialog.setDefaultSuffix(ExtForFilter(int(filters.indexOf(filter)) + 1));
+                         // The signal names the entry as shown: with or without its patterns.
+                         const QString shown = filter.simplified();
+                         int entry = 0;
+                         for (qsizetype i = 0; i < filters.size() && entry == 0; ++i) {
+                             const QString f = filters[i].simplified();
+                             if (f == shown || f.startsWith(shown + QStringLiteral(" (")))
+                                 entry = int(i) + 1;
+                         }
+                         dialog.setDefaultSuffix(ExtForFilter(entry));
                      });
     if (filterIndex_ >= 1 && filterIndex_ <= filters.size())
         dialog.selectNameFilter(filters[filterIndex_ - 1]);
