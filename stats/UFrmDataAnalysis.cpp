@@ -59,6 +59,7 @@ QChartView* MakeChartView(const char* name, const QString& title, QWidget* paren
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing);
     view->setGeometry(x, y, w, h);
+    view->setAccessibleName(title);
     return view;
 }
 
