@@ -37,11 +37,20 @@ QStringList FileDialog::QtFilters() const {
     return filters;
 }
 
+QStringList FileDialog::ShownFilters() const {
+    const QStringList parts = filter_.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        names << parts[i];
+    return names;
+}
+
 QString FileDialog::WithDefaultExt(const QString& path) const {
     // The rule of the real dialog: only a file name without any dot gets the extension.
-    if (defaultExt_.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    const QString ext = ExtForFilter(filterIndex_);
+    if (ext.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
         return path;
-    return path + QLatin1Char('.') + defaultExt_;
+    return path + QLatin1Char('.') + ext;
 }
 
 bool FileDialog::Execute(QWidget* parent) {
@@ -57,17 +66,57 @@ bool FileDialog::Execute(QWidget* parent) {
     // The open dialog takes a name that does not exist; loading then reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExt_);
+    // The names carry their patterns already ("所有文件(*.*)"), and Qt's own part holds what
+    // really matches ("*": files without extension too), so only the names are shown.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = QtFilters();
     dialog.setNameFilters(filters);
     if (filterIndex_ >= 1 && filterIndex_ <= filters.size())
         dialog.selectNameFilter(filters[filterIndex_ - 1]);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    // Choosing "SVG (*.svg)" makes a typed name a .svg file, not one of the default extension.
+    dialog.setDefaultSuffix(ExtForFilter(filterIndex_));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [this, &dialog, filters](const QString& filter) {
+                         // The signal names the entry as shown: with or without its patterns.
+                         const QString shown = filter.simplified();
+                         int entry = 0;
+                         for (qsizetype i = 0; i < filters.size() && entry == 0; ++i) {
+                             const QString f = filters[i].simplified();
+                             if (f == shown || f.startsWith(shown + QStringLiteral(" (")))
+                                 entry = int(i) + 1;
+                         }
+                         dialog.setDefaultSuffix(ExtForFilter(entry));
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName_ = dialog.selectedFiles().constFirst();
-    filterIndex_ = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // With the details hidden, Qt's widget dialog answers with the shown name.
+    const QString chosen = dialog.selectedNameFilter();
+    qsizetype index = filters.indexOf(chosen);
+    if (index < 0) {
+        const QStringList names = ShownFilters();
+        for (qsizetype i = 0; i < names.size() && index < 0; ++i)
+            if (names[i].simplified() == chosen.simplified())
+                index = i;
+    }
+    filterIndex_ = int(index) + 1;
     if (filterIndex_ < 1)
         filterIndex_ = 1;
     return true;
+}
+
+QString FileDialog::ExtForFilter(int index) const {
+    if (defaultExt_.isEmpty())
+        return {};
+    const QStringList parts = filter_.split(QLatin1Char('|'));
+    const qsizetype at = 2 * qsizetype(index - 1) + 1;
+    if (index >= 1 && at < parts.size()) {
+        const QString pattern = parts[at].trimmed();
+        if (pattern.startsWith(QLatin1String("*.")) && pattern.size() > 2 &&
+            !pattern.contains(QLatin1Char(';')) && !pattern.mid(2).contains(QLatin1Char('*')))
+            return pattern.mid(2);
+    }
+    return defaultExt_;
 }

@@ -5,10 +5,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6printsupport6 qt6-qpa-plugins libgl-dev
+  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libboost-math-dev
   fonts-wqy-zenhei
   xvfb xauth xdotool
   # the package and what the installed program uses: Qt's translations, the desktop's opener
-  dpkg-dev qt6-svg-dev qt6-translations-l10n xdg-utils
+  dpkg-dev qt6-translations-l10n xdg-utils
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
 )

@@ -5,6 +5,7 @@
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "stats/DataStats.h"
+#include "stats/UFrmDataAnalysis.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -114,7 +115,7 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int
 
 } // namespace
 
-// Counts nested runs and carries out a close that arrived meanwhile once the last one returns.
+// Marks the run and carries out a close that arrived meanwhile once it returns.
 struct TFrmDyamTotal::RunScope {
     explicit RunScope(TFrmDyamTotal* form) : form_(form) { ++form_->runDepth_; }
     ~RunScope() {
@@ -201,6 +202,9 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     PBar->setTextVisible(false);
     BtnStopCalc =
         MakeButton("BtnStopCalc", QStringLiteral("停止计算 Stop"), GroupBox2, 8, 104, 241, 25);
+    // In the free space of the operator group, below Stop.
+    BtnAnalysis =
+        MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -208,6 +212,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
                         BitBtnClearOutput, BtnLoadOuput, BtnSaveOuput, BtnClose};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });
@@ -217,6 +222,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnSaveOuput, this, [this] { BtnSaveOuputClick(); });
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnStopCalc, this, [this] { BtnStopCalcClick(); });
+    OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
 }
 
 void TFrmDyamTotal::BtnClearClick() {
@@ -262,14 +268,30 @@ void TFrmDyamTotal::SetProgressProbeForTesting(ProgressProbe probe) {
 }
 
 void TFrmDyamTotal::CalcStatistics() {
+    // The new run starts now, as a run of its own would (flag, count, bar), but its loop is the
+    // running one, taken up again once the pump returns: a run started inside the pump would
+    // hold the stack until it ended, and a held-down Enter key starts thousands of them.
+    if (runDepth_ > 0) {
+        bRunning = true;
+        restartLines_ = MemoInput->LineCount();
+        PBar->setValue(0);
+        return;
+    }
     RunScope scope(this);
     bRunning = true;
     // Lines are the text's paragraphs, never the pieces word wrap shows.
-    const int n = MemoInput->LineCount();
+    restartLines_ = MemoInput->LineCount();
+    PBar->setValue(0);
+    while (RunPass()) {
+    }
+}
+
+bool TFrmDyamTotal::RunPass() {
+    const int n = *restartLines_;
+    restartLines_.reset();
     int step = n / 100;
     if (step < 1)
         step = 1;
-    PBar->setValue(0);
 
     const QChar sep = DecimalSeparator();
     StatsAccumulator acc;
@@ -283,6 +305,9 @@ void TFrmDyamTotal::CalcStatistics() {
         if (Probe())
             Probe()(iProgressPos);
         ProcessMessages();
+        // Interrupted by a new run: this one ends silently, the new one takes over.
+        if (restartLines_)
+            return true;
         bool stopped = false;
         MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
             double value = 0;
@@ -293,13 +318,31 @@ void TFrmDyamTotal::CalcStatistics() {
             return !stopped;
         });
         if (stopped)
-            return;
+            return false;
     }
     PBar->setValue(100);
     const QStringList lines = StatsResultLines(acc, sep);
     for (const QString& line : lines)
         MemoOutput->Add(line);
     bRunning = false;
+    return false;
+}
+
+std::vector<double> TFrmDyamTotal::ReadInputValues() const {
+    const QChar sep = DecimalSeparator();
+    std::vector<double> values;
+    MemoInput->ForEachLine(0, MemoInput->LineCount(), [&](QStringView line) {
+        double value = 0;
+        if (ReadStatsLine(line, sep, value))
+            values.push_back(value);
+        return true;
+    });
+    return values;
+}
+
+void TFrmDyamTotal::BtnAnalysisClick() {
+    TFrmDataAnalysis analysis(ReadInputValues(), MemoOutput, this);
+    analysis.ShowModal();
 }
 
 void TFrmDyamTotal::done(int result) {

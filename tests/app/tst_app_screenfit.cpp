@@ -8,7 +8,9 @@
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "particle/Uparticle.h"
+#include "platform/Memo.h"
 #include "platform/ModalForm.h"
+#include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/UiFixture.h"
 
@@ -31,8 +33,9 @@ using MakeForm = std::function<ModalForm*()>;
 QList<QWidget*> TabChain(QWidget* form) {
     QList<QWidget*> chain;
     for (QWidget* w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form) && w->isEnabled() &&
-            w->window() == form)
+        // A widget with a focus proxy (a spin box's edit) is reached as its proxy.
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(form) &&
+            w->isEnabled() && w->window() == form)
             chain << w;
     return chain;
 }
@@ -61,7 +64,10 @@ private Q_SLOTS:
         FrmAckDyam = nullptr;
         fixture_.reset();
     }
-    void init() { fixture_->Reset(); }
+    void init() {
+        fixture_->Reset();
+        results_ = std::make_unique<Memo>(QStringLiteral("MemoOutput"), nullptr);
+    }
 
     void theCaseAsksSomething();
     void fits_data();
@@ -71,6 +77,7 @@ private Q_SLOTS:
 private:
     QRect Available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
     std::unique_ptr<UiFixture> fixture_;
+    std::unique_ptr<Memo> results_; // the result list the analysis window writes to
 };
 
 void ScreenFitTest::theCaseAsksSomething() {
@@ -97,6 +104,9 @@ void ScreenFitTest::fits_data() {
     QTest::newRow("FrmAckDyam") << MakeForm([] { return FrmAckDyam; });
     QTest::newRow("FrmDyamTotal") << MakeForm([] { return new TFrmDyamTotal; });
     QTest::newRow("FrmElec") << MakeForm([] { return new TFrmElec; });
+    QTest::newRow("FrmDataAnalysis") << MakeForm([this] {
+        return new TFrmDataAnalysis({1.0, 2.5, 2.5, 4.0, 7.0}, results_.get());
+    });
 }
 
 void ScreenFitTest::fits() {

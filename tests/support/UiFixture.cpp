@@ -17,7 +17,6 @@
 UiFixture::UiFixture() {
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
     Reset();
-    SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
 }
 
 UiFixture::~UiFixture() {
@@ -38,6 +37,11 @@ void UiFixture::Reset() {
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
+    SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+}
+
+void UiFixture::UseRealMessageBoxes() {
+    SetMessageSinkForTesting({});
 }
 
 QString UiFixture::LastMessageText() const {
