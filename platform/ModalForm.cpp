@@ -120,6 +120,7 @@ void ModalForm::FitToScreen() {
         connect(qApp, &QApplication::focusChanged, fitArea_,
                 [area = fitArea_](QWidget*, QWidget* now) { BringIntoView(area, now); });
     }
+    fitArea_->widget()->setFixedSize(designed_);
     // A scroll bar along one side takes room from the other, which may then need one too.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     QSize client = designed_.boundedTo(room);

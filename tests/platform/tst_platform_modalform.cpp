@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <stdexcept>
@@ -123,6 +125,7 @@ private Q_SLOTS:
     void handlerOutcome_data();
     void handlerOutcome();
     void formShowRunsAtEachShowingThroughTheGuard();
+    void tooLargeScrollsAndBackWhenItFits();
 
     void guardShowsTheError_data();
     void guardShowsTheError();
@@ -344,6 +347,48 @@ void TestModalForm::boxShowsMarkupAsText() {
     QVERIFY(appeared);
     QCOMPARE(shown, text + QLatin1Char('.'));
     QCOMPARE(format, Qt::PlainText);
+}
+
+void TestModalForm::tooLargeScrollsAndBackWhenItFits() {
+    TestForm form(kYes | kNo);
+    form.btnOther->hide();
+    QWidget::setTabOrder(form.btnNo, form.edit); // an order of the form's own, not the creation's
+    const QRect editPlace = form.edit->geometry();
+    const auto chain = [&form] {
+        QList<QWidget*> order;
+        for (QWidget* w = form.edit->nextInFocusChain(); w != form.edit; w = w->nextInFocusChain())
+            if (w == form.btnYes || w == form.btnNo)
+                order << w;
+        return order;
+    };
+    const QList<QWidget*> order = chain();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // Larger than any screen: the window takes the screen and its content scrolls.
+    form.SetClientSize(screen.width() * 2, screen.height() * 2);
+    form.show();
+    QVERIFY(form.FitArea());
+    QVERIFY(screen.contains(form.frameGeometry()));
+    QCOMPARE(form.FitArea()->widget()->size(), form.DesignedSize());
+    QCOMPARE(form.edit->parentWidget(), form.FitArea()->widget());
+    QCOMPARE(form.edit->geometry(), editPlace);
+    QVERIFY(form.edit->isVisible());
+    QVERIFY2(form.btnOther->isHidden(), "a hidden control stays hidden");
+    QCOMPARE(chain(), order);
+    form.hide();
+
+    // The designed size fits again: everything back in its place, nothing scrolls.
+    form.SetClientSize(300, 200);
+    form.show();
+    QVERIFY(!form.FitArea());
+    QCOMPARE(form.size(), QSize(300, 200));
+    QCOMPARE(form.edit->parentWidget(), &form);
+    QCOMPARE(form.edit->geometry(), editPlace);
+    QVERIFY(form.edit->isVisible());
+    QVERIFY(form.btnOther->isHidden());
+    QCOMPARE(chain(), order);
+    QVERIFY(form.findChildren<QScrollArea*>().isEmpty());
+    form.hide();
 }
 
 QTEST_MAIN(TestModalForm)
