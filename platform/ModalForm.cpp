@@ -85,9 +85,9 @@ void ModalForm::FitToScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || designed_.isEmpty())
         return;
-    // The platform knows the frame, if at all, once the window exists.
+    // The platform knows the frame once the window exists, on X11 only once it has been shown;
+    // until then a title bar's worth is kept free.
     create();
-    // The frame is known once the window has been shown; before that, a title bar's worth.
     QMargins frame(geometry().left() - frameGeometry().left(),
                    geometry().top() - frameGeometry().top(),
                    frameGeometry().right() - geometry().right(),
@@ -114,7 +114,6 @@ void ModalForm::FitToScreen() {
         fitArea_->setFocusPolicy(Qt::NoFocus);
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("FitContent"));
-        content->setFixedSize(designed_);
         MoveContent(this, content);
         fitArea_->setWidget(content);
         connect(qApp, &QApplication::focusChanged, fitArea_,
