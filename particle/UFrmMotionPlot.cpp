@@ -68,10 +68,14 @@ std::pair<QScatterSeries*, QScatterSeries*> Ends(const MotionSeries& series,
     start->setName(QStringLiteral("T0"));
     start->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     start->setMarkerSize(9);
+    start->setColor(Qt::white);
+    start->setBorderColor(Qt::black);
     auto* end = new QScatterSeries;
     end->setName(QStringLiteral("T"));
     end->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     end->setMarkerSize(9);
+    end->setColor(Qt::black);
+    end->setBorderColor(Qt::black);
     for (const Coordinate& at : curves) {
         start->append(at(series.AtT0()));
         end->append(at(series.AtT()));
@@ -121,8 +125,9 @@ QChart* MakeChart(const MotionSeries& series, const QString& title, const QStrin
     return chart;
 }
 
-QString ValuesLine(const QString& moment, const MotionSample& s) {
-    return QStringLiteral("%1=%2(s): x=%3 y=%4 z=%5 (m); vx=%6 vy=%7 vz=%8 |v|=%9 (m/s)")
+QString Values(const QString& moment, const MotionSample& s) {
+    return QStringLiteral("%1=%2(s)\n    x=%3  y=%4  z=%5 (m)\n    vx=%6  vy=%7  vz=%8 (m/s)\n"
+                          "    |v|=%9 (m/s)")
         .arg(moment, FloatToStr(s.t), FloatToStr(s.x), FloatToStr(s.y), FloatToStr(s.z),
              FloatToStr(s.vx), FloatToStr(s.vy), FloatToStr(s.vz), FloatToStr(s.speed));
 }
@@ -205,6 +210,6 @@ void TFrmMotionPlot::Plot(const MotionSeries& series, bool chinese) {
     Replace(ChartPath, MakeChart(series, U(t.pathTitle), U(t.pathX), U(t.pathY),
                                  {{QStringLiteral("(x, y)"),
                                    [](const MotionSample& s) { return QPointF(s.x, s.y); }}}));
-    LblValues->setText(ValuesLine(U(t.atT0), series.AtT0()) + QStringLiteral("\n\n") +
-                       ValuesLine(U(t.atT), series.AtT()));
+    LblValues->setText(Values(U(t.atT0), series.AtT0()) + QStringLiteral("\n\n") +
+                       Values(U(t.atT), series.AtT()));
 }

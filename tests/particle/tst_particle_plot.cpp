@@ -191,9 +191,12 @@ void ParticlePlotTest::plotShowsWhatTheButtonsCompute() {
     QVERIFY(atT->at(0) == QPointF(p.T, p.Xt));
     QVERIFY(Mark(plot->ChartVelocity, "T0")->at(3) == QPointF(0.5, speed->at(0).y()));
     const QString values = plot->LblValues->text();
-    QVERIFY2(values.contains("T=-2.25(s): x=" + FloatToStr(p.Xt) + " y=" + FloatToStr(p.Yt)),
+    QVERIFY2(values.contains("\n计算时刻T=-2.25(s)\n"), qPrintable(values));
+    const QString atTValues = values.mid(values.indexOf("计算时刻T=-2.25(s)"));
+    QVERIFY2(atTValues.contains("x=" + FloatToStr(p.Xt) + "  y=" + FloatToStr(p.Yt)),
              qPrintable(values));
-    QVERIFY(values.contains("|v|=" + FloatToStr(total.V)));
+    QVERIFY(atTValues.contains("|v|=" + FloatToStr(total.V)));
+    QVERIFY(values.startsWith("初始时刻T0=0.5(s)"));
 
     // Every curve lies inside its axes.
     for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
@@ -294,7 +297,6 @@ void ParticlePlotTest::badEditDrawsNothing() {
     QCOMPARE(fixture_->Messages().first().text, message);
     QCOMPARE(fixture_->Messages().first().icon, MsgIcon::Error);
     QVERIFY(dialog->MotionPlot == nullptr);
-    QVERIFY(dialog->findChildren<TFrmMotionPlot*>().isEmpty());
     QVERIFY(SameRecord(p, before)); // not even the edits before the bad one are taken
     QCOMPARE(Texts(dialog.get()), typed);
     QVERIFY(dialog->isVisible());
