@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elec/ElecState.h"
+#include "elec/UFrmForcePicture.h"
 #include "platform/ModalForm.h"
 
 class QGroupBox;
@@ -57,7 +58,15 @@ public:
     void SetChineseCaptions();
     void SetEnglishCaptions();
 
+    // Computes as BtnCalc does, then draws the charges and the forces in a window beside this
+    // one. Null until the first picture; it closes when this window closes.
+    QPushButton* BtnDiagram;
+    TFrmForcePicture* ForcePicture = nullptr;
+    void BtnDiagramClick();
+
 private:
+    ForcePictureTexts PictureTexts() const;
+
     void ApplyCaptions(bool chinese);
 };
 
