@@ -92,12 +92,14 @@ void DrawCharge(QPainter& painter, QPointF at, double q) {
     painter.restore();
 }
 
-// Text centred on a point.
-void DrawTextAt(QPainter& painter, QPointF centre, const QString& text) {
+// Text beside a point, 'gap' pixels away in the unit direction 'towards', whatever its size.
+void DrawTextBeside(QPainter& painter, QPointF at, QPointF towards, double gap,
+                    const QString& text) {
     const QRectF box = painter.fontMetrics().boundingRect(text);
-    painter.drawText(QRectF(centre.x() - box.width() / 2 - 2, centre.y() - box.height() / 2,
-                            box.width() + 4, box.height()),
-                     Qt::AlignCenter, text);
+    const double w = box.width() + 4, h = box.height();
+    const double reach = gap + std::fabs(towards.x()) * w / 2 + std::fabs(towards.y()) * h / 2;
+    const QPointF centre = at + towards * reach;
+    painter.drawText(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), Qt::AlignCenter, text);
 }
 } // namespace
 
@@ -164,18 +166,23 @@ void ForcePictureView::paintEvent(QPaintEvent*) {
     DrawArrow(painter, origin + QPointF(0, kChargeRadius), QPointF(0, -36));
     painter.drawText(origin + QPointF(40, 4), QStringLiteral("x"));
     painter.drawText(origin + QPointF(-3, -42), QStringLiteral("y"));
-    painter.drawText(QRectF(70, height() - 30, width() - 80, 20), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(90, height() - 30, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter,
                      W(w.plane));
 
-    const QPointF c1 = P(pic.charge1), c2 = P(pic.charge2);
+    QPointF c1 = P(pic.charge1), c2 = P(pic.charge2);
     const QPointF side = P(pic.side);
+    if (pic.sameXYPoint) {
+        // One point seen from above: the two charges side by side, so that both show.
+        c1 -= QPointF(kChargeRadius + 1, 0);
+        c2 += QPointF(kChargeRadius + 1, 0);
+    }
 
-    // The line between the charges with the distance S.
+    // The line between the charges with the distance S on one side of it.
     painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
     painter.drawLine(c1, c2);
     painter.setPen(Qt::darkGray);
-    DrawTextAt(painter, (c1 + c2) / 2 + side * 16,
-               texts_.distance + QLatin1Char('=') + FloatToStr(state_.S));
+    DrawTextBeside(painter, (c1 + c2) / 2, side, pic.sameXYPoint ? kChargeRadius + 4 : 6,
+                   texts_.distance + QLatin1Char('=') + FloatToStr(state_.S));
 
     // Equal and opposite forces.
     painter.setPen(QPen(QColor(0x1e, 0x84, 0x49), 3));
@@ -184,15 +191,21 @@ void ForcePictureView::paintEvent(QPaintEvent*) {
 
     DrawCharge(painter, c1, state_.Q1);
     DrawCharge(painter, c2, state_.Q2);
+
+    // The charges are named on the other side of the line, or one under the other when they
+    // coincide.
     painter.setPen(Qt::black);
-    // Beside the charges, on the side of the line away from the distance; one above the other
-    // when they coincide.
-    const double offset = kChargeRadius + 14;
-    const QPointF below = pic.sameXYPoint ? QPointF(0, 1) : -side;
-    DrawTextAt(painter, c1 + below * offset,
-               texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1));
-    DrawTextAt(painter, c2 + below * (pic.sameXYPoint ? 2 * offset : offset),
-               texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2));
+    const QString name1 = texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1);
+    const QString name2 = texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2);
+    if (pic.sameXYPoint) {
+        const QPointF under = (c1 + c2) / 2;
+        const double line = painter.fontMetrics().height() + 2;
+        DrawTextBeside(painter, under, QPointF(0, 1), kChargeRadius + 4, name1);
+        DrawTextBeside(painter, under, QPointF(0, 1), kChargeRadius + 4 + line, name2);
+    } else {
+        DrawTextBeside(painter, c1, -side, kChargeRadius + 4, name1);
+        DrawTextBeside(painter, c2, -side, kChargeRadius + 4, name2);
+    }
 }
 
 TFrmForcePicture::TFrmForcePicture(QWidget* owner) : CompanionWindow(owner) {
