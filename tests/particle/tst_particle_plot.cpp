@@ -72,18 +72,6 @@ QString AxisTitle(QChartView* view, Qt::Orientation orientation) {
     return view->chart()->axes(orientation).first()->titleText();
 }
 
-// Records whether the window system last called the window blocked by a modal one.
-class BlockWatcher : public QObject {
-public:
-    bool blocked = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowBlocked)
-            blocked = true;
-        else if (event->type() == QEvent::WindowUnblocked)
-            blocked = false;
-        return false;
-    }
-};
 } // namespace
 
 class ParticlePlotTest : public QObject {
@@ -314,32 +302,30 @@ void ParticlePlotTest::unlinkedDialogDoesNothing() {
 void ParticlePlotTest::plotClosesWithTheRun() {
     ParticleState p;
     QPointer<TFrmMotionPlot> plot;
-    BlockWatcher watcher;
+    bool usable = false, reopened = false;
     int ran = -1;
-    const bool shown =
-        UiFixture::WithModal([&] { ran = p.RunParticleDialog(); },
-                             [&](QWidget* modal) {
-                                 auto* dialog = static_cast<TFrmCalcParticle*>(modal);
-                                 dialog->BtnSample->click();
-                                 dialog->BtnMotionPlot->click();
-                                 plot = dialog->MotionPlot;
-                                 QVERIFY(plot);
-                                 plot->installEventFilter(&watcher);
-                                 QTest::qWait(20);
-                                 QVERIFY(plot->isVisible());
-                                 QVERIFY(!watcher.blocked); // usable beside the modal dialog
-                                 QCOMPARE(plot->window(), plot.data());
-                                 QCOMPARE(plot->parentWidget(), dialog);
-
-                                 // Closed by its own button it comes back at the next press.
-                                 plot->BtnClose->click();
-                                 QVERIFY(!plot->isVisible());
-                                 QVERIFY(dialog->isVisible());
-                                 dialog->BtnMotionPlot->click();
-                                 QVERIFY(plot->isVisible());
-                                 dialog->BtnNo->click();
-                             });
+    const bool shown = UiFixture::WithModal(
+        [&] { ran = p.RunParticleDialog(); },
+        [&](QWidget* modal) {
+            auto* dialog = static_cast<TFrmCalcParticle*>(modal);
+            dialog->BtnSample->click();
+            dialog->BtnMotionPlot->click();
+            plot = dialog->MotionPlot;
+            if (plot && QTest::qWaitForWindowExposed(plot) && plot->parentWidget() == dialog) {
+                // A click through the window system, which drops input to windows that a
+                // modal one blocks: the plot stays usable beside the modal dialog.
+                const QPoint onClose = plot->BtnClose->mapTo(plot, plot->BtnClose->rect().center());
+                QTest::mouseClick(plot->windowHandle(), Qt::LeftButton, {}, onClose);
+                usable = QTest::qWaitFor([&] { return !plot->isVisible(); }, 2000) &&
+                         dialog->isVisible();
+                dialog->BtnMotionPlot->click();
+                reopened = plot->isVisible();
+            }
+            dialog->BtnNo->click();
+        });
     QVERIFY(shown);
+    QVERIFY(usable);
+    QVERIFY(reopened);
     QCOMPARE(ran, 0);
     QVERIFY(plot.isNull()); // gone with the dialog
     QCOMPARE(p.Xt, 2.0);    // the plot never wrote into the record
