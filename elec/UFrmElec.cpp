@@ -1,5 +1,6 @@
 #include "elec/UFrmElec.h"
 
+#include "elec/UFrmForcePicture.h"
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"

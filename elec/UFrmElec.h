@@ -1,12 +1,13 @@
 #pragma once
 
 #include "elec/ElecState.h"
-#include "elec/UFrmForcePicture.h"
 #include "platform/ModalForm.h"
 
 class QGroupBox;
 class QPushButton;
 class LabeledEdit;
+class TFrmForcePicture;
+struct ForcePictureTexts;
 
 // The electromagnetism window: two charges, the medium and the force between them, one edit per
 // field of its ElecState. Created once at start-up and only hidden when it closes, so the values

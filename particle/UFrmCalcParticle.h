@@ -78,8 +78,6 @@ public:
     // the record stays as it was. Null until the first plot; it closes and dies with the dialog.
     QPushButton* BtnMotionPlot;
     TFrmMotionPlot* MotionPlot = nullptr;
-    // The language of the caption set applied last.
-    bool ShowsChinese() const { return chineseCaptions_; }
 
 protected:
     void FormShow() override;
@@ -90,7 +88,7 @@ private:
     // Read all edits, run the formula, show the record again; nothing while unlinked.
     template <typename Formula> void Recalculate(Formula formula);
 
-    bool chineseCaptions_ = true;
+    bool chineseCaptions_ = true; // the caption set applied last
 };
 
 // Created at start-up and never shown: each run makes a dialog of its own.
