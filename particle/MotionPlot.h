@@ -27,7 +27,8 @@ struct MotionSeries {
 // Throws Exception with the floating-point message when a formula fails at some moment.
 MotionSeries ComputeMotion(const ParticleState& initial, int intervals = 200);
 
-// A range for a chart axis that always has a width: an empty one is widened around its value.
+// A range for a chart axis that always has a width a chart can show: an empty one, or one too
+// narrow against the size of its values, is widened by a tenth of that size (by 1 around zero).
 struct AxisRange {
     double min;
     double max;

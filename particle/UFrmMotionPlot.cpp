@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QVBoxLayout>
@@ -89,6 +90,8 @@ QValueAxis* Axis(const QString& title, double min, double max) {
     const AxisRange range = PlotRange(min, max);
     axis->setRange(range.min, range.max);
     axis->applyNiceNumbers();
+    // Short labels for any size of number.
+    axis->setLabelFormat(QStringLiteral("%.12g"));
     return axis;
 }
 
@@ -96,6 +99,11 @@ QChart* MakeChart(const MotionSeries& series, const QString& title, const QStrin
                   const QString& yTitle, const QList<std::pair<QString, Coordinate>>& curves) {
     auto* chart = new QChart;
     chart->setTitle(title);
+    // The user's decimal separator and, as in every number the program shows, no group separator.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart->setLocale(locale);
+    chart->setLocalizeNumbers(true);
     double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
     double minY = minX, maxY = -minX;
     QList<Coordinate> coordinates;

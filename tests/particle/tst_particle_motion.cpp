@@ -133,6 +133,9 @@ void ParticleMotionTest::plotRange_data() {
     QTest::newRow("reversed ends") << 4.0 << 1.0 << 1.0 << 4.0;
     QTest::newRow("one value at zero") << 0.0 << 0.0 << -1.0 << 1.0;
     QTest::newRow("one large value") << -500.0 << -500.0 << -550.0 << -450.0;
+    QTest::newRow("one small value") << 2e-3 << 2e-3 << 1.8e-3 << 2.2e-3;
+    QTest::newRow("a metre at 1E8 metres stays") << 1e8 << 1e8 + 1 << 1e8 << 1e8 + 1;
+    QTest::newRow("two metres at 1E15 are one value") << 1e15 << 1e15 + 2 << 0.9e15 << 1.1e15;
 }
 
 void ParticleMotionTest::plotRange() {
