@@ -1,6 +1,7 @@
 // Times the statistics run and the loading of its input over large generated inputs, beside the
 // toolkit's own floor for loading and, when it is installed, GNU datamash on the same file.
 
+#include "bench/AnalysisBench.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/TextFile.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     TFrmDyamTotal::SetProgressProbeForTesting({});
+    PrintAnalysisBench();
     SetMessageSinkForTesting({});
     return 0;
 }

@@ -118,6 +118,29 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fx.TempPath("box plot.png")));
     }
 
+    void extensionFollowsTheFilterEntry_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("defaultExt");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("ext");
+        const QString pictures = QStringLiteral("PNG|*.png|SVG|*.svg");
+        QTest::newRow("first entry") << pictures << ".png" << 1 << "png";
+        QTest::newRow("second entry") << pictures << ".png" << 2 << "svg";
+        QTest::newRow("every file: the default")
+            << QStringLiteral("T|*.txt|All|*.*") << ".txt" << 2 << "txt";
+        QTest::newRow("several patterns: the default")
+            << QStringLiteral("D|*.dat;*.txt") << ".txt" << 1 << "txt";
+        QTest::newRow("no default extension: none") << pictures << "" << 2 << "";
+        QTest::newRow("entry out of range: the default") << pictures << ".png" << 5 << "png";
+    }
+    void extensionFollowsTheFilterEntry() {
+        QFETCH(QString, filter);
+        QFETCH(QString, defaultExt);
+        QFETCH(int, entry);
+        QFETCH(QString, ext);
+        QCOMPARE(FileDialog(FileDialog::Kind::Save, filter, defaultExt).ExtForFilter(entry), ext);
+    }
+
     // In the real dialog, choosing the SVG entry makes a typed bare name an SVG file.
     void svgEntryGivesSvgFile() {
         const QString typed = fx.TempPath("drawing");
