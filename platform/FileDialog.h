@@ -23,7 +23,10 @@ public:
     int FilterIndex() const { return filterIndex_; } // 1-based, as the entries are numbered
 
     Kind DialogKind() const { return kind_; }
+    // The entries as Qt takes them, "Name (patterns)", and as the user sees them: the names alone,
+    // which already show their patterns.
     QStringList QtFilters() const;
+    QStringList ShownFilters() const;
     QString DefaultExt() const { return defaultExt_; }
     // The extension a name typed without one gets: that of the filter entry (1-based) when the
     // entry is one "*.ext" pattern, else the default extension; none without a default extension.

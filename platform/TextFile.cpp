@@ -3,9 +3,17 @@
 #include "platform/Exception.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 qsizetype& CapacityOverride() {
@@ -57,24 +65,122 @@ QStringList SplitLines(QStringView text) {
 }
 
 namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closing can report a write error of its own.
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+enum class ReadResult { Ok, Refused, TooLarge };
+
+// Reads in pieces so that 'tooLarge' can stop the read early; it sees the bytes read so far.
+constexpr qsizetype kReadPiece = qsizetype(8) * 1024 * 1024;
+
+template <typename TooLarge>
+ReadResult ReadRegular(const QString& path, qsizetype maxBytes, QByteArray& out,
+                       TooLarge tooLarge) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    // Looked at before opening: opening a pipe without a writer blocks, and opening a device can
+    // have effects of its own.
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadResult::Refused;
+    Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Whatever was opened must still be a regular file: the path may have changed meanwhile.
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadResult::Refused;
+    // The reported size is a first guess only: files in /proc report 0, others grow as we read.
+    const qsizetype guess = std::min<qint64>(std::max<qint64>(st.st_size, 16 * 1024), maxBytes);
+    QByteArray bytes(guess + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maxBytes)
+                return ReadResult::TooLarge;
+            bytes.resize(std::min(2 * bytes.size(), maxBytes + 1));
+        }
+        const qsizetype want = std::min(bytes.size() - used, kReadPiece);
+        const ssize_t got = ::read(fd.get(), bytes.data() + used, std::size_t(want));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return ReadResult::Refused;
+        if (got == 0)
+            break;
+        used += got;
+        if (used > maxBytes || tooLarge(QByteArrayView(bytes.constData(), used)))
+            return ReadResult::TooLarge;
+    }
+    bytes.truncate(used);
+    out = std::move(bytes);
+    return ReadResult::Ok;
+}
+
+// The fewest UTF-16 units that the decoding rule can make of these bytes (or of any longer file
+// that starts with them): an ASCII byte before the first other byte is one unit in every encoding
+// we decode, and no encoding spends more than 4 bytes on a unit. A BOM makes no unit.
+class UnitsAtLeast {
+public:
+    qsizetype operator()(QByteArrayView bytes) {
+        const qsizetype n = bytes.size();
+        if (!asciiDone_ && n >= 4 && bytes.first(4) == QByteArrayView("\0\0\xfe\xff", 4)) {
+            ascii_ = 0; // a UTF-32 BOM, whose first bytes look like ASCII
+            asciiDone_ = true;
+        }
+        while (!asciiDone_ && ascii_ < n) {
+            if (uchar(bytes[ascii_]) >= 0x80)
+                asciiDone_ = true;
+            else
+                ++ascii_;
+        }
+        return ascii_ + std::max<qsizetype>(0, n - ascii_ - 4) / 4;
+    }
+
+private:
+    qsizetype ascii_ = 0;
+    bool asciiDone_ = false;
+};
+
 QString ReadText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
-    // No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside), so a file beyond that is
-    // refused before it is read into memory.
     const qsizetype capacity = MemoCapacity();
-    if (file.size() > 4 * qint64(capacity) + 4)
-        throw Exception(QStringLiteral("Text exceeds memo capacity"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    UnitsAtLeast unitsAtLeast;
+    QByteArray bytes;
+    const ReadResult read = ReadRegular(path, 4 * capacity + 8, bytes, [&](QByteArrayView sofar) {
+        return unitsAtLeast(sofar) > capacity;
+    });
+    if (read == ReadResult::Refused)
         throw Exception(QStringLiteral("Cannot open file %1").arg(path));
+    if (read == ReadResult::TooLarge)
+        throw Exception(QStringLiteral("Text exceeds memo capacity"));
     QString text = DecodeText(bytes);
     if (text.size() > capacity)
         throw Exception(QStringLiteral("Text exceeds memo capacity"));
     return text;
 }
+
 } // namespace
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes) {
+    QByteArray bytes;
+    if (ReadRegular(path, maxBytes, bytes, [](QByteArrayView) { return false; }) != ReadResult::Ok)
+        return std::nullopt;
+    return bytes;
+}
 
 QStringList LoadLinesFromFile(const QString& path) {
     return SplitLines(ReadText(path));
@@ -105,16 +211,87 @@ QString LoadMemoTextFromFile(const QString& path) {
 }
 
 void SaveLinesToFile(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Exception(QStringLiteral("Cannot create file %1").arg(path));
     QStringEncoder utf8(QStringConverter::Utf8);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += utf8(line);
         bytes += "\r\n";
     }
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!WriteWholeFile(path, bytes))
         throw Exception(QStringLiteral("Cannot create file %1").arg(path));
+}
+
+namespace {
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + done, std::size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Replacing the file by a new one would split it from its other names, or cannot be done at all:
+// the folder does not let us create the temporary file or rename it over the old one.
+bool MustWriteInPlace(const QString& path, const struct stat& file) {
+    if (file.st_nlink > 1)
+        return true;
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).path());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return true;
+    // In a sticky folder (such as /tmp) only the owner of the file or of the folder may rename it.
+    struct stat dir {};
+    const uid_t me = ::geteuid();
+    return ::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) && me != 0 &&
+           file.st_uid != me && dir.st_uid != me;
+}
+
+bool WriteInPlace(const QByteArray& native, const QByteArray& bytes) {
+    // No O_TRUNC: the old content stays until the new size is known to fit.
+    Fd fd(::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (bytes.size() > st.st_size) {
+        if (::posix_fallocate(fd.get(), 0, off_t(bytes.size())) != 0) {
+            // The reservation may have grown the file before it failed.
+            (void)!::ftruncate(fd.get(), st.st_size);
+            return false;
+        }
+    }
+    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
+        return false;
+    return ::fsync(fd.get()) == 0 && fd.Close();
+}
+
+bool WriteReplacing(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return false;
+    struct stat st {};
+    // A missing file (or a link to one) is created by the atomic save.
+    if (::stat(native.constData(), &st) != 0)
+        return WriteReplacing(path, bytes);
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (MustWriteInPlace(path, st))
+        return WriteInPlace(native, bytes);
+    return WriteReplacing(path, bytes);
 }
