@@ -4,6 +4,7 @@
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmMotionPlot.h"
 #include "particle/Uparticle.h"
+#include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
@@ -223,6 +224,12 @@ TFrmCalcParticle::TFrmCalcParticle(QWidget* owner) : ModalForm(owner) {
     OnClick(BtnSetEn, this, [this] { BtnSetEnClick(); });
     OnClick(BtnSetCn, this, [this] { BtnSetCnClick(); });
     OnClick(BtnMotionPlot, this, [this] { BtnMotionPlotClick(); });
+    // A plot follows the language buttons (connected after their handlers).
+    for (QPushButton* b : {BtnSetEn, BtnSetCn})
+        ConnectGuarded(b, &QPushButton::clicked, this, [this] {
+            if (MotionPlot)
+                MotionPlot->SetLanguage(chineseCaptions_);
+        });
 
     LinkedParticle = nullptr;
 }

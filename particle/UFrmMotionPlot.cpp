@@ -197,7 +197,13 @@ void TFrmMotionPlot::Replace(QChartView* view, QChart* chart) {
     delete old;
 }
 
+void TFrmMotionPlot::SetLanguage(bool chinese) {
+    if (!series_.samples.empty())
+        Plot(MotionSeries(series_), chinese);
+}
+
 void TFrmMotionPlot::Plot(const MotionSeries& series, bool chinese) {
+    series_ = series;
     const Texts& t = chinese ? kChinese : kEnglish;
     Replace(
         ChartPosition,

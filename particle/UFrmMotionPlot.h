@@ -1,5 +1,6 @@
 #pragma once
 
+#include "particle/MotionPlot.h"
 #include "platform/CompanionWindow.h"
 
 #include <QString>
@@ -8,7 +9,6 @@ class QChart;
 class QChartView;
 class QLabel;
 class QPushButton;
-struct MotionSeries;
 
 // Plots of one motion over T0..T beside the particle dialog: positions and velocities against
 // time and the path in the x-y plane, with the two ends marked and their values written out.
@@ -21,6 +21,8 @@ public:
 
     // Replaces the plots; 'chinese' picks the language of titles, axes and values.
     void Plot(const MotionSeries& series, bool chinese);
+    // The same motion in the other language.
+    void SetLanguage(bool chinese);
 
     // What a saved picture shows: the three charts and the values, without the buttons.
     QWidget* Picture;
@@ -33,4 +35,6 @@ public:
 
 private:
     static void Replace(QChartView* view, QChart* chart);
+
+    MotionSeries series_; // as last plotted
 };

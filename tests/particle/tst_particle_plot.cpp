@@ -218,6 +218,10 @@ void ParticlePlotTest::languageOfTheDialog_data() {
         << true << "BtnSetEn"
         << QStringList{"Time t(s)", "Position(m)", "Velocity(m/s)", "X position x(m)",
                        "Y position y(m)"};
+    QTest::newRow("switched to English after plotting")
+        << true << "after:BtnSetEn"
+        << QStringList{"Time t(s)", "Position(m)", "Velocity(m/s)", "X position x(m)",
+                       "Y position y(m)"};
     QTest::newRow("switched to Chinese in the dialog")
         << false << "BtnSetCn"
         << QStringList{"时间t(s)", "位置(m)", "速度(m/s)", "X轴位置x(m)", "Y轴位置y(m)"};
@@ -230,11 +234,19 @@ void ParticlePlotTest::languageOfTheDialog() {
 
     ParticleState p;
     auto dialog = OpenDialog(p, opened);
-    if (!languageButton.isEmpty())
+    const bool after = languageButton.startsWith("after:");
+    if (!languageButton.isEmpty() && !after)
         dialog->findChild<QPushButton*>(languageButton)->click();
     dialog->BtnMotionPlot->click();
     TFrmMotionPlot* plot = dialog->MotionPlot;
     QVERIFY(plot);
+    const double plottedX = Curve(plot->ChartPosition, "x(t)")->at(0).y();
+    if (after) {
+        dialog->EditmdX0->setText("5"); // typed, not plotted: the switch keeps the motion
+        dialog->findChild<QPushButton*>(languageButton.mid(6))->click();
+        QCOMPARE(Curve(plot->ChartPosition, "x(t)")->at(0).y(), plottedX);
+        QVERIFY(plot->LblValues->text().startsWith("Initial moment T0=0(s)"));
+    }
     QCOMPARE(AxisTitle(plot->ChartPosition, Qt::Horizontal), titles[0]);
     QCOMPARE(AxisTitle(plot->ChartPosition, Qt::Vertical), titles[1]);
     QCOMPARE(AxisTitle(plot->ChartVelocity, Qt::Horizontal), titles[0]);
