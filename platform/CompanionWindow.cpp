@@ -1,6 +1,11 @@
 #include "platform/CompanionWindow.h"
 
+#include "platform/ScreenFit.h"
+
 #include <QEvent>
+#include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 CompanionWindow::CompanionWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     if (owner)
@@ -11,4 +16,42 @@ bool CompanionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Hide)
         close();
     return QWidget::eventFilter(watched, event);
+}
+
+void CompanionWindow::setVisible(bool visible) {
+    // Before the children are shown, so that a scroll area made here shows with them.
+    if (visible && !isVisible())
+        FitToScreen();
+    QWidget::setVisible(visible);
+}
+
+void CompanionWindow::FitToScreen() {
+    const QSize room = RoomOnScreen(this);
+    if (!fitArea_ && layout()) {
+        const QSize least = layout()->totalMinimumSize();
+        if (least.width() > room.width() || least.height() > room.height()) {
+            // The laid-out content moves as a whole into a resizing scroll area: where there is
+            // room it fills the window as before, where there is not it keeps its smallest size.
+            auto* content = new QWidget;
+            content->setObjectName(QStringLiteral("FitContent"));
+            content->setLayout(layout());
+            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!child->isWindow() && child != content) {
+                    const bool shown = child->isVisibleTo(this);
+                    child->setParent(content);
+                    child->setVisible(shown);
+                }
+            fitArea_ = new QScrollArea;
+            fitArea_->setObjectName(QStringLiteral("FitArea"));
+            fitArea_->setFrameShape(QFrame::NoFrame);
+            fitArea_->setFocusPolicy(Qt::NoFocus);
+            fitArea_->setWidgetResizable(true);
+            fitArea_->setWidget(content);
+            auto* frame = new QVBoxLayout(this);
+            frame->setContentsMargins(0, 0, 0, 0);
+            frame->addWidget(fitArea_);
+            KeepFocusInView(fitArea_);
+        }
+    }
+    resize(size().boundedTo(room));
 }

@@ -2,12 +2,26 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 // A window of its own that belongs to another one (a plot beside the dialog it came from): it
 // stays usable while its owner runs modally, closes when the owner hides and dies with it.
+// Each showing keeps it within the screen's available area; where even its smallest layout does
+// not fit there, its content scrolls.
 class CompanionWindow : public QWidget {
 public:
     explicit CompanionWindow(QWidget* owner);
 
+    // Null while the whole layout fits on the screen.
+    QScrollArea* FitArea() const { return fitArea_; }
+
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FitToScreen();
+
+    QScrollArea* fitArea_ = nullptr;
 };

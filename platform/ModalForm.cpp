@@ -1,47 +1,20 @@
 #include "platform/ModalForm.h"
 
 #include "platform/Application.h"
+#include "platform/ScreenFit.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 
 namespace {
 constexpr const char* kResultProp = "quirzaModalResult";
 constexpr const char* kHandlerProp = "quirzaHasHandler";
-
-// The new scroll value that brings [start, start + length) into a view of the given length; a
-// part longer than the view shows its beginning.
-int Place(int value, int start, int length, int view) {
-    const int margin = length + 16 <= view ? 8 : 0;
-    start -= margin;
-    length += 2 * margin;
-    if (length > view || start < value)
-        return start;
-    if (start + length > value + view)
-        return start + length - view;
-    return value;
-}
-
-// The whole control where it fits, else its top left corner: Qt's ensureWidgetVisible brings
-// only an edit's cursor into view, which can leave most of a small edit outside.
-void BringIntoView(QScrollArea* area, QWidget* control) {
-    if (!control || !area->widget()->isAncestorOf(control))
-        return;
-    const QRect r(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
-    const QSize view = area->viewport()->size();
-    area->horizontalScrollBar()->setValue(
-        Place(area->horizontalScrollBar()->value(), r.left(), r.width(), view.width()));
-    area->verticalScrollBar()->setValue(
-        Place(area->verticalScrollBar()->value(), r.top(), r.height(), view.height()));
-}
 
 void CloseWithResult(QAbstractButton* button) {
     const QVariant result = button->property(kResultProp);
@@ -82,22 +55,9 @@ void ModalForm::MoveContent(QWidget* from, QWidget* to) {
 }
 
 void ModalForm::FitToScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || designed_.isEmpty())
+    if (designed_.isEmpty())
         return;
-    // The platform knows the frame once the window exists, on X11 only once it has been shown;
-    // until then a title bar's worth is kept free.
-    create();
-    QMargins frame(geometry().left() - frameGeometry().left(),
-                   geometry().top() - frameGeometry().top(),
-                   frameGeometry().right() - geometry().right(),
-                   frameGeometry().bottom() - geometry().bottom());
-    if (frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint)) {
-        const int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-        frame = QMargins(edge, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), edge,
-                         edge);
-    }
-    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    const QSize room = RoomOnScreen(this);
     if (designed_.width() <= room.width() && designed_.height() <= room.height()) {
         if (fitArea_) {
             MoveContent(fitArea_->widget(), this);
@@ -116,8 +76,7 @@ void ModalForm::FitToScreen() {
         content->setObjectName(QStringLiteral("FitContent"));
         MoveContent(this, content);
         fitArea_->setWidget(content);
-        connect(qApp, &QApplication::focusChanged, fitArea_,
-                [area = fitArea_](QWidget*, QWidget* now) { BringIntoView(area, now); });
+        KeepFocusInView(fitArea_);
     }
     fitArea_->widget()->setFixedSize(designed_);
     // A scroll bar along one side takes room from the other, which may then need one too.

@@ -5,9 +5,12 @@
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
+#include "elec/UFrmForcePicture.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
+#include "particle/UFrmMotionPlot.h"
 #include "particle/Uparticle.h"
+#include "platform/CompanionWindow.h"
 #include "platform/Memo.h"
 #include "platform/ModalForm.h"
 #include "stats/UFrmDataAnalysis.h"
@@ -15,6 +18,7 @@
 #include "tests/support/UiFixture.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +32,7 @@
 namespace {
 
 using MakeForm = std::function<ModalForm*()>;
+using MakeCompanion = std::function<CompanionWindow*(QWidget* owner)>;
 
 // Controls the user reaches with Tab, in the form's tab chain.
 QList<QWidget*> TabChain(QWidget* form) {
@@ -43,7 +48,7 @@ QList<QWidget*> TabChain(QWidget* form) {
 // The part of the widget the user sees, in global coordinates.
 QRect SeenRect(QWidget* w) {
     QRect seen(w->mapToGlobal(QPoint(0, 0)), w->size());
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    for (QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
         seen &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
     return seen;
 }
@@ -72,9 +77,12 @@ private Q_SLOTS:
     void theCaseAsksSomething();
     void fits_data();
     void fits();
+    void companions_data();
+    void companions();
     void keysReachTheFormThroughTheScrolling();
 
 private:
+    void CheckReachable(QWidget* window, QScrollArea* area);
     QRect Available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
     std::unique_ptr<UiFixture> fixture_;
     std::unique_ptr<Memo> results_; // the result list the analysis window writes to
@@ -88,7 +96,8 @@ void ScreenFitTest::theCaseAsksSomething() {
     const QMap<QString, QSize> designed{{"FrmDyamTotal", {1085, 597}},
                                         {"FrmCalcParticle", {539, 644}}};
     for (const QString& name : scrolled) {
-        QVERIFY2(designed.contains(name), qPrintable(name));
+        if (!designed.contains(name))
+            continue; // a companion window: its smallest layout is checked where it is shown
         const QSize size = designed[name];
         QVERIFY2(size.width() > Available().width() || size.height() > Available().height(),
                  qPrintable(name + " fits this screen: the case tests nothing"));
@@ -151,25 +160,66 @@ void ScreenFitTest::fits() {
         form->hide();
     }
 
+    CheckReachable(form, form->FitArea());
+}
+
+void ScreenFitTest::CheckReachable(QWidget* window, QScrollArea* area) {
     // Every control in the tab chain, brought into view by reaching it.
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QApplication::setActiveWindow(form);
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    const QList<QWidget*> chain = TabChain(form);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const QList<QWidget*> chain = TabChain(window);
     QVERIFY(!chain.isEmpty());
     for (QWidget* control : chain) {
         control->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), control);
         const QRect seen = SeenRect(control);
         // Wider or taller than the window: at least the part it can show.
-        const QSize wanted = control->size().boundedTo(
-            form->FitArea() ? form->FitArea()->viewport()->size() : form->size());
+        const QSize wanted =
+            control->size().boundedTo(area ? area->viewport()->size() : window->size());
         QVERIFY2(seen.width() >= wanted.width() && seen.height() >= wanted.height(),
                  qPrintable(control->objectName()));
         QVERIFY(Available().contains(seen));
     }
-    form->hide();
+    window->hide();
+}
+
+void ScreenFitTest::companions_data() {
+    QTest::addColumn<MakeCompanion>("make");
+    QTest::newRow("FrmMotionPlot")
+        << MakeCompanion([](QWidget* owner) { return new TFrmMotionPlot(owner); });
+    QTest::newRow("FrmForcePicture")
+        << MakeCompanion([](QWidget* owner) { return new TFrmForcePicture(owner); });
+}
+
+void ScreenFitTest::companions() {
+    QFETCH(MakeCompanion, make);
+    QWidget owner;
+    CompanionWindow* window = make(&owner);
+    const QSize designed = window->size();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(Available().contains(window->frameGeometry()));
+    const QSize margins = window->frameGeometry().size() - window->size();
+    const QSize room = Available().size() - margins;
+    const bool expected =
+        qEnvironmentVariable("QUIRZA_EXPECT_SCROLLED").split(',').contains(window->objectName());
+    if (!window->FitArea()) {
+        QVERIFY(!expected);
+        // Its own size where the screen holds it, else the screen's.
+        QCOMPARE(window->size(), designed.boundedTo(room));
+    } else {
+        const QSize least = window->FitArea()->widget()->layout()->totalMinimumSize();
+        QVERIFY(least.width() > room.width() || least.height() > room.height());
+        QCOMPARE(window->size(), room.boundedTo(designed));
+        QVERIFY(window->FitArea()->widget()->width() >= least.width());
+        QVERIFY(window->FitArea()->widget()->height() >= least.height());
+    }
+    if (expected)
+        QVERIFY(window->FitArea());
+    window->hide();
+    CheckReachable(window, window->FitArea());
 }
 
 void ScreenFitTest::keysReachTheFormThroughTheScrolling() {

@@ -1,0 +1,58 @@
+#include "platform/ScreenFit.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+// The new scroll value that brings [start, start + length) into a view of the given length; a
+// part longer than the view shows its beginning.
+int Place(int value, int start, int length, int view) {
+    const int margin = length + 16 <= view ? 8 : 0;
+    start -= margin;
+    length += 2 * margin;
+    if (length > view || start < value)
+        return start;
+    if (start + length > value + view)
+        return start + length - view;
+    return value;
+}
+
+void BringIntoView(QScrollArea* area, QWidget* control) {
+    if (!control || !area->widget() || !area->widget()->isAncestorOf(control))
+        return;
+    const QRect r(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+    const QSize view = area->viewport()->size();
+    area->horizontalScrollBar()->setValue(
+        Place(area->horizontalScrollBar()->value(), r.left(), r.width(), view.width()));
+    area->verticalScrollBar()->setValue(
+        Place(area->verticalScrollBar()->value(), r.top(), r.height(), view.height()));
+}
+} // namespace
+
+QSize RoomOnScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // A top-level window's id is its platform window: made here if it does not exist yet.
+    (void)window->winId();
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
+        QStyle* style = window->style();
+        const int edge = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+        frame = QMargins(edge, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), edge,
+                         edge);
+    }
+    return screen->availableGeometry().size().shrunkBy(frame);
+}
+
+void KeepFocusInView(QScrollArea* area) {
+    QObject::connect(qApp, &QApplication::focusChanged, area,
+                     [area](QWidget*, QWidget* now) { BringIntoView(area, now); });
+}
