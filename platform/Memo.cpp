@@ -7,11 +7,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QVarLengthArray>
-
-// The document's own fragment list: the public per-block text() searches the document's trees for
-// every line, which makes reading a long list line by line many times slower than converting it.
-#include <QtGui/private/qtextdocument_p.h>
 
 #include <algorithm>
 
@@ -20,6 +15,12 @@ Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
     setAccessibleName(name);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    WatchDocument();
+}
+
+void Memo::WatchDocument() {
+    raw_.valid = false;
+    connect(document(), &QTextDocument::contentsChange, this, [this] { raw_.valid = false; });
 }
 
 int Memo::LineCount() const {
@@ -53,47 +54,33 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
     if (first < 0 || first >= last)
         return 0;
     const QTextDocument* doc = document();
-    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(doc);
-    const QString buffer = d->buffer(); // shared with the document, released on return
-    const QChar* text = buffer.constData();
-
-    // A block's text is the length() - 1 characters from its position; its separator follows.
-    QTextBlock block = doc->findBlockByNumber(first);
-    auto fragment = d->find(block.position());
-    int offset = block.position() - fragment.position();
-    QVarLengthArray<QChar, 256> pieces; // a line that spans fragments is gathered here
+    // One copy of the text serves every call until the document changes (a run reads a range
+    // between two pumps, then the next one); block positions are offsets into it, each block
+    // followed by one separator.
+    if (!raw_.valid || raw_.document != doc) {
+        raw_.text = doc->toRawText();
+        raw_.document = doc;
+        raw_.valid = true;
+        raw_.nextLine = -1;
+    }
+    qsizetype pos =
+        raw_.nextLine == first ? raw_.nextPos : doc->findBlockByNumber(first).position();
+    const QStringView text(raw_.text);
     int visited = 0;
-    for (int i = first; i < last; ++i, block = block.next()) {
-        int need = block.length() - 1;
-        QStringView line;
-        pieces.clear();
-        while (need > 0) {
-            const QTextFragmentData* f = fragment.value();
-            const int available = int(f->size_array[0]) - offset;
-            const int take = std::min(need, available);
-            const QChar* chars = text + f->stringPosition + offset;
-            if (take == need && pieces.isEmpty()) {
-                line = QStringView(chars, take);
-            } else {
-                pieces.append(chars, take);
-                line = QStringView(pieces.constData(), pieces.size());
-            }
-            need -= take;
-            offset += take;
-            if (offset == int(f->size_array[0])) {
-                ++fragment;
-                offset = 0;
-            }
-        }
-        // Step over the block separator.
-        if (++offset >= int(fragment.value()->size_array[0])) {
-            ++fragment;
-            offset = 0;
-        }
+    int i = first;
+    while (i < last) {
+        qsizetype end = text.indexOf(QChar::ParagraphSeparator, pos);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.sliced(pos, end - pos);
+        pos = end + 1;
+        ++i;
         ++visited;
         if (!visit(line))
             break;
     }
+    raw_.nextLine = i;
+    raw_.nextPos = pos;
     return visited;
 }
 

@@ -18,8 +18,7 @@ public:
     QStringList Lines() const;
     // Hands lines first .. first + count - 1 to 'visit' in order, stopping early when it returns
     // false; lines past the end are not visited. Returns how many were visited. The views hold
-    // only during the call, and the control must not change while it runs. Reads the text where
-    // the document keeps it, without a copy and without a search per line.
+    // only during the call, and the control must not change while it runs.
     int ForEachLine(int first, int count, const std::function<bool(QStringView)>& visit) const;
     void SetLines(const QStringList& lines);
     void Clear();
@@ -31,4 +30,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void WatchDocument();
+
+    // The document's text as ForEachLine last took it, and where its last call stopped.
+    struct RawText {
+        QString text;
+        const QTextDocument* document = nullptr;
+        bool valid = false;
+        int nextLine = -1;
+        qsizetype nextPos = 0;
+    };
+    mutable RawText raw_;
 };

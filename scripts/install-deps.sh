@@ -4,9 +4,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6printsupport6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins libgl-dev
   fonts-wqy-zenhei
   xvfb xauth xdotool
+  datamash
 )
 
 missing=()
