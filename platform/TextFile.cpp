@@ -1,11 +1,17 @@
 #include "platform/TextFile.h"
 
 #include "platform/Exception.h"
+#include "platform/LineText.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
+#include <limits>
+
+#include <unistd.h>
 
 namespace {
 qsizetype& CapacityOverride() {
@@ -14,8 +20,17 @@ qsizetype& CapacityOverride() {
 }
 } // namespace
 
+qsizetype MemoryCapacity() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(1) << 32;
+    // QString's own limit, with room for its header.
+    const qint64 largest = (std::numeric_limits<qsizetype>::max() - 64) / qint64(sizeof(QChar));
+    return qsizetype(std::min(memory / 4, largest));
+}
+
 qsizetype MemoCapacity() {
-    return CapacityOverride() > 0 ? CapacityOverride() : kMemoCapacity;
+    return CapacityOverride() > 0 ? CapacityOverride() : MemoryCapacity();
 }
 
 void SetMemoCapacityForTesting(qsizetype capacity) {
@@ -57,64 +72,42 @@ QStringList SplitLines(QStringView text) {
 }
 
 namespace {
-QString ReadText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
-    // No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside), so a file beyond that is
-    // refused before it is read into memory.
-    const qsizetype capacity = MemoCapacity();
-    if (file.size() > 4 * qint64(capacity) + 4)
-        throw Exception(QStringLiteral("Text exceeds memo capacity"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
-    QString text = DecodeText(bytes);
-    if (text.size() > capacity)
-        throw Exception(QStringLiteral("Text exceeds memo capacity"));
-    return text;
+LineText ReadLines(const QString& path) {
+    TextFileReader reader(path);
+    while (!reader.AtEnd())
+        reader.ReadNext();
+    return reader.Take();
 }
 } // namespace
 
 QStringList LoadLinesFromFile(const QString& path) {
-    return SplitLines(ReadText(path));
+    const LineText text = ReadLines(path);
+    QStringList lines;
+    lines.reserve(text.LineCount());
+    for (qsizetype i = 0; i < text.LineCount(); ++i)
+        lines.append(text.Line(i).toString());
+    return lines;
 }
 
 QString LoadMemoTextFromFile(const QString& path) {
-    QString text = ReadText(path);
-    // In place: CR LF and a lone CR become LF; files without CR are left untouched.
-    qsizetype r = text.indexOf(QLatin1Char('\r'));
-    if (r >= 0) {
-        QChar* d = text.data();
-        const qsizetype n = text.size();
-        qsizetype w = r;
-        for (; r < n; ++r) {
-            if (d[r] == QLatin1Char('\r')) {
-                d[w++] = QLatin1Char('\n');
-                if (r + 1 < n && d[r + 1] == QLatin1Char('\n'))
-                    ++r;
-            } else {
-                d[w++] = d[r];
-            }
-        }
-        text.truncate(w);
-    }
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text.append(QLatin1Char('\n'));
-    return text;
+    return ReadLines(path).Text().toString();
 }
 
 void SaveLinesToFile(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Exception(QStringLiteral("Cannot create file %1").arg(path));
     QStringEncoder utf8(QStringConverter::Utf8);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += utf8(line);
         bytes += "\r\n";
     }
+    WriteTextFileBytes(path, bytes);
+}
+
+void WriteTextFileBytes(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Exception(QStringLiteral("Cannot create file %1").arg(path));
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Cannot create file %1").arg(path));
 }

@@ -8,10 +8,13 @@
 // each end a line. Writing is UTF-8 without BOM, each line followed by CR LF, and atomic: a failed
 // save leaves the old file whole.
 
-// Largest text a list or log takes, in UTF-16 code units.
-inline constexpr qsizetype kMemoCapacity = qsizetype(64) * 1024 * 1024;
+// Largest text a list or log takes, in UTF-16 code units: what memory allows, a quarter of the
+// machine's memory in units of two bytes (half of it for the text), within what a QString holds.
+qsizetype MemoryCapacity();
+// Largest text the editable form of a memo takes; larger ones stay in the read-only view.
+inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
 
-// The capacity in force; tests lower it to reach the limit cheaply (0 restores kMemoCapacity).
+// The capacity in force; tests lower it to reach the limit cheaply (0 restores MemoryCapacity()).
 qsizetype MemoCapacity();
 void SetMemoCapacityForTesting(qsizetype capacity);
 
@@ -24,6 +27,8 @@ QString LoadMemoTextFromFile(const QString& path);
 
 // Throws Exception("Cannot create file %s").
 void SaveLinesToFile(const QString& path, const QStringList& lines);
+// The atomic save itself: a failed write leaves the old file whole. Same error.
+void WriteTextFileBytes(const QString& path, const QByteArray& bytes);
 
 // Decoding rule above, on bytes already read.
 QString DecodeText(const QByteArray& bytes);

@@ -201,7 +201,8 @@ void TestTextFile::capacity() {
     QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Text exceeds memo capacity");
 
     SetMemoCapacityForTesting(0);
-    QCOMPARE(MemoCapacity(), kMemoCapacity);
+    QCOMPARE(MemoCapacity(), MemoryCapacity());
+    QVERIFY(MemoryCapacity() >= kEditorCapacity);
 }
 
 void TestTextFile::memoLines_data() {
