@@ -1,14 +1,34 @@
 #include "platform/Memo.h"
 
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/LargeTextView.h"
+#include "platform/LineText.h"
 #include "platform/MemoText.h"
 #include "platform/TextFile.h"
+#include "platform/WorkProgress.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextDocumentLayout>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+const QString kBarText = QStringLiteral("大文件只读显示Large file, read-only");
+const QString kEditText = QStringLiteral("转为可编辑Editable");
+const QString kLoadingText = QStringLiteral("正在装入文件Loading the file...");
+const QString kMakingEditableText = QStringLiteral("正在转为可编辑Making it editable...");
+// Reading takes this share of a load's progress, filling the editor the rest.
+constexpr double kReadShare = 0.7;
+} // namespace
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(name);
@@ -18,12 +38,16 @@ Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
     WatchDocument();
 }
 
+Memo::~Memo() = default;
+
 void Memo::WatchDocument() {
     raw_.valid = false;
     connect(document(), &QTextDocument::contentsChange, this, [this] { raw_.valid = false; });
 }
 
 int Memo::LineCount() const {
+    if (large_)
+        return int(large_->LineCount());
     const QTextDocument* doc = document();
     int count = doc->blockCount();
     // The empty paragraph after a final line break is no line of its own.
@@ -33,6 +57,8 @@ int Memo::LineCount() const {
 }
 
 QString Memo::Line(int index) const {
+    if (large_)
+        return large_->Line(index).toString();
     if (index < 0 || index >= LineCount())
         return {};
     return document()->findBlockByNumber(index).text();
@@ -53,6 +79,15 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
     const int last = std::min(first + count, LineCount());
     if (first < 0 || first >= last)
         return 0;
+    if (large_) {
+        int visited = 0;
+        for (int i = first; i < last; ++i) {
+            ++visited;
+            if (!visit(large_->Line(i)))
+                break;
+        }
+        return visited;
+    }
     const QTextDocument* doc = document();
     // One copy of the text serves every call until the document changes (a run reads a range
     // between two pumps, then the next one); block positions are offsets into it, each block
@@ -85,14 +120,27 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
 }
 
 void Memo::SetLines(const QStringList& lines) {
-    setPlainText(MemoTextFromLines(lines));
+    const QString text = MemoTextFromLines(lines);
+    LineText large = LineText::FromText(text);
+    if (NeedsView(large)) {
+        EnterView(std::make_unique<LineText>(std::move(large)));
+        return;
+    }
+    LeaveView();
+    setPlainText(text);
 }
 
 void Memo::Clear() {
+    LeaveView();
     clear();
 }
 
 void Memo::Add(const QString& text) {
+    if (large_) {
+        large_->Append(text);
+        view_->TextChanged();
+        return;
+    }
     // Only whether the text is empty or ends with a break matters to the rule, and only the new
     // part is inserted, so the existing text keeps its layout and undo history.
     const QTextDocument* doc = document();
@@ -117,15 +165,161 @@ void Memo::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+void Memo::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (panel_)
+        panel_->setGeometry(rect());
+}
+
+bool Memo::NeedsView(const LineText& text) {
+    return text.LineCount() > kViewLines || text.LongestLine() > kViewLineLength ||
+           text.Text().size() > kViewTextLength;
+}
+
 void Memo::LoadFromFile(const QString& path) {
-    const QString text = LoadMemoTextFromFile(path);
-    // Straight into the document: the widget's own setPlainText adds a pass over the whole text
-    // that resets a character format the memos never change. The rest of what it does follows.
-    document()->setPlainText(text);
+    TextFileReader reader(path);
+    WorkProgress progress(this, kLoadingText);
+    while (!reader.AtEnd()) {
+        reader.ReadNext();
+        const double read = reader.Size() > 0 ? double(reader.Done()) / double(reader.Size()) : 1;
+        if (!progress.Advance(read * kReadShare))
+            return;
+    }
+    Show(reader.Take(), &progress, kReadShare);
+}
+
+bool Memo::Show(LineText&& text, WorkProgress* progress, double from) {
+    if (NeedsView(text)) {
+        EnterView(std::make_unique<LineText>(std::move(text)));
+        return true;
+    }
+    std::unique_ptr<QTextDocument> doc = BuildDocument(text.Text(), progress, from);
+    if (!doc)
+        return false;
+    AdoptDocument(std::move(doc));
+    LeaveView();
+    return true;
+}
+
+// Filled in pieces apart from the control, so the control keeps its content until the end and a
+// cancel leaves it as it was.
+std::unique_ptr<QTextDocument> Memo::BuildDocument(QStringView text, WorkProgress* progress,
+                                                   double from) const {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(document()->defaultFont());
+    doc->setDefaultTextOption(document()->defaultTextOption());
+    doc->setDocumentMargin(document()->documentMargin());
+    QTextCursor cursor(doc.get());
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = std::min(pos + kPiece, n);
+        if (end < n) {
+            // Whole lines at a time.
+            const qsizetype brk = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+            end = brk >= pos ? brk + 1 : end;
+        }
+        cursor.insertText(text.sliced(pos, end - pos).toString());
+        pos = end;
+        if (progress && !progress->Advance(from + (1 - from) * double(pos) / double(n)))
+            return nullptr;
+    }
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    return doc;
+}
+
+void Memo::AdoptDocument(std::unique_ptr<QTextDocument> doc) {
+    // The control deletes a document it made itself; one of ours goes when the next replaces it.
+    QTextDocument* old = document();
+    const bool ours = old->parent() == this;
+    doc->setParent(this);
+    setDocument(doc.release());
+    if (ours)
+        delete old;
+    WatchDocument();
     setTextCursor(QTextCursor(document()));
-    document()->setModified(false);
+}
+
+void Memo::EnterView(std::unique_ptr<LineText> text) {
+    if (!panel_) {
+        panel_ = new QWidget(this);
+        panel_->setObjectName(objectName() + QStringLiteral("Large"));
+        auto* column = new QVBoxLayout(panel_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        bar_ = new QFrame(panel_);
+        bar_->setObjectName(QStringLiteral("LargeFileBar"));
+        bar_->setFrameShape(QFrame::StyledPanel);
+        bar_->setAutoFillBackground(true);
+        bar_->setBackgroundRole(QPalette::ToolTipBase);
+        // The bar keeps the window's font when Setup Font changes the text's.
+        if (parentWidget())
+            bar_->setFont(parentWidget()->font());
+        auto* row = new QHBoxLayout(bar_);
+        row->setContentsMargins(4, 2, 2, 2);
+        barLabel_ = new QLabel(kBarText, bar_);
+        barLabel_->setObjectName(QStringLiteral("LargeFileLabel"));
+        barLabel_->setForegroundRole(QPalette::ToolTipText);
+        editButton_ = new QPushButton(kEditText, bar_);
+        editButton_->setObjectName(QStringLiteral("BtnMakeEditable"));
+        row->addWidget(barLabel_, 1);
+        row->addWidget(editButton_);
+        view_ = new LargeTextView(panel_);
+        view_->setObjectName(QStringLiteral("LargeFileView"));
+        view_->setAccessibleName(objectName());
+        column->addWidget(bar_);
+        column->addWidget(view_, 1);
+        ConnectGuarded(editButton_, &QPushButton::clicked, this, [this] { MakeEditable(); });
+    }
+    const bool focused = hasFocus();
+    large_ = std::move(text);
+    view_->SetText(large_.get());
+    // The editor underneath holds nothing meanwhile.
+    clear();
+    panel_->setGeometry(rect());
+    panel_->show();
+    panel_->raise();
+    setFocusProxy(view_);
+    if (focused)
+        view_->setFocus();
+}
+
+void Memo::LeaveView() {
+    if (!large_)
+        return;
+    const bool focused = view_->hasFocus();
+    setFocusProxy(nullptr);
+    panel_->hide();
+    view_->SetText(nullptr);
+    large_.reset();
+    if (focused)
+        setFocus();
+}
+
+bool Memo::MakeEditable() {
+    if (!large_)
+        return true;
+    if (large_->Text().size() > std::min(kEditorCapacity, MemoCapacity()))
+        throw Exception(QStringLiteral("Text exceeds memo capacity"));
+    WorkProgress progress(this, kMakingEditableText);
+    std::unique_ptr<QTextDocument> doc = BuildDocument(large_->Text(), &progress, 0);
+    if (!doc)
+        return false;
+    AdoptDocument(std::move(doc));
+    LeaveView();
+    return true;
 }
 
 void Memo::SaveToFile(const QString& path) const {
-    SaveLinesToFile(path, Lines());
+    if (large_) {
+        SaveMemoTextToFile(path, large_->Text());
+        return;
+    }
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    SaveMemoTextToFile(path, text);
 }
