@@ -65,7 +65,8 @@ void LargeTextView::UpdateScrollBars() {
     const int columns = std::max(1, viewport()->width() / ColumnWidth());
     const qsizetype longest = text_ ? text_->LongestLine() : 0;
     QScrollBar* h = horizontalScrollBar();
-    h->setRange(0, int(std::clamp<qsizetype>(longest + 1 - columns, 0, std::numeric_limits<int>::max())));
+    h->setRange(
+        0, int(std::clamp<qsizetype>(longest + 1 - columns, 0, std::numeric_limits<int>::max())));
     h->setPageStep(columns);
     h->setSingleStep(4);
 }
@@ -96,9 +97,12 @@ void LargeTextView::paintEvent(QPaintEvent*) {
         painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QStringView line = text_->Line(index);
         if (column < line.size())
-            painter.drawText(2, y + ascent, line.sliced(column).first(std::min(take, line.size() - column)).toString());
+            painter.drawText(
+                2, y + ascent,
+                line.sliced(column).first(std::min(take, line.size() - column)).toString());
         if (index == current_ && hasFocus()) {
-            painter.setPen(QPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+            painter.setPen(QPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                                Qt::DotLine));
             painter.drawRect(0, y, width - 1, rowHeight - 1);
         }
     }
@@ -237,6 +241,10 @@ void LargeTextView::mousePressEvent(QMouseEvent* event) {
 void LargeTextView::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
         MoveTo(LineAt(int(event->position().y())), true);
+}
+
+void LargeTextView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void LargeTextView::contextMenuEvent(QContextMenuEvent* event) {

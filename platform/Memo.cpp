@@ -212,7 +212,7 @@ std::unique_ptr<QTextDocument> Memo::BuildDocument(QStringView text, WorkProgres
     doc->setDefaultTextOption(document()->defaultTextOption());
     doc->setDocumentMargin(document()->documentMargin());
     QTextCursor cursor(doc.get());
-    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    constexpr qsizetype kPiece = qsizetype(256) * 1024;
     qsizetype pos = 0;
     const qsizetype n = text.size();
     while (pos < n) {
