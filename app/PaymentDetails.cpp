@@ -3,7 +3,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/TextFile.h"
 
-#include <QFile>
+#include <QDir>
 
 #include <utility>
 
@@ -29,6 +29,11 @@ const std::pair<const char*, Field> kKeys[] = {
     {"Picture", &PaymentDetails::Picture},
     {"QQPicture", &PaymentDetails::QQPicture},
 };
+
+// A few lines of text; anything larger is no payment file of ours.
+constexpr qsizetype kMaxPaymentFileBytes = qsizetype(1) * 1024 * 1024;
+// Generous for a photographed payment code.
+constexpr qsizetype kMaxPictureBytes = qsizetype(64) * 1024 * 1024;
 
 } // namespace
 
@@ -58,11 +63,12 @@ PaymentDetails ExamplePaymentDetails() {
 
 PaymentDetails LoadPaymentDetails() {
     PaymentDetails d = ExamplePaymentDetails();
-    QFile file(ProgramFile(QString::fromLatin1(kPaymentFileName)));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        ReadRegularFile(ProgramFile(QString::fromLatin1(kPaymentFileName)), kMaxPaymentFileBytes);
+    if (!bytes)
         return d;
     bool inSection = false;
-    for (const QString& raw : SplitLines(DecodeText(file.readAll()))) {
+    for (const QString& raw : SplitLines(DecodeText(*bytes))) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')))
@@ -85,4 +91,15 @@ PaymentDetails LoadPaymentDetails() {
         }
     }
     return d;
+}
+
+QPixmap LoadPaymentPicture(const QString& name) {
+    QPixmap picture;
+    if (name.isEmpty())
+        return picture;
+    // Read by us, not by the image reader, so that a pipe or a device at the path is refused.
+    if (const std::optional<QByteArray> bytes =
+            ReadRegularFile(QDir(ProgramDir()).absoluteFilePath(name), kMaxPictureBytes))
+        picture.loadFromData(*bytes);
+    return picture;
 }

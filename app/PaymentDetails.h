@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 // What the payment dialogs show. The built-in values are EXAMPLES, not real accounts. A
@@ -35,8 +36,12 @@ struct PaymentDetails {
 
 PaymentDetails ExamplePaymentDetails();
 
-// The examples overlaid with what the file sets; a missing or unreadable file leaves them as they
-// are (the dialogs must open whatever state the file is in).
+// The examples overlaid with what the file sets; a missing or unreadable file, or one that is no
+// regular file, leaves them as they are (the dialogs must open whatever state the file is in).
 PaymentDetails LoadPaymentDetails();
+
+// The picture a Picture or QQPicture field names; null when the name is empty or the file is
+// missing, no regular file or no picture.
+QPixmap LoadPaymentPicture(const QString& name);
 
 inline constexpr const char* kPaymentFileName = "Payment.ini";

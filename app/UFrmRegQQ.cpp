@@ -3,9 +3,7 @@
 #include "app/PaymentDetails.h"
 #include "app/Pictures.h"
 #include "platform/FormFont.h"
-#include "platform/ProgramFiles.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,9 +20,7 @@ TFrmRegQQ::TFrmRegQQ(QWidget* owner) : ModalForm(owner) {
     Image1->setGeometry(0, 0, 377, 481);
     Image1->setScaledContents(true);
     const PaymentDetails details = LoadPaymentDetails();
-    QPixmap picture;
-    if (!details.QQPicture.isEmpty())
-        picture.load(QDir(ProgramDir()).absoluteFilePath(details.QQPicture));
+    QPixmap picture = LoadPaymentPicture(details.QQPicture);
     if (picture.isNull())
         picture = ExamplePaymentPicture(
             377, 481, QStringLiteral("QQ钱包付款码 示例\nQQ Wallet code EXAMPLE"));

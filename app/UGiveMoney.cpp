@@ -5,10 +5,8 @@
 #include "app/UFrmRegQQ.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
-#include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
@@ -76,9 +74,7 @@ TFrmGiveMoney::TFrmGiveMoney(QWidget* owner) : ModalForm(owner) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 505, 393);
     Image1->setScaledContents(true);
-    QPixmap picture;
-    if (!d.Picture.isEmpty())
-        picture.load(QDir(ProgramDir()).absoluteFilePath(d.Picture));
+    QPixmap picture = LoadPaymentPicture(d.Picture);
     if (picture.isNull())
         picture =
             ExamplePaymentPicture(505, 393, QStringLiteral("付款码 示例  Payment code EXAMPLE"));

@@ -37,6 +37,14 @@ QStringList FileDialog::QtFilters() const {
     return filters;
 }
 
+QStringList FileDialog::ShownFilters() const {
+    const QStringList parts = filter_.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        names << parts[i];
+    return names;
+}
+
 QString FileDialog::WithDefaultExt(const QString& path) const {
     // The rule of the real dialog: only a file name without any dot gets the extension.
     if (defaultExt_.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
@@ -57,6 +65,9 @@ bool FileDialog::Execute(QWidget* parent) {
     // The open dialog takes a name that does not exist; loading then reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExt_);
+    // The names carry their patterns already ("所有文件(*.*)"), and Qt's own part holds what
+    // really matches ("*": files without extension too), so only the names are shown.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = QtFilters();
     dialog.setNameFilters(filters);
     if (filterIndex_ >= 1 && filterIndex_ <= filters.size())
@@ -66,7 +77,16 @@ bool FileDialog::Execute(QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName_ = dialog.selectedFiles().constFirst();
-    filterIndex_ = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // With the details hidden, Qt's widget dialog answers with the shown name.
+    const QString chosen = dialog.selectedNameFilter();
+    qsizetype index = filters.indexOf(chosen);
+    if (index < 0) {
+        const QStringList names = ShownFilters();
+        for (qsizetype i = 0; i < names.size() && index < 0; ++i)
+            if (names[i].simplified() == chosen.simplified())
+                index = i;
+    }
+    filterIndex_ = int(index) + 1;
     if (filterIndex_ < 1)
         filterIndex_ = 1;
     return true;

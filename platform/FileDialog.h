@@ -21,7 +21,10 @@ public:
     int FilterIndex() const { return filterIndex_; } // 1-based, as the entries are numbered
 
     Kind DialogKind() const { return kind_; }
+    // The entries as Qt takes them, "Name (patterns)", and as the user sees them: the names alone,
+    // which already show their patterns.
     QStringList QtFilters() const;
+    QStringList ShownFilters() const;
     QString DefaultExt() const { return defaultExt_; }
 
     // Tests answer dialogs without showing them: the responder returns the chosen path (the

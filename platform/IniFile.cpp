@@ -2,9 +2,9 @@
 
 #include "platform/Exception.h"
 
-#include <QFile>
+#include "platform/TextFile.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <vector>
@@ -180,14 +180,15 @@ bool ParseInt(const QByteArray& s, std::int64_t& out) {
     return true;
 }
 
+// Far more than settings need; a larger file is no settings file of ours.
+constexpr qsizetype kMaxIniBytes = qsizetype(16) * 1024 * 1024;
+
+// Only a regular file counts: a pipe or a device at the path reads as no file.
 bool ReadDocument(const QString& path, Document& doc) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxIniBytes);
+    if (!bytes)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    doc = Parse(bytes);
+    doc = Parse(*bytes);
     return true;
 }
 
@@ -215,7 +216,8 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
         throw Exception(QStringLiteral("Unable to write to %1").arg(path_));
     };
     Document doc;
-    // A file that is there but cannot be read must not be replaced by our two keys alone.
+    // A file that is there but cannot be read must not be replaced by our two keys alone, and
+    // whatever is at the path and is no regular file is left alone.
     if (QFileInfo::exists(path_) && !ReadDocument(path_, doc))
         fail();
 
@@ -256,10 +258,6 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     QByteArray bytes = doc.bom;
     for (const Line& line : doc.lines)
         bytes += line.text + line.eol;
-    QSaveFile file(path_);
-    // Unbuffered: Qt 6.4 commits a buffered QSaveFile even when flushing its buffer failed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!WriteWholeFile(path_, bytes))
         fail();
 }

@@ -5,7 +5,8 @@
 #include <memory>
 
 // A Windows-style INI file, read and written on every access. Other sections, keys and comments
-// survive a write; writing goes through a temporary file renamed into place.
+// survive a write; writing goes through WriteWholeFile (TextFile.h). Anything at the path that is
+// no regular file reads as no file and is never written.
 class TIniFile {
 public:
     explicit TIniFile(QString path);

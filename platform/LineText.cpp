@@ -4,7 +4,11 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 qint64& PieceSizeOverride() {
@@ -136,20 +140,31 @@ void TextFileReader::ThrowOpen() const {
     throw Exception(QStringLiteral("Cannot open file %1").arg(path_));
 }
 
-TextFileReader::TextFileReader(const QString& path) : path_(path), file_(path) {
-    if (!file_.open(QIODevice::ReadOnly))
+TextFileReader::TextFileReader(const QString& path) : path_(path) {
+    fd_ = OpenRegularFileForReading(path);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         ThrowOpen();
-    size_ = file_.size();
+    size_ = st.st_size;
     // No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside): a file beyond that is
-    // refused before any of it is read.
-    const qsizetype capacity = MemoCapacity();
-    if (size_ > 4 * qint64(capacity) + 4)
+    // refused before any of it is read. Files that report less than they hold are stopped by the
+    // same rule as they are read.
+    if (size_ > 4 * qint64(MemoCapacity()) + 4)
         ThrowCapacity();
-    const QByteArray head = file_.peek(4);
-    if (file_.error() != QFileDevice::NoError)
+    char head[4];
+    ssize_t got;
+    do
+        got = ::pread(fd_, head, sizeof head, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
         ThrowOpen();
-    const auto bom = QStringConverter::encodingForData(head);
+    const auto bom = QStringConverter::encodingForData(QByteArrayView(head, got));
     Start(bom ? Mode::Bom : Mode::Utf8, bom);
+}
+
+TextFileReader::~TextFileReader() {
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void TextFileReader::Start(Mode mode, std::optional<QStringConverter::Encoding> bom) {
@@ -198,21 +213,27 @@ void TextFileReader::ReadNext() {
         return;
     const qint64 piece = PieceSizeOverride() > 0 ? PieceSizeOverride() : kPieceSize;
     buffer_.resize(qsizetype(piece));
-    const qint64 got = file_.read(buffer_.data(), piece);
-    if (got < 0 || file_.error() != QFileDevice::NoError)
+    ssize_t got;
+    do
+        got = ::read(fd_, buffer_.data(), std::size_t(piece));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
         ThrowOpen();
     const QByteArrayView bytes(buffer_.constData(), qsizetype(got));
     if (got > 0) {
+        done_ += got;
+        if (done_ > 4 * qint64(MemoCapacity()) + 4)
+            ThrowCapacity();
         tail_.append(bytes.last(std::min<qsizetype>(4, bytes.size())));
         tail_ = tail_.right(4);
         Decode(bytes);
-        done_ += got;
     }
-    const bool atEnd = got == 0 || file_.atEnd();
+    const bool atEnd = got == 0;
     if (mode_ == Mode::Utf8 && (decoder_.hasError() || (atEnd && EndsInsideUtf8Sequence(tail_)))) {
         // Not UTF-8 after all: the whole file again, as GB18030.
-        if (!file_.seek(0))
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
             ThrowOpen();
+        tail_.clear();
         Start(Mode::Fallback, std::nullopt);
         return;
     }

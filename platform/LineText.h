@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
@@ -63,8 +62,11 @@ class TextFileReader {
 public:
     // Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").
     explicit TextFileReader(const QString& path);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
 
-    qint64 Size() const { return size_; }
+    qint64 Size() const { return size_; } // as the file reports it: a first guess only
     qint64 Done() const { return done_; }
     bool AtEnd() const { return finished_; }
     // Reads and decodes the next piece; same errors as the constructor.
@@ -81,7 +83,7 @@ private:
     [[noreturn]] void ThrowOpen() const;
 
     QString path_;
-    QFile file_;
+    int fd_ = -1;
     qint64 size_ = 0;
     qint64 done_ = 0;
     bool finished_ = false;

@@ -181,7 +181,8 @@ void Memo::LoadFromFile(const QString& path) {
     WorkProgress progress(this, kLoadingText);
     while (!reader.AtEnd()) {
         reader.ReadNext();
-        const double read = reader.Size() > 0 ? double(reader.Done()) / double(reader.Size()) : 1;
+        const double read =
+            reader.Size() > 0 ? std::min(1.0, double(reader.Done()) / double(reader.Size())) : 0;
         if (!progress.Advance(read * kReadShare))
             return;
     }

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Plain text files of the log and the lists. Reading honours a BOM, else takes valid UTF-8, else
 // decodes GB18030 (the superset of the GBK files older versions wrote); CR LF, lone CR and lone LF
-// each end a line. Writing is UTF-8 without BOM, each line followed by CR LF, and atomic: a failed
-// save leaves the old file whole.
+// each end a line. Only regular files are read, and never more than the memo can take. Writing is
+// UTF-8 without BOM, each line followed by CR LF, through WriteWholeFile below.
 
 // Largest text a list or log takes, in UTF-16 code units: what memory allows, a quarter of the
 // machine's memory in units of two bytes (half of it for the text), within what a QString holds.
@@ -25,7 +27,7 @@ QStringList LoadLinesFromFile(const QString& path);
 // and errors as LoadLinesFromFile, without a string per line (large inputs load in one piece).
 QString LoadMemoTextFromFile(const QString& path);
 
-// Throws Exception("Cannot create file %s").
+// Throws Exception("Cannot create file %s"), the file left as it was.
 void SaveLinesToFile(const QString& path, const QStringList& lines);
 // The atomic save itself: a failed write leaves the old file whole. Same error.
 void WriteTextFileBytes(const QString& path, const QByteArray& bytes);
@@ -33,3 +35,19 @@ void WriteTextFileBytes(const QString& path, const QByteArray& bytes);
 // Decoding rule above, on bytes already read.
 QString DecodeText(const QByteArray& bytes);
 QStringList SplitLines(QStringView text);
+
+// The bytes of the regular file at 'path' (links followed). Opening never blocks: a named pipe, a
+// device or a folder is refused before it is read. nullopt when the file is not a regular file,
+// cannot be read, or holds more than maxBytes, whatever size it reports.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes);
+// The same opening: a descriptor of the regular file at 'path' for reading, which the caller
+// closes, or -1.
+int OpenRegularFileForReading(const QString& path);
+
+// Makes 'bytes' the whole content of the file at 'path'; false, the file left as it was, when that
+// cannot be done. A path that exists but is no regular file (a pipe, a device) is never touched.
+// Normally a new file replaces the old one atomically. A file that has other hard links, or whose
+// folder we may not write (or may not rename in), is rewritten in place instead, so that the
+// links stay joined and a writable file is never refused; its new size is reserved on the disk
+// first, so that a full disk is found before the old content is touched.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes);

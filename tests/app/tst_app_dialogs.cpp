@@ -3,6 +3,7 @@
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"
 #include "platform/Memo.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QClipboard>
@@ -10,11 +11,14 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void copyButtons();
     void examplesAreMarked();
     void paymentDetailsFromFile();
+    void paymentFilesThatAreNoRegularFiles();
     void closing_data();
     void closing();
     void qqDialogClosesBackToPayment();
@@ -222,6 +227,38 @@ void DialogsTest::paymentDetailsFromFile() {
 
     dialog.BtnCopyPhone->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("139 1234 5678"));
+}
+
+// Pipes in place of the program's files would stop the program before its first window; they
+// count as missing, and the examples show.
+void DialogsTest::paymentFilesThatAreNoRegularFiles() {
+    const QDir dir(fixture_->ProgramDirPath());
+    QVERIFY(mkfifo(QFile::encodeName(dir.filePath("Payment.ini")).constData(), 0666) == 0);
+    const PaymentDetails examples = ExamplePaymentDetails();
+    {
+        const Deadline deadline("building the payment dialog over a pipe");
+        TFrmGiveMoney dialog;
+        QCOMPARE(dialog.LblBankCB->text(), examples.Bank1Number);
+        QCOMPARE(dialog.Image1->pixmap().size(), QSize(505, 393));
+    }
+    QVERIFY(QFile::remove(dir.filePath("Payment.ini")));
+
+    WriteBytes(dir.filePath("Payment.ini"), "[Payment]\nPicture=code.png\nQQPicture=qq.png\n");
+    QVERIFY(mkfifo(QFile::encodeName(dir.filePath("code.png")).constData(), 0666) == 0);
+    QImage real(10, 12, QImage::Format_RGB32);
+    real.fill(Qt::red);
+    QVERIFY(real.save(dir.filePath("qq.png")));
+    const Deadline deadline("building the payment dialogs over a pipe and /dev/zero");
+    TFrmGiveMoney dialog;
+    QCOMPARE(dialog.Image1->pixmap().size(), QSize(505, 393));
+    {
+        TFrmRegQQ qq;
+        QCOMPARE(qq.Image1->pixmap().size(), QSize(10, 12));
+    }
+    QVERIFY(QFile::remove(dir.filePath("qq.png")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("qq.png")));
+    TFrmRegQQ qq;
+    QCOMPARE(qq.Image1->pixmap().size(), QSize(377, 481));
 }
 
 void DialogsTest::closing_data() {

@@ -29,6 +29,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The file's non-empty lines, line ends of either kind dropped.
@@ -328,6 +330,7 @@ void MainWindowTest::settingsLoad_data() {
     QTest::newRow("keys in another section")
         << QByteArray("[Other]\nbGUIChinese=0\nbAutoClearMemo=0\n") << true << true;
     QTest::newRow("empty file") << QByteArray("") << true << true;
+    QTest::newRow("named pipe reads as no file") << QByteArray("<pipe>") << true << true;
 }
 
 void MainWindowTest::settingsLoad() {
@@ -335,17 +338,25 @@ void MainWindowTest::settingsLoad() {
     QFETCH(bool, chinese);
     QFETCH(bool, autoClear);
 
-    if (file != "<none>")
+    const bool pipe = file == "<pipe>";
+    if (pipe)
+        QVERIFY(mkfifo(QFile::encodeName(SettingsPath()).constData(), 0666) == 0);
+    else if (file != "<none>")
         WriteBytes(SettingsPath(), file);
     // Flags that differ from every default show whether loading really sets them.
     main_->bGUIChinese = !chinese;
     main_->bAutoClearMemo = !autoClear;
-    main_->show();
+    {
+        const Deadline deadline("showing the main window");
+        main_->show();
+    }
     QCOMPARE(main_->bGUIChinese, chinese);
     QCOMPARE(main_->bAutoClearMemo, autoClear);
     QVERIFY(!main_->IniFile);
     if (file == "<none>")
         QVERIFY2(!QFile::exists(SettingsPath()), "reading must not create the file");
+    else if (pipe)
+        QVERIFY(QFileInfo::exists(SettingsPath()) && !QFileInfo(SettingsPath()).isFile());
     else
         QCOMPARE(ReadBytes(SettingsPath()), file);
     QVERIFY(fixture_->Messages().isEmpty());

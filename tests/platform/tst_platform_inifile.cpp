@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kSection = QStringLiteral("Application");
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void writeKeepsEverythingElse_data();
     void writeKeepsEverythingElse();
     void unwritable();
+    void namedPipeIsNoFile();
+    void writeKeepsHardLink();
 
 private:
     QString Path() const { return dir_->filePath("Quirza.ini"); }
@@ -175,6 +180,38 @@ void TestIniFile::unwritable() {
     QVERIFY(QFileInfo(Path()).isDir());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"Quirza.ini"});
+}
+
+// A pipe at the path would block the program before its first window: it reads as no file, and a
+// write leaves it as it is.
+void TestIniFile::namedPipeIsNoFile() {
+    const QByteArray native = QFile::encodeName(Path());
+    QVERIFY(mkfifo(native.constData(), 0666) == 0);
+    TIniFile ini(Path());
+    const Deadline deadline("a settings access on a pipe");
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", true), true);
+    QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", false), false);
+    try {
+        ini.WriteBool(kSection, "bGUIChinese", false);
+        QFAIL("no error");
+    } catch (const Exception& e) {
+        QCOMPARE(e.Message(), "Unable to write to " + Path());
+    }
+    struct stat st {};
+    QVERIFY(lstat(native.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+void TestIniFile::writeKeepsHardLink() {
+    const QString other = dir_->filePath("shared.ini");
+    WriteBytes(Path(), "[Application]\r\nbGUIChinese=1\r\n");
+    QVERIFY(link(QFile::encodeName(Path()).constData(), QFile::encodeName(other).constData()) == 0);
+    TIniFile ini(Path());
+    ini.WriteBool(kSection, "bGUIChinese", false);
+    QCOMPARE(ReadBytes(other), QByteArray("[Application]\r\nbGUIChinese=0\r\n"));
+    QCOMPARE(QFileInfo(Path()).size(), QFileInfo(other).size());
+    struct stat st {};
+    QVERIFY(stat(QFile::encodeName(Path()).constData(), &st) == 0);
+    QCOMPARE(st.st_nlink, nlink_t(2));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -8,9 +8,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void qtFilters_data();
     void qtFilters();
     void realDialogRemembersNameAndFilter();
+    void realDialogFiltersListFiles();
     void saveDialogAsksBeforeOverwriting();
 
 private:
@@ -340,18 +343,27 @@ void TestMemo::responderCancelKeepsLastName() {
 void TestMemo::qtFilters_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("the program's filter") << kFilter
-                                          << QStringList{QStringLiteral("文本文件(*.txt) (*.txt)"),
-                                                         QStringLiteral("所有文件(*.*) (*)")};
-    QTest::newRow("several patterns") << "Data|*.txt;*.*" << QStringList{"Data (*.txt *)"};
-    QTest::newRow("spaces around patterns") << "T|*.txt; *.*" << QStringList{"T (*.txt *)"};
-    QTest::newRow("a name without pattern is dropped") << "A|*.a|B" << QStringList{"A (*.a)"};
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("the program's filter")
+        << kFilter
+        << QStringList{QStringLiteral("文本文件(*.txt) (*.txt)"),
+                       QStringLiteral("所有文件(*.*) (*)")}
+        << QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")};
+    QTest::newRow("several patterns")
+        << "Data|*.txt;*.*" << QStringList{"Data (*.txt *)"} << QStringList{"Data"};
+    QTest::newRow("spaces around patterns")
+        << "T|*.txt; *.*" << QStringList{"T (*.txt *)"} << QStringList{"T"};
+    QTest::newRow("a name without pattern is dropped")
+        << "A|*.a|B" << QStringList{"A (*.a)"} << QStringList{"A"};
 }
 
 void TestMemo::qtFilters() {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
-    QCOMPARE(FileDialog(FileDialog::Kind::Open, filter, ".txt").QtFilters(), expected);
+    QFETCH(QStringList, shown);
+    const FileDialog dialog(FileDialog::Kind::Open, filter, ".txt");
+    QCOMPARE(dialog.QtFilters(), expected);
+    QCOMPARE(dialog.ShownFilters(), shown);
 }
 
 // The dialog the user sees: the typed name gets the extension, and the next use offers the name
@@ -374,13 +386,16 @@ void TestMemo::realDialogRemembersNameAndFilter() {
                                          firstFilters << types->itemText(i);
                                      firstSelected = types->currentText();
                                      types->setCurrentIndex(1);
+                                     Q_EMIT types->activated(1);
                                      name->setText(typed);
                                      QTest::keyClick(name, Qt::Key_Return);
                                  }));
     QVERIFY(confirmed);
     QCOMPARE(dialog.FileName(), typed + ".txt");
     QCOMPARE(dialog.FilterIndex(), 2);
-    QCOMPARE(firstFilters, dialog.QtFilters());
+    // Each entry shows its pattern once.
+    QCOMPARE(firstFilters,
+             (QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("所有文件(*.*)")}));
     QCOMPARE(firstSelected, firstFilters.at(0));
 
     QString offeredName;
@@ -393,13 +408,52 @@ void TestMemo::realDialogRemembersNameAndFilter() {
                                      offeredName =
                                          fd->findChild<QLineEdit*>("fileNameEdit")->text();
                                      offeredFilter =
-                                         int(fd->nameFilters().indexOf(fd->selectedNameFilter()));
+                                         fd->findChild<QComboBox*>("fileTypeCombo")->currentIndex();
                                      fd->reject();
                                  }));
     QVERIFY(!confirmed);
     QCOMPARE(offeredName, QStringLiteral("notes.txt"));
     QCOMPARE(offeredFilter, 1);
     QCOMPARE(dialog.FileName(), typed + ".txt");
+}
+
+// "*.*" means every file, as the name says: files without an extension are listed too.
+void TestMemo::realDialogFiltersListFiles() {
+    const QDir folder(fixture_.TempPath("files"));
+    QVERIFY(QDir().mkpath(folder.path()));
+    for (const char* name : {"a.txt", "b.dat", "noext"})
+        WriteBytes(folder.filePath(name), "1\r\n");
+    FileDialog dialog(FileDialog::Kind::Open, kFilter, ".txt");
+    QStringList byFilter[2];
+    QVERIFY(UiFixture::WithModal(
+        [&] { dialog.Execute(nullptr); },
+        [&](QWidget* w) {
+            auto* fd = qobject_cast<QFileDialog*>(w);
+            const auto closeDialog = qScopeGuard([w] { w->close(); });
+            QVERIFY(fd);
+            fd->setDirectory(folder);
+            auto* types = fd->findChild<QComboBox*>("fileTypeCombo");
+            auto* list = fd->findChild<QListView*>("listView");
+            QVERIFY(types && list);
+            for (int f = 0; f < 2; ++f) {
+                types->setCurrentIndex(f);
+                Q_EMIT types->activated(f); // as the user's choice does
+                const auto names = [list] {
+                    QStringList shown;
+                    const QModelIndex root = list->rootIndex();
+                    for (int r = 0; r < list->model()->rowCount(root); ++r)
+                        shown << list->model()->index(r, 0, root).data().toString();
+                    shown.sort();
+                    return shown;
+                };
+                const QStringList expected =
+                    f == 0 ? QStringList{"a.txt"} : QStringList{"a.txt", "b.dat", "noext"};
+                QTRY_COMPARE(names(), expected);
+                byFilter[f] = names();
+            }
+        }));
+    QCOMPARE(byFilter[0], QStringList{"a.txt"});
+    QCOMPARE(byFilter[1], (QStringList{"a.txt", "b.dat", "noext"}));
 }
 
 void TestMemo::saveDialogAsksBeforeOverwriting() {

@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +24,18 @@ QString ErrorOf(const std::function<void()>& action) {
     return QString();
 }
 
+// What stands at a path before a load or a save.
+enum class Target { Missing, Folder, Fifo, FifoWithWriter, LinkToDevZero, Device };
+
+struct stat StatOf(const QString& path) {
+    struct stat st {};
+    lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
 
 class TestTextFile : public QObject {
     Q_OBJECT
@@ -40,8 +53,14 @@ private Q_SLOTS:
     void cannotOpen();
     void cannotCreate_data();
     void cannotCreate();
+    void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void saveKeepsHardLinks();
+    void saveInFolderWeCannotWrite_data();
+    void saveInFolderWeCannotWrite();
     void capacity();
+    void sizeTheFileReportsIsNotTrusted();
+    void readRegularFileBound();
 
     void memoLines_data();
     void memoLines();
@@ -49,7 +68,11 @@ private Q_SLOTS:
     void memoAppend();
 
 private:
+    // Puts 'target' at 'path'; a writer of a pipe stays open in writer_ until cleanup().
+    void Make(Target target, const QString& path);
+
     std::unique_ptr<QTemporaryDir> dir_;
+    int writer_ = -1;
 };
 
 void TestTextFile::init() {
@@ -58,6 +81,39 @@ void TestTextFile::init() {
 
 void TestTextFile::cleanup() {
     SetMemoCapacityForTesting(0);
+    if (writer_ >= 0)
+        close(writer_);
+    writer_ = -1;
+}
+
+void TestTextFile::Make(Target target, const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    switch (target) {
+    case Target::Missing:
+        break;
+    case Target::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Target::Fifo:
+        QVERIFY(mkfifo(native.constData(), 0666) == 0);
+        break;
+    case Target::FifoWithWriter:
+        // Opening for reading and writing does not wait for a reader; the data stays unread and
+        // the writer never closes.
+        QVERIFY(mkfifo(native.constData(), 0666) == 0);
+        writer_ = open(native.constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(writer_ >= 0);
+        QVERIFY(write(writer_, "1\n2\n", 4) == 4);
+        break;
+    case Target::LinkToDevZero:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        break;
+    case Target::Device:
+        // A node of our own for /dev/null: a faulty save would replace it, not the system's.
+        if (mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        break;
+    }
 }
 
 void TestTextFile::load_data() {
@@ -130,56 +186,144 @@ void TestTextFile::roundTripIsByteExact() {
 }
 
 void TestTextFile::cannotOpen_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << "missing.txt";
-    QTest::newRow("directory") << "folder";
+    QTest::addColumn<Target>("target");
+    QTest::newRow("missing file") << Target::Missing;
+    QTest::newRow("directory") << Target::Folder;
+    QTest::newRow("named pipe without writer") << Target::Fifo;
+    QTest::newRow("named pipe with a writer that never closes") << Target::FifoWithWriter;
+    QTest::newRow("link to /dev/zero") << Target::LinkToDevZero;
+    QTest::newRow("device node") << Target::Device;
 }
 
+// Only regular files are read, and nothing else may block the window or fill the memory.
 void TestTextFile::cannotOpen() {
-    QFETCH(QString, name);
-    QVERIFY(QDir(dir_->path()).mkdir("folder"));
-    const QString path = dir_->filePath(name);
+    QFETCH(Target, target);
+    const QString path = dir_->filePath("in");
+    Make(target, path);
+    const Deadline deadline("a load");
     QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Cannot open file " + path);
+    QCOMPARE(ErrorOf([&] { LoadMemoTextFromFile(path); }), "Cannot open file " + path);
+    QVERIFY(!ReadRegularFile(path, 100));
 }
 
 void TestTextFile::cannotCreate_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing folder") << "nowhere/out.txt";
-    QTest::newRow("directory at the path") << "folder";
+    QTest::addColumn<Target>("target");
+    QTest::newRow("missing folder") << "nowhere/out.txt" << Target::Missing;
+    QTest::newRow("directory at the path") << "out" << Target::Folder;
+    QTest::newRow("named pipe at the path") << "out" << Target::Fifo;
+    QTest::newRow("named pipe with a writer") << "out" << Target::FifoWithWriter;
+    QTest::newRow("device at the path") << "out" << Target::Device;
 }
 
+// What is no regular file is refused and left exactly as it was: never replaced by a file.
 void TestTextFile::cannotCreate() {
     QFETCH(QString, name);
-    QVERIFY(QDir(dir_->path()).mkdir("folder"));
+    QFETCH(Target, target);
     const QString path = dir_->filePath(name);
-    QCOMPARE(ErrorOf([&] { SaveLinesToFile(path, {"x"}); }), "Cannot create file " + path);
-    QVERIFY(QFileInfo(dir_->filePath("folder")).isDir());
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{"folder"});
+    Make(target, path);
+    const struct stat before = StatOf(path);
+    {
+        const Deadline deadline("a save");
+        QCOMPARE(ErrorOf([&] { SaveLinesToFile(path, {"x"}); }), "Cannot create file " + path);
+        QVERIFY(!WriteWholeFile(path, "x"));
+    }
+    const struct stat after = StatOf(path);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             target == Target::Missing ? QStringList{} : QStringList{name});
+}
+
+void TestTextFile::failedSaveKeepsOldFile_data() {
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("replaced by a new file") << false;
+    QTest::newRow("written in place (other hard link)") << true;
 }
 
 // A write that fails half-way (here: past the process's file size limit, which binds root too)
 // must leave the previous file as it was and no temporary file behind.
 void TestTextFile::failedSaveKeepsOldFile() {
+    QFETCH(bool, hardLinked);
     const QString path = dir_->filePath("log.txt");
+    const QString other = dir_->filePath("other.txt");
     const QByteArray old("old line 1\r\nold line 2\r\n");
     WriteBytes(path, old);
+    if (hardLinked)
+        QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) ==
+                0);
     const QStringList big(1000, QString(100, QLatin1Char('n')));
 
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const QString error = ErrorOf([&] { SaveLinesToFile(path, big); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    QString error;
+    {
+        const FileSizeLimit limit(4096);
+        error = ErrorOf([&] { SaveLinesToFile(path, big); });
+    }
 
     QCOMPARE(error, "Cannot create file " + path);
     QCOMPARE(ReadBytes(path), old);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{"log.txt"});
+    QStringList names{"log.txt"};
+    if (hardLinked) {
+        QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
+        QCOMPARE(StatOf(other).st_ino, StatOf(path).st_ino);
+        names.append("other.txt");
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), names);
+}
+
+// Replacing the file would split it from its other names.
+void TestTextFile::saveKeepsHardLinks() {
+    const QString path = dir_->filePath("log.txt");
+    const QString other = dir_->filePath("other.txt");
+    WriteBytes(path, "an old content longer than the new one\r\n");
+    QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+    const ino_t inode = StatOf(path).st_ino;
+
+    SaveLinesToFile(path, {"a", "b"});
+    QCOMPARE(ReadBytes(other), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(StatOf(path).st_ino, inode);
+    QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
+
+    const QStringList longer(200, QStringLiteral("longer than before"));
+    SaveLinesToFile(path, longer);
+    QCOMPARE(LoadLinesFromFile(other), longer);
+    QCOMPARE(StatOf(other).st_ino, inode);
+}
+
+void TestTextFile::saveInFolderWeCannotWrite_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("read-only folder") << 0555;
+    // Anyone may create files there, but only the owner may rename over one.
+    QTest::newRow("sticky folder, file of another user") << 01777;
+}
+
+// A file the user may write is written, wherever it is: root owns the folder and the file, and
+// the save runs as an ordinary user.
+void TestTextFile::saveInFolderWeCannotWrite() {
+    QFETCH(int, folderMode);
+    const QString folder = dir_->filePath("shared");
+    const QString path = folder + QStringLiteral("/data.txt");
+    QVERIFY(QDir().mkdir(folder));
+    WriteBytes(path, "old\r\n");
+    QVERIFY(chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    QVERIFY(chmod(nativeFolder.constData(), mode_t(folderMode)) == 0);
+    // The temporary folder itself must let the user through.
+    QVERIFY(chmod(QFile::encodeName(dir_->path()).constData(), 0755) == 0);
+
+    QString why;
+    const std::optional<QString> error = RunUnprivileged(
+        folder, [&] { return ErrorOf([&] {
+                          SaveLinesToFile(path, {"new", "lines"});
+                      }); }, &why);
+    chmod(nativeFolder.constData(), 0755);
+    if (!error)
+        QSKIP(qPrintable("cannot run as an unprivileged user: " + why));
+    QCOMPARE(*error, QString());
+    QCOMPARE(ReadBytes(path), QByteArray("new\r\nlines\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"data.txt"});
 }
 
 // The limit counts characters of the decoded text, not bytes of the file.
@@ -203,6 +347,27 @@ void TestTextFile::capacity() {
     SetMemoCapacityForTesting(0);
     QCOMPARE(MemoCapacity(), MemoryCapacity());
     QVERIFY(MemoryCapacity() >= kEditorCapacity);
+}
+
+// Files in /proc report size 0 and hold text all the same; the read goes by what is there.
+void TestTextFile::sizeTheFileReportsIsNotTrusted() {
+    const QString status = QStringLiteral("/proc/self/status");
+    if (!QFileInfo::exists(status))
+        QSKIP("no /proc on this system");
+    QCOMPARE(QFileInfo(status).size(), 0);
+    const QStringList lines = LoadLinesFromFile(status);
+    QVERIFY2(lines.value(0).startsWith(QLatin1String("Name:")), qPrintable(lines.value(0)));
+    SetMemoCapacityForTesting(10);
+    QCOMPARE(ErrorOf([&] { LoadLinesFromFile(status); }), "Text exceeds memo capacity");
+}
+
+void TestTextFile::readRegularFileBound() {
+    const QString path = dir_->filePath("in");
+    WriteBytes(path, "0123456789");
+    QCOMPARE(ReadRegularFile(path, 10).value_or("<none>"), QByteArray("0123456789"));
+    QVERIFY(!ReadRegularFile(path, 9));
+    WriteBytes(path, QByteArray());
+    QCOMPARE(ReadRegularFile(path, 0).value_or("<none>"), QByteArray());
 }
 
 void TestTextFile::memoLines_data() {

@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QCheckBox>
@@ -15,6 +16,10 @@
 #include <QTextLayout>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -443,7 +448,7 @@ private Q_SLOTS:
         FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
             used << &d;
             offered << d.FileName();
-            shapes << d.QtFilters().join('|') + '|' + d.DefaultExt();
+            shapes << d.ShownFilters().join('|') + '|' + d.DefaultExt();
             if (answer.isEmpty())
                 return std::nullopt;
             return answer;
@@ -479,9 +484,7 @@ private Q_SLOTS:
         QCOMPARE(used, dialogs);
         QCOMPARE(offered, (QStringList{"", "", fx.TempPath("data.txt"), fx.TempPath("data.txt"),
                                        fx.TempPath("result.txt"), fx.TempPath("result.txt")}));
-        QCOMPARE(
-            shapes,
-            Repeat(QStringLiteral("文本数据文件(*.txt) (*.txt)|所有的数据文件(*.*) (*)|txt"), 6));
+        QCOMPARE(shapes, Repeat(QStringLiteral("文本数据文件(*.txt)|所有的数据文件(*.*)|txt"), 6));
     }
 
     void loadReplacesTheList_data() {
@@ -519,13 +522,42 @@ private Q_SLOTS:
         QVERIFY(!frm->MemoInput->document()->isModified());
     }
 
-    void loadingAMissingFileKeepsTheList() {
-        FileDialog::SetResponderForTesting(
-            [&](const FileDialog&) { return fx.TempPath("missing.txt"); });
-        frm->BtnLoadInput->click();
-        QCOMPARE(fx.LastMessageText(),
-                 QStringLiteral("Cannot open file %1.").arg(fx.TempPath("missing.txt")));
-        QCOMPARE(frm->MemoInput->LineCount(), 10);
+    void loadingWhatIsNoFileKeepsTheList_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("named pipe without writer") << "pipe";
+        QTest::newRow("named pipe with a writer that never closes") << "pipe with writer";
+        QTest::newRow("link to /dev/zero") << "zero";
+    }
+
+    void loadingWhatIsNoFileKeepsTheList() {
+        QFETCH(QString, what);
+        const QString path = fx.TempPath("in.txt");
+        const QByteArray native = QFile::encodeName(path);
+        int writer = -1;
+        if (what.startsWith(QLatin1String("pipe")))
+            QVERIFY(mkfifo(native.constData(), 0666) == 0);
+        if (what == QLatin1String("pipe with writer")) {
+            writer = open(native.constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writer >= 0 && write(writer, "1\n", 2) == 2);
+        }
+        if (what == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        const QStringList before = frm->MemoInput->Lines();
+        FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
+        {
+            const Deadline deadline("Load");
+            frm->BtnLoadInput->click();
+            frm->BtnLoadOuput->click();
+        }
+        if (writer >= 0)
+            close(writer);
+        const QString error = QStringLiteral("Cannot open file %1.").arg(path);
+        QCOMPARE(fx.Messages().size(), 2);
+        QCOMPARE(fx.Messages()[0].text, error);
+        QCOMPARE(fx.Messages()[1].text, error);
+        QCOMPARE(frm->MemoInput->Lines(), before);
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("就绪")});
     }
 
     void wrappedLongLineCountsAsOneValue() {
