@@ -42,7 +42,12 @@ Memo::~Memo() = default;
 
 void Memo::WatchDocument() {
     raw_.valid = false;
-    connect(document(), &QTextDocument::contentsChange, this, [this] { raw_.valid = false; });
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        raw_.valid = false;
+        // Text put into the editor from outside (setPlainText) replaces the view's.
+        if (large_ && !filling_ && !document()->isEmpty())
+            LeaveView();
+    });
 }
 
 int Memo::LineCount() const {
@@ -194,25 +199,28 @@ bool Memo::Show(LineText&& text, WorkProgress* progress, double from) {
         EnterView(std::make_unique<LineText>(std::move(text)));
         return true;
     }
-    std::unique_ptr<QTextDocument> doc = BuildDocument(text.Text(), progress, from);
-    if (!doc)
+    if (!FillEditor(text.Text(), progress, from))
         return false;
-    AdoptDocument(std::move(doc));
     LeaveView();
     return true;
 }
 
-// Filled in pieces apart from the control, so the control keeps its content until the end and a
-// cancel leaves it as it was.
-std::unique_ptr<QTextDocument> Memo::BuildDocument(QStringView text, WorkProgress* progress,
-                                                   double from) const {
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+// The text goes into a fresh document that is the control's own from the start: one handed to the
+// control when full would get a layout object for each of its lines at once. The old document is
+// kept aside until the end, so a cancel puts it back as it was.
+bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
+    QTextDocument* old = document();
+    disconnect(old, nullptr, this, nullptr);
+    old->setParent(this); // the control deletes a document it owns when it lets go of it
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDocumentMargin(old->documentMargin());
     doc->setUndoRedoEnabled(false);
-    doc->setDefaultFont(document()->defaultFont());
-    doc->setDefaultTextOption(document()->defaultTextOption());
-    doc->setDocumentMargin(document()->documentMargin());
-    QTextCursor cursor(doc.get());
+    filling_ = true;
+    setDocument(doc);
+    WatchDocument();
+    QTextCursor cursor(doc);
     constexpr qsizetype kPiece = qsizetype(256) * 1024;
     qsizetype pos = 0;
     const qsizetype n = text.size();
@@ -225,24 +233,21 @@ std::unique_ptr<QTextDocument> Memo::BuildDocument(QStringView text, WorkProgres
         }
         cursor.insertText(text.sliced(pos, end - pos).toString());
         pos = end;
-        if (progress && !progress->Advance(from + (1 - from) * double(pos) / double(n)))
-            return nullptr;
+        if (progress && !progress->Advance(from + (1 - from) * double(pos) / double(n))) {
+            disconnect(doc, nullptr, this, nullptr);
+            setDocument(old);
+            delete doc;
+            WatchDocument();
+            filling_ = false;
+            return false;
+        }
     }
+    filling_ = false;
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
-    return doc;
-}
-
-void Memo::AdoptDocument(std::unique_ptr<QTextDocument> doc) {
-    // The control deletes a document it made itself; one of ours goes when the next replaces it.
-    QTextDocument* old = document();
-    const bool ours = old->parent() == this;
-    doc->setParent(this);
-    setDocument(doc.release());
-    if (ours)
-        delete old;
-    WatchDocument();
-    setTextCursor(QTextCursor(document()));
+    delete old;
+    setTextCursor(QTextCursor(doc));
+    return true;
 }
 
 void Memo::EnterView(std::unique_ptr<LineText> text) {
@@ -307,10 +312,8 @@ bool Memo::MakeEditable() {
     if (large_->Text().size() > std::min(kEditorCapacity, MemoCapacity()))
         throw Exception(QStringLiteral("Text exceeds memo capacity"));
     WorkProgress progress(this, kMakingEditableText);
-    std::unique_ptr<QTextDocument> doc = BuildDocument(large_->Text(), &progress, 0);
-    if (!doc)
+    if (!FillEditor(large_->Text(), &progress, 0))
         return false;
-    AdoptDocument(std::move(doc));
     LeaveView();
     return true;
 }

@@ -68,9 +68,7 @@ private:
     bool Show(LineText&& text, WorkProgress* progress, double from);
     void EnterView(std::unique_ptr<LineText> text);
     void LeaveView();
-    std::unique_ptr<QTextDocument> BuildDocument(QStringView text, WorkProgress* progress,
-                                                 double from) const;
-    void AdoptDocument(std::unique_ptr<QTextDocument> doc);
+    bool FillEditor(QStringView text, WorkProgress* progress, double from);
 
     // The document's text as ForEachLine last took it, and where its last call stopped.
     struct RawText {
@@ -88,4 +86,5 @@ private:
     QLabel* barLabel_ = nullptr;
     QPushButton* editButton_ = nullptr;
     LargeTextView* view_ = nullptr;
+    bool filling_ = false; // the editor is being filled under the view
 };

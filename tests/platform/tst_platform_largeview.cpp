@@ -192,6 +192,13 @@ void TestLargeView::addClearAndSetLines() {
     memo.SetLines({"a", "b"});
     QVERIFY(!memo.IsLargeView());
     QCOMPARE(memo.Lines(), (QStringList{"a", "b"}));
+
+    // The editor's own calls replace the view's text too.
+    memo.SetLines(many);
+    QVERIFY(memo.IsLargeView());
+    memo.setPlainText(QStringLiteral("x\ny"));
+    QVERIFY(!memo.IsLargeView());
+    QCOMPARE(memo.Lines(), (QStringList{"x", "y"}));
 }
 
 void TestLargeView::switchToEditable() {
