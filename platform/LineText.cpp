@@ -3,8 +3,11 @@
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include <sys/stat.h>
@@ -254,22 +257,34 @@ LineText TextFileReader::Take() {
 }
 
 void SaveMemoTextToFile(const QString& path, QStringView text) {
-    QByteArray bytes = text.toUtf8();
-    const qsizetype breaks = std::count(bytes.cbegin(), bytes.cend(), '\n');
-    const bool lastOpen = !bytes.isEmpty() && !bytes.endsWith('\n');
-    const qsizetype n = bytes.size();
-    bytes.resize(n + breaks + (lastOpen ? 2 : 0));
-    // From the back, so the text moves in place once.
+    const qsizetype breaks = text.count(QLatin1Char('\n'));
+    const bool lastOpen = !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
+    QStringEncoder utf8(QStringConverter::Utf8);
+    // One buffer for the whole: the UTF-8 goes in after room for a CR per line, and the CRs are
+    // then put in front to back, so nothing is copied twice. Pages of the bound that the text
+    // does not need are never touched.
+    const qsizetype room = breaks + (lastOpen ? 1 : 0);
+    QByteArray bytes(room + utf8.requiredSpace(text.size()) + 1, Qt::Uninitialized);
     char* d = bytes.data();
-    qsizetype w = bytes.size();
+    char* const end = utf8.appendToBuffer(d + room, text);
+    const char* r = d + room;
+    char* w = d;
+    while (r < end) {
+        const auto* brk = static_cast<const char*>(std::memchr(r, '\n', std::size_t(end - r)));
+        const char* stop = brk ? brk : end;
+        std::memmove(w, r, std::size_t(stop - r));
+        w += stop - r;
+        r = stop;
+        if (brk) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++r;
+        }
+    }
     if (lastOpen) {
-        d[--w] = '\n';
-        d[--w] = '\r';
+        *w++ = '\r';
+        *w++ = '\n';
     }
-    for (qsizetype r = n; r-- > 0;) {
-        d[--w] = d[r];
-        if (d[r] == '\n')
-            d[--w] = '\r';
-    }
+    bytes.truncate(w - d);
     WriteTextFileBytes(path, bytes);
 }
