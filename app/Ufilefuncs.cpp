@@ -6,6 +6,7 @@
 #include "platform/Printing.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
@@ -96,8 +97,20 @@ void TFrmMain::MnuSaveTextClick() {
 }
 
 void TFrmMain::MnuSetupFontClick() {
-    FontDlg->setCurrentFont(Memo->font());
-    if (FontDlg->exec() == QDialog::Accepted)
+    // The log names its design face ("宋体", in pixels), which the dialog neither lists nor
+    // sizes; it opens on the face, size and style the log really shows.
+    const QFont logFont = Memo->font();
+    const QFontInfo really(logFont);
+    QFont offered(logFont);
+    offered.setFamilies({really.family()});
+    offered.setPointSizeF(really.pointSizeF());
+    offered.setStyleName(really.styleName());
+    offered.setWeight(QFont::Weight(really.weight()));
+    offered.setItalic(really.italic());
+    FontDlg->setCurrentFont(offered);
+    // What the dialog made of it: confirmed unchanged, the log keeps its own font as it was.
+    const QFont shown = FontDlg->currentFont();
+    if (FontDlg->exec() == QDialog::Accepted && FontDlg->selectedFont() != shown)
         Memo->setFont(FontDlg->selectedFont());
 }
 

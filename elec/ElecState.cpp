@@ -12,7 +12,7 @@ void ElecState::CalcS() {
     const Ext a = Ext(X1) - X2;
     const Ext b = Ext(Y1) - Y2;
     const Ext c = Ext(Z1) - Z2;
-    S = fpu::Sqrt((a * a + b * b) + c * c);
+    S = fpu::SqrtExtended((a * a + b * b) + c * c);
 }
 
 void ElecState::CalcForce() {
@@ -24,7 +24,7 @@ void ElecState::CalcForce() {
     const double dx = fpu::Store(Ext(X2) - X1);
     const double dy = fpu::Store(Ext(Y2) - Y1);
     const double dz = fpu::Store(Ext(Z2) - Z1);
-    const double dxy = fpu::Sqrt(Ext(dx) * dx + Ext(dy) * dy);
+    const double dxy = fpu::SqrtExtended(Ext(dx) * dx + Ext(dy) * dy);
 
     // atan2 is defined for every placement, the axes and atan2(0, 0) = 0 included.
     AngleXY = fpu::Atan2(dy, dx);
@@ -35,5 +35,5 @@ void ElecState::CalcForce() {
 }
 
 void ElecState::CalcF() {
-    F = fpu::Sqrt((Ext(Fx) * Fx + Ext(Fy) * Fy) + Ext(Fz) * Fz);
+    F = fpu::SqrtExtended((Ext(Fx) * Fx + Ext(Fy) * Fy) + Ext(Fz) * Fz);
 }

@@ -37,8 +37,12 @@ void ShowMessageBox(const ShownMessage& message) {
         icon = QMessageBox::Warning;
     else if (message.icon == MsgIcon::Information)
         icon = QMessageBox::Information;
-    QMessageBox box(icon, message.caption, message.text, QMessageBox::Ok,
+    QMessageBox box(icon, message.caption, QString(), QMessageBox::Ok,
                     QApplication::activeWindow());
+    // Messages quote what the user typed or loaded; as rich text a line could show links or make
+    // the box load an image from any path.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message.text);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

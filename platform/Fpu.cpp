@@ -44,6 +44,13 @@ double Sqrt(Ext value) {
     return std::sqrt(d);
 }
 
+double SqrtExtended(Ext value) {
+    const double d = Store(value);
+    if (d < 0)
+        RaiseInvalidOp();
+    return Store(std::sqrt(static_cast<Ext>(d)));
+}
+
 double Atan(Ext value) {
     return Store(std::atan(static_cast<Ext>(Store(value))));
 }

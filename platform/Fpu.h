@@ -19,6 +19,10 @@ double Store(Ext value);
 
 // The library functions take and give doubles; the argument is rounded (and checked) first.
 double Sqrt(Ext value); // negative -> invalid
+// The same root taken in extended precision and then rounded to double when stored, as the x87
+// root does: two roundings, which can give the double next to Sqrt's (302.47479233813851 in place
+// of 302.47479233813846 for 91491). The electromagnetism formulas are defined this way.
+double SqrtExtended(Ext value);
 double Atan(Ext value);
 double Atan2(Ext y, Ext x); // atan2(0, 0) is 0, as the C library gives it
 double Fabs(Ext value);

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <limits>
+
 LabeledEdit::LabeledEdit(const QString& name, QWidget* parent)
     : QLineEdit(parent), label_(new QLabel(parent)) {
     setObjectName(name);
@@ -9,6 +11,9 @@ LabeledEdit::LabeledEdit(const QString& name, QWidget* parent)
     label_->setBuddy(this);
     label_->setText(name);
     setAccessibleName(name);
+    // Qt cuts typed and pasted text at 32767 characters; the number grammar and its error
+    // message must see the whole text.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 void LabeledEdit::SetLabelText(const QString& text) {

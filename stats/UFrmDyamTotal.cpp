@@ -114,7 +114,7 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int
 
 } // namespace
 
-// Counts nested runs and carries out a close that arrived meanwhile once the last one returns.
+// Marks the run and carries out a close that arrived meanwhile once it returns.
 struct TFrmDyamTotal::RunScope {
     explicit RunScope(TFrmDyamTotal* form) : form_(form) { ++form_->runDepth_; }
     ~RunScope() {
@@ -262,14 +262,30 @@ void TFrmDyamTotal::SetProgressProbeForTesting(ProgressProbe probe) {
 }
 
 void TFrmDyamTotal::CalcStatistics() {
+    // The new run starts now, as a run of its own would (flag, count, bar), but its loop is the
+    // running one, taken up again once the pump returns: a run started inside the pump would
+    // hold the stack until it ended, and a held-down Enter key starts thousands of them.
+    if (runDepth_ > 0) {
+        bRunning = true;
+        restartLines_ = MemoInput->LineCount();
+        PBar->setValue(0);
+        return;
+    }
     RunScope scope(this);
     bRunning = true;
     // Lines are the text's paragraphs, never the pieces word wrap shows.
-    const int n = MemoInput->LineCount();
+    restartLines_ = MemoInput->LineCount();
+    PBar->setValue(0);
+    while (RunPass()) {
+    }
+}
+
+bool TFrmDyamTotal::RunPass() {
+    const int n = *restartLines_;
+    restartLines_.reset();
     int step = n / 100;
     if (step < 1)
         step = 1;
-    PBar->setValue(0);
 
     const QChar sep = DecimalSeparator();
     StatsAccumulator acc;
@@ -283,6 +299,9 @@ void TFrmDyamTotal::CalcStatistics() {
         if (Probe())
             Probe()(iProgressPos);
         ProcessMessages();
+        // Interrupted by a new run: this one ends silently, the new one takes over.
+        if (restartLines_)
+            return true;
         bool stopped = false;
         MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
             double value = 0;
@@ -293,13 +312,14 @@ void TFrmDyamTotal::CalcStatistics() {
             return !stopped;
         });
         if (stopped)
-            return;
+            return false;
     }
     PBar->setValue(100);
     const QStringList lines = StatsResultLines(acc, sep);
     for (const QString& line : lines)
         MemoOutput->Add(line);
     bRunning = false;
+    return false;
 }
 
 void TFrmDyamTotal::done(int result) {

@@ -15,7 +15,8 @@ class QProgressBar;
 class QPushButton;
 
 // The statistics window: a column of numbers in, count/max/min/sum/average appended to the
-// result list. The run pumps events as it goes, so every control stays usable meanwhile.
+// result list. The run pumps events as it goes, so every control stays usable meanwhile; a click
+// on Statistics then starts the run afresh and the interrupted one ends without results.
 class TFrmDyamTotal : public ModalForm {
 public:
     explicit TFrmDyamTotal(QWidget* parent = nullptr);
@@ -64,11 +65,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Closing while a run is inside its pump is held back until the outermost run returns, so
-    // the window never hides under a running computation.
+    // Closing while a run is inside its pump is held back until the run returns, so the window
+    // never hides under a running computation.
     int runDepth_ = 0;
     std::optional<int> pendingClose_;
+    // A Statistics click inside the pump starts its run here (the line count it took) and the
+    // running loop goes on as that run, so clicks never stack runs inside runs.
+    std::optional<int> restartLines_;
     struct RunScope;
+    // One run over restartLines_ lines; true when a new run took over during a pump.
+    bool RunPass();
 };
 
 extern TFrmDyamTotal* FrmDyamTotal;

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void failedSaveKeepsOldFile();
     void fontDialog_data();
     void fontDialog();
+    void fontDialogOpensOnTheLogsFont_data();
+    void fontDialogOpensOnTheLogsFont();
     void layout_data();
     void layout();
     void printToPdf_data();
@@ -211,6 +215,43 @@ void LogCommandsTest::fontDialog() {
     const QFont after = main_->Memo->font();
     QCOMPARE(after.family(), (accept ? chosen : before).family());
     QCOMPARE(after.pointSize(), (accept ? chosen : before).pointSize());
+}
+
+void LogCommandsTest::fontDialogOpensOnTheLogsFont_data() {
+    QTest::addColumn<QFont>("logFont"); // an empty family: the window's own font
+    QTest::newRow("the window's font, a design name in pixels") << QFont(QString());
+    QFont boldItalic(QStringLiteral("DejaVu Serif"), 15, QFont::Bold, true);
+    QTest::newRow("bold italic in points") << boldItalic;
+}
+
+void LogCommandsTest::fontDialogOpensOnTheLogsFont() {
+    QFETCH(QFont, logFont);
+    if (!logFont.family().isEmpty())
+        main_->Memo->setFont(logFont);
+    const QFont before = main_->Memo->font();
+    const QFontInfo really(before);
+
+    QFont offered;
+    QString familyShown;
+    QVERIFY(UiFixture::WithModal([&] { main_->MnuSetupFont->trigger(); },
+                                 [&](QWidget* modal) {
+                                     auto* dialog = qobject_cast<QFontDialog*>(modal);
+                                     QVERIFY(dialog);
+                                     offered = dialog->currentFont();
+                                     auto* families = dialog->findChild<QLineEdit*>();
+                                     if (families)
+                                         familyShown = families->text();
+                                     dialog->accept();
+                                 }));
+    QCOMPARE(offered.family(), really.family());
+    QCOMPARE(familyShown, really.family());
+    QCOMPARE(qRound(offered.pointSizeF()), qRound(really.pointSizeF()));
+    QCOMPARE(offered.bold(), really.bold());
+    QCOMPARE(offered.italic(), really.italic());
+    // OK without a change leaves the log exactly as it was.
+    QCOMPARE(main_->Memo->font(), before);
+    QCOMPARE(main_->Memo->font().family(), before.family());
+    QCOMPARE(main_->Memo->font().pixelSize(), before.pixelSize());
 }
 
 void LogCommandsTest::layout_data() {

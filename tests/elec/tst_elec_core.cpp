@@ -50,6 +50,7 @@ private Q_SLOTS:
     void calcF_data();
     void calcF();
     void calcFAgreesWithCalcForce();
+    void rootsAreTakenInExtendedPrecision();
 };
 
 void TestElecState::resetGivesDefaults() {
@@ -197,6 +198,9 @@ void TestElecState::calcF_data() {
     QTest::newRow("negative components give a positive total")
         << -3.0 << -4.0 << -12.0 << QString() << 13.0;
     QTest::newRow("no force") << 0.0 << -0.0 << 0.0 << QString() << 0.0;
+    // Rounded once, the root would be 302.47479233813846 (shown ...138).
+    QTest::newRow("a root that rounds differently in one step and in two")
+        << 301.0 << 29.0 << 7.0 << QString() << 302.47479233813851;
     QTest::newRow("square beyond the double range leaves F")
         << 1e200 << 0.0 << 0.0 << QString::fromLatin1(kMsgOverflow) << -7.0;
 }
@@ -238,6 +242,27 @@ void TestElecState::calcFAgreesWithCalcForce() {
     QVERIFY(force < 0);
     e.CalcF();
     QCOMPARE(FloatToStr(e.F), FloatToStr(-force));
+}
+
+// S and dxy, like F above, are extended roots rounded to double when stored; in these placements
+// each lands on the double next to the once-rounded root.
+void TestElecState::rootsAreTakenInExtendedPrecision() {
+    ElecState e;
+    e.X2 = 301, e.Y2 = 29, e.Z2 = 7, e.Q1 = 1, e.Q2 = 1;
+    e.CalcS();
+    QCOMPARE(e.S, 302.47479233813851);
+    QCOMPARE(FloatToStr(e.S), QStringLiteral("302.474792338139"));
+    e.CalcForce();
+    QCOMPARE(e.S, 302.47479233813851);
+
+    // dxy is the root of 75^2 + 72^2 = 10809, seen through AngleXYZ = atan2(1, dxy).
+    e.X2 = 75, e.Y2 = 72, e.Z2 = 1;
+    e.CalcForce();
+    const double twice = double(std::sqrt(10809.0L));
+    const double once = std::sqrt(10809.0);
+    QVERIFY(twice != once);
+    QCOMPARE(e.AngleXYZ, double(std::atan2(1.0L, LD(twice))));
+    QVERIFY(e.AngleXYZ != double(std::atan2(1.0L, LD(once))));
 }
 
 QTEST_GUILESS_MAIN(TestElecState)

@@ -3,7 +3,9 @@
 #include "platform/NumText.h"
 #include "tests/support/UiFixture.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void badEdit_data();
     void badEdit();
     void failedComputeKeepsWhatItStored();
+    void pastedLongNumberReadWhole();
+    void rootsShownAsTakenInExtendedPrecision();
     void languageButtonsAndReopening();
     void closeBoxKeepsTypedText();
 
@@ -328,6 +332,10 @@ void TestFrmElec::badEdit_data() {
                                    << "'' is not a valid floating point value.";
     QTest::newRow("too large for a double") << true << 14 << "1E400"
                                             << "Floating point overflow.";
+    const QString longText = QString(40000, u'0') + u'x';
+    QTest::newRow("a 40,001-character text, quoted whole")
+        << false << 0 << longText
+        << QStringLiteral("'%1' is not a valid floating point value.").arg(longText);
 }
 
 void TestFrmElec::badEdit() {
@@ -373,6 +381,49 @@ void TestFrmElec::failedComputeKeepsWhatItStored() {
     QCOMPARE(sAfterFailure, QStringLiteral("3.74165738677394")); // no refresh after a failure
     QCOMPARE(sAfterSample, QStringLiteral("5.91607978309962"));  // the distance it did store
     QCOMPARE(fAfterSample, QStringLiteral("1283935969.62408"));  // the force it did not
+}
+
+// Typed or pasted text is never cut: 40,000 zeros and then 5 is 5.
+void TestFrmElec::pastedLongNumberReadWhole() {
+    const QString pasted = QString(40000, u'0') + u'5';
+    QString shown;
+    Open([&] {
+        form_->BtnDatasSample->click();
+        QGuiApplication::clipboard()->setText(pasted);
+        Edit("EditX2")->selectAll();
+        Edit("EditX2")->paste();
+        shown = Text("EditX2");
+        form_->BtnCalc->click();
+    });
+    QCOMPARE(fixture_.LastMessageText(), QString());
+    QCOMPARE(shown.size(), pasted.size());
+    QCOMPARE(form_->Elec.X2, 5.0);
+    QCOMPARE(Text("EditX2"), QStringLiteral("5"));
+}
+
+// Once-rounded roots would show 302.474792338138 in both.
+void TestFrmElec::rootsShownAsTakenInExtendedPrecision() {
+    QString s, f;
+    Open([&] {
+        for (const ReadOrder& r : kReadOrder)
+            Edit(r.edit)->setText(QStringLiteral("0"));
+        Edit("EditX2")->setText(QStringLiteral("301"));
+        Edit("EditY2")->setText(QStringLiteral("29"));
+        Edit("EditZ2")->setText(QStringLiteral("7"));
+        Edit("EditQ1")->setText(QStringLiteral("1"));
+        Edit("EditQ2")->setText(QStringLiteral("1"));
+        Edit("EditEps")->setText(QStringLiteral("1"));
+        form_->BtnCalc->click();
+        s = Text("EditS");
+        Edit("EditFx")->setText(QStringLiteral("301"));
+        Edit("EditFy")->setText(QStringLiteral("29"));
+        Edit("EditFz")->setText(QStringLiteral("7"));
+        form_->BtnCalcF->click();
+        f = Text("EditF");
+    });
+    QCOMPARE(fixture_.LastMessageText(), QString());
+    QCOMPARE(s, QStringLiteral("302.474792338139"));
+    QCOMPARE(f, QStringLiteral("302.474792338139"));
 }
 
 void TestFrmElec::languageButtonsAndReopening() {

@@ -12,7 +12,7 @@ using fpu::Ext;
 
 namespace {
 
-enum class Op { Div, Store, Sqrt, Atan, Atan2, Fabs };
+enum class Op { Div, Store, Sqrt, SqrtExtended, Atan, Atan2, Fabs };
 
 Ext Run(Op op, Ext a, Ext b) {
     switch (op) {
@@ -22,6 +22,8 @@ Ext Run(Op op, Ext a, Ext b) {
         return fpu::Store(a);
     case Op::Sqrt:
         return fpu::Sqrt(a);
+    case Op::SqrtExtended:
+        return fpu::SqrtExtended(a);
     case Op::Atan:
         return fpu::Atan(a);
     case Op::Atan2:
@@ -86,6 +88,9 @@ void TestFpu::errors_data() {
     QTest::newRow("store inf") << Op::Store << Keep(kInf) << overflow;
     QTest::newRow("sqrt of negative") << Op::Sqrt << Keep(-1) << invalid;
     QTest::newRow("sqrt argument beyond double") << Op::Sqrt << Keep(1e309L) << overflow;
+    QTest::newRow("extended sqrt of negative") << Op::SqrtExtended << Keep(-1) << invalid;
+    QTest::newRow("extended sqrt argument beyond double")
+        << Op::SqrtExtended << Keep(1e309L) << overflow;
     QTest::newRow("atan of NaN") << Op::Atan << Keep(kNaN) << invalid;
     QTest::newRow("atan2 argument beyond double") << Op::Atan2 << Keep(1, 1e309L) << overflow;
     QTest::newRow("fabs argument beyond double") << Op::Fabs << Keep(-1e309L) << overflow;
@@ -120,6 +125,12 @@ void TestFpu::results_data() {
     QTest::newRow("sqrt 4") << Op::Sqrt << Keep(4) << 2.0;
     QTest::newRow("sqrt of -0") << Op::Sqrt << Keep(-0.0L) << 0.0;
     QTest::newRow("sqrt of a negative that rounds to -0") << Op::Sqrt << Keep(-1e-400L) << 0.0;
+    // A root whose extended value lies so near the middle of two doubles that rounding it once
+    // more lands on the other one.
+    QTest::newRow("sqrt 91491, rounded once") << Op::Sqrt << Keep(91491) << 302.47479233813846;
+    QTest::newRow("extended sqrt 91491, rounded twice")
+        << Op::SqrtExtended << Keep(91491) << 302.47479233813851;
+    QTest::newRow("extended sqrt of an exact square") << Op::SqrtExtended << Keep(4) << 2.0;
     QTest::newRow("atan 1") << Op::Atan << Keep(1) << std::numbers::pi / 4;
     QTest::newRow("atan2(0, 0)") << Op::Atan2 << Keep(0, 0) << 0.0;
     QTest::newRow("atan2(1, -1)") << Op::Atan2 << Keep(1, -1) << 3 * std::numbers::pi / 4;

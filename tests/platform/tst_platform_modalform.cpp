@@ -4,7 +4,9 @@
 #include "tests/support/UiFixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -125,6 +127,8 @@ private Q_SLOTS:
     void guardShowsTheError_data();
     void guardShowsTheError();
     void connectGuardedKeepsGoing();
+    void boxShowsMarkupAsText_data();
+    void boxShowsMarkupAsText();
 
 private:
     UiFixture fixture_;
@@ -311,6 +315,35 @@ void TestModalForm::connectGuardedKeepsGoing() {
     QCOMPARE(runs, 2);
     QCOMPARE(fixture_.Messages().size(), 1);
     QCOMPARE(fixture_.LastMessageText(), QStringLiteral("first."));
+}
+
+void TestModalForm::boxShowsMarkupAsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold and a link") << "<b>abc</b> <a href=\"https://example.org/\">fix</a>";
+    QTest::newRow("an image from a device") << "<img src=\"/dev/zero\">";
+    QTest::newRow("an entity") << "a &amp; b";
+}
+
+// The real box, not the test's recorder: whatever markup a message quotes shows as written.
+void TestModalForm::boxShowsMarkupAsText() {
+    QFETCH(QString, text);
+    fixture_.UseRealMessageBoxes();
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    const bool appeared = UiFixture::WithModal(
+        [&] { ShowException(text); },
+        [&](QWidget* w) {
+            const auto close = qScopeGuard([w] { QTest::keyClick(w, Qt::Key_Return); });
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shown = label->text();
+            format = label->textFormat();
+        });
+    QVERIFY(appeared);
+    QCOMPARE(shown, text + QLatin1Char('.'));
+    QCOMPARE(format, Qt::PlainText);
 }
 
 QTEST_MAIN(TestModalForm)

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -226,6 +227,12 @@ private Q_SLOTS:
             << QStringLiteral("'abc' is not a valid floating point value.") << 3;
         QTest::newRow("sum too large")
             << QStringList{"1e308", "", "1e308"} << QStringLiteral("Floating point overflow.") << 2;
+        // The message quotes the line exactly; the box shows it as text (Application.cpp).
+        QTest::newRow("a line of markup")
+            << QStringList{"  <b>abc</b> <a href=\"https://example.org/\">fix</a>"}
+            << QStringLiteral("'<b>abc</b> <a href=\"https://example.org/\">fix</a>' is not a "
+                              "valid floating point value.")
+            << 0;
     }
 
     void errorsWriteNoResult() {
@@ -360,22 +367,71 @@ private Q_SLOTS:
         QCOMPARE(frm->MemoOutput->Lines(), output);
     }
 
-    void secondStatisticsClickRunsInsideTheFirst() {
+    void secondStatisticsClickStartsAfresh_data() {
+        QTest::addColumn<QString>("then"); // what follows the click in the same pump
+        QTest::addColumn<QStringList>("output");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("pumps");
+        QTest::newRow("the new run gives its results, the interrupted one none")
+            << "" << Five(500, "1", "1", "500", "1") << "" << 21 + 100;
+        QTest::newRow("Stop ends the new run") << "stop" << QStringList{} << "" << 21 + 1;
+        QTest::newRow("an error of the new run ends both")
+            << "bad line" << QStringList{}
+            << QStringLiteral("'x' is not a valid floating point value.") << 21 + 1;
+    }
+
+    void secondStatisticsClickStartsAfresh() {
+        QFETCH(QString, then);
+        QFETCH(QStringList, output);
+        QFETCH(QString, message);
+        QFETCH(int, pumps);
         frm->MemoInput->SetLines(Repeat("1", 500)); // step 5
         bool clicked = false;
-        RecordProgress([this, &clicked](int pos) {
+        RecordProgress([&](int pos) {
             if (pos == 20 && !clicked) {
                 clicked = true;
-                DuringPump(frm.get(), [this] { frm->BtnCalc->click(); });
+                // Separate events, as the user's clicks and edits are.
+                DuringPump(frm.get(), [&] { frm->BtnCalc->click(); });
+                if (then == QLatin1String("stop"))
+                    DuringPump(frm.get(), [&] { frm->BtnStopCalc->click(); });
+                if (then == QLatin1String("bad line"))
+                    DuringPump(frm.get(), [&] { frm->MemoInput->SetLines({"x"}); });
+            }
+        });
+        frm->BtnCalc->click();
+        QCOMPARE(fx.LastMessageText(), message);
+        QCOMPARE(fx.Messages().size(), message.isEmpty() ? 0 : 1);
+        // The new run goes from the top, with the line count taken at its click.
+        QCOMPARE(positions.size(), pumps);
+        QCOMPARE(positions[21], 0);
+        QCOMPARE(frm->MemoOutput->Lines(), output);
+        QCOMPARE(frm->bRunning, !message.isEmpty());
+    }
+
+    // Holding Enter on Statistics queues a click per auto-repeat: however many arrive during a
+    // run, the program lives and the last run's results are right.
+    void manyQueuedClicksDuringRun() {
+        frm->MemoInput->SetLines(Repeat("2", 1000));
+        frm->BtnCalc->setFocus();
+        bool queued = false;
+        RecordProgress([&](int pos) {
+            if (pos != 30 || queued)
+                return;
+            queued = true;
+            for (int k = 0; k < 30000; ++k) {
+                QCoreApplication::postEvent(
+                    frm->BtnCalc,
+                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, {}, true));
+                QCoreApplication::postEvent(
+                    frm->BtnCalc,
+                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, {}, true));
             }
         });
         frm->BtnCalc->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
-        // The inner run goes from the top to its end; the outer one then ends at its next line.
-        QCOMPARE(positions.size(), 21 + 100);
-        QCOMPARE(positions[21], 0);
-        QCOMPARE(positions.last(), 99);
-        QCOMPARE(frm->MemoOutput->Lines(), Five(500, "1", "1", "500", "1"));
+        QCOMPARE(positions.size(), 31 + 100);
+        QCOMPARE(frm->MemoOutput->Lines(), Five(1000, "2", "2", "2000", "2"));
+        QCOMPARE(frm->PBar->value(), 100);
         QVERIFY(!frm->bRunning);
     }
 

@@ -16,7 +16,6 @@
 UiFixture::UiFixture() {
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
     Reset();
-    SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
 }
 
 UiFixture::~UiFixture() {
@@ -30,6 +29,11 @@ void UiFixture::Reset() {
     dir_ = std::make_unique<QTemporaryDir>();
     SetProgramDirForTesting(dir_->path());
     FileDialog::SetResponderForTesting({});
+    SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+}
+
+void UiFixture::UseRealMessageBoxes() {
+    SetMessageSinkForTesting({});
 }
 
 QString UiFixture::LastMessageText() const {

@@ -21,6 +21,8 @@ public:
     const QList<ShownMessage>& Messages() const { return messages_; }
     QString LastMessageText() const;
     void Reset(); // call from init(): clears the messages and a fresh program folder
+    // Real message boxes until the next Reset(), for tests of the box itself.
+    void UseRealMessageBoxes();
 
     QString ProgramDirPath() const { return dir_->path(); }
     QString TempPath(const QString& name) const;
