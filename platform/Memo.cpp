@@ -280,6 +280,9 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
         column->addWidget(bar_);
         column->addWidget(view_, 1);
         ConnectGuarded(editButton_, &QPushButton::clicked, this, [this] { MakeEditable(); });
+        // Made after the window's other controls, they would come last in its tab order.
+        QWidget::setTabOrder(this, editButton_);
+        QWidget::setTabOrder(editButton_, view_);
     }
     const bool focused = hasFocus();
     large_ = std::move(text);

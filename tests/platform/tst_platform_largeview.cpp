@@ -68,6 +68,7 @@ private Q_SLOTS:
     void longLineIsCutAndScrolled();
     void selectAndCopyLines();
     void pageKeysAndFont();
+    void tabLeavesTheViewInOrder();
 
 private:
     UiFixture fixture_;
@@ -364,6 +365,27 @@ void TestLargeView::pageKeysAndFont() {
     memo.setFont(big);
     QCOMPARE(view->font(), big);
     QVERIFY(view->RowsOnScreen() < rows);
+}
+
+void TestLargeView::tabLeavesTheViewInOrder() {
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    auto* memo = new Memo(QStringLiteral("Memo"), &window);
+    auto* after = new QPushButton(QStringLiteral("after"), &window);
+    memo->setTabChangesFocus(true);
+    memo->setGeometry(0, 30, 300, 200);
+    after->move(0, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList lines;
+    for (int i = 0; i <= Memo::kViewLines; ++i)
+        lines << QString::number(i);
+    memo->SetLines(lines);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo->View());
+    QTest::keyClick(memo->View(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
 }
 
 QTEST_MAIN(TestLargeView)
