@@ -76,7 +76,6 @@ void LargeTextView::paintEvent(QPaintEvent*) {
     if (!text_)
         return;
     const int rowHeight = RowHeight();
-    const int ascent = fontMetrics().ascent();
     const int width = viewport()->width();
     const qsizetype first = FirstVisibleLine();
     const qsizetype column = horizontalScrollBar()->value();
@@ -96,9 +95,11 @@ void LargeTextView::paintEvent(QPaintEvent*) {
             painter.fillRect(0, y, width, rowHeight, pal.brush(QPalette::Highlight));
         painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QStringView line = text_->Line(index);
+        // Tabs stop as in the editor; the rest of the row past the edge is clipped.
         if (column < line.size())
             painter.drawText(
-                2, y + ascent,
+                QRect(2, y, 4 * width + 64, rowHeight),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs,
                 line.sliced(column).first(std::min(take, line.size() - column)).toString());
         if (index == current_ && hasFocus()) {
             painter.setPen(QPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,

@@ -270,6 +270,9 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
         barLabel_ = new QLabel(kBarText, bar_);
         barLabel_->setObjectName(QStringLiteral("LargeFileLabel"));
         barLabel_->setForegroundRole(QPalette::ToolTipText);
+        // The button always shows whole; a narrow memo cuts the notice instead.
+        barLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        barLabel_->setToolTip(kBarText);
         editButton_ = new QPushButton(kEditText, bar_);
         editButton_->setObjectName(QStringLiteral("BtnMakeEditable"));
         row->addWidget(barLabel_, 1);
@@ -285,10 +288,17 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
         QWidget::setTabOrder(editButton_, view_);
     }
     const bool focused = hasFocus();
+    const bool largeBefore = large_ != nullptr;
     large_ = std::move(text);
     view_->SetText(large_.get());
     // The editor underneath holds nothing meanwhile.
     clear();
+    // The editor's own scroll bars would stay above the panel.
+    if (!largeBefore) {
+        editorBars_ = {horizontalScrollBarPolicy(), verticalScrollBarPolicy()};
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     panel_->setGeometry(rect());
     panel_->show();
     panel_->raise();
@@ -303,6 +313,8 @@ void Memo::LeaveView() {
     const bool focused = view_->hasFocus();
     setFocusProxy(nullptr);
     panel_->hide();
+    setHorizontalScrollBarPolicy(editorBars_.first);
+    setVerticalScrollBarPolicy(editorBars_.second);
     view_->SetText(nullptr);
     large_.reset();
     if (focused)

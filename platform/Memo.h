@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class LargeTextView;
 class LineText;
@@ -87,4 +88,5 @@ private:
     QPushButton* editButton_ = nullptr;
     LargeTextView* view_ = nullptr;
     bool filling_ = false; // the editor is being filled under the view
+    std::pair<Qt::ScrollBarPolicy, Qt::ScrollBarPolicy> editorBars_; // while the view is shown
 };

@@ -1,5 +1,7 @@
 #include "platform/WorkProgress.h"
 
+#include "platform/Application.h"
+
 #include <QCoreApplication>
 
 #include <limits>
@@ -20,6 +22,7 @@ void WorkProgress::SetDelayForTesting(int ms) {
 WorkProgress::WorkProgress(QWidget* parent, const QString& label)
     : dialog_(label, QStringLiteral("取消Cancel"), 0, kSteps, parent) {
     dialog_.setObjectName(QStringLiteral("WorkProgress"));
+    dialog_.setWindowTitle(ApplicationTitle());
     dialog_.setWindowModality(Qt::ApplicationModal);
     dialog_.setAutoClose(false);
     dialog_.setAutoReset(false);

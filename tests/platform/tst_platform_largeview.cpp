@@ -212,6 +212,11 @@ void TestLargeView::switchToEditable() {
     memo.LoadFromFile(path);
     QPushButton* button = memo.MakeEditableButton();
     QVERIFY(button && button->isVisible());
+    // Nothing of the editor shows through: the view's own scroll bar, the whole button.
+    QVERIFY(!memo.verticalScrollBar()->isVisible());
+    QVERIFY(memo.View()->verticalScrollBar()->isVisible());
+    QVERIFY(memo.rect().contains(button->mapTo(&memo, button->rect().bottomRight())));
+    QCOMPARE(button->width(), std::max(button->sizeHint().width(), button->minimumWidth()));
     const QLabel* label = memo.findChild<QLabel*>(QStringLiteral("LargeFileLabel"));
     QVERIFY(label && label->isVisible());
     QCOMPARE(label->text(), QStringLiteral("大文件只读显示Large file, read-only"));
@@ -221,6 +226,7 @@ void TestLargeView::switchToEditable() {
     button->click();
     QVERIFY(!memo.IsLargeView());
     QVERIFY(!memo.View()->isVisible());
+    QVERIFY(memo.verticalScrollBar()->isVisible());
     QCOMPARE(memo.Lines(), lines);
     QVERIFY(!memo.document()->isUndoAvailable());
     QVERIFY(!memo.document()->isModified());
