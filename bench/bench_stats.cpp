@@ -6,6 +6,7 @@
 //
 // Each part is one function called from main(); a new row or table is one more function.
 
+#include "bench/AnalysisBench.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
@@ -352,6 +353,8 @@ int main(int argc, char** argv) {
     SaveTable(o);
     std::fflush(stdout);
     LongLineTable(o);
+    std::fflush(stdout);
+    PrintAnalysisBench();
     SetMessageSinkForTesting({});
     return 0;
 }

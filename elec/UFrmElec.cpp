@@ -1,5 +1,7 @@
 #include "elec/UFrmElec.h"
 
+#include "elec/UFrmForcePicture.h"
+#include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
@@ -152,6 +154,10 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
         MakeButton(QStringLiteral("BtnCalcF"),
                    QStringLiteral("用Fx/Fy/Fz计算F use Fx/Fy/Fz Compute F"), g, 280, 80, 377, 25);
 
+    // Under the two computing buttons, in the middle column's free space.
+    BtnDiagram = MakeButton(QStringLiteral("BtnDiagram"), QStringLiteral("图示Diagram"), g, 280,
+                            120, 377, 25);
+
     BtnClose = MakeButton(QStringLiteral("BtnClose"), QStringLiteral("关闭&Close"), this, 336, 432,
                           145, 25);
     BtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -164,11 +170,11 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     for (QPushButton* b : {BtnClose, BtnChinese, BtnEnglish})
         b->setIconSize(QSize(16, 16));
 
-    const QList<QWidget*> tabOrder = {EditX1,  EditY1,   EditZ1,   EditM1,         EditQ1,
-                                      EditQ2,  EditM2,   EditZ2,   EditY2,         EditX2,
-                                      EditFx,  EditFy,   EditFz,   EditAngleXY,    EditAngleXYZ,
-                                      BtnCalc, EditF,    EditS,    BtnDatasSample, BtnFSample,
-                                      EditEps, BtnCalcF, BtnClose, BtnChinese,     BtnEnglish};
+    const QList<QWidget*> tabOrder = {
+        EditX1,       EditY1,     EditZ1,   EditM1,     EditQ1,         EditQ2,     EditM2,
+        EditZ2,       EditY2,     EditX2,   EditFx,     EditFy,         EditFz,     EditAngleXY,
+        EditAngleXYZ, BtnCalc,    EditF,    EditS,      BtnDatasSample, BtnFSample, EditEps,
+        BtnCalcF,     BtnDiagram, BtnClose, BtnChinese, BtnEnglish};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -179,6 +185,14 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     OnClick(BtnDatasSample, this, [this] { BtnDatasSampleClick(); });
     OnClick(BtnFSample, this, [this] { BtnFSampleClick(); });
     OnClick(BtnCalcF, this, [this] { BtnCalcFClick(); });
+    OnClick(BtnDiagram, this, [this] { BtnDiagramClick(); });
+    // A picture on view follows the language buttons (connected after their handlers); it
+    // keeps the values it was drawn with.
+    for (QPushButton* b : {BtnChinese, BtnEnglish})
+        ConnectGuarded(b, &QPushButton::clicked, this, [this] {
+            if (ForcePicture)
+                ForcePicture->Picture->SetTexts(PictureTexts());
+        });
 
     bChinese = true;
     Elec.Reset();
@@ -261,4 +275,23 @@ void TFrmElec::BtnFSampleClick() {
     Elec.AngleXY = std::numbers::pi / 2;
     Elec.AngleXYZ = 0;
     WriteEdits();
+}
+
+void TFrmElec::BtnDiagramClick() {
+    BtnCalcClick();
+    if (!ForcePicture)
+        ForcePicture = new TFrmForcePicture(this);
+    ForcePicture->ShowPicture(Elec, PictureTexts());
+}
+
+ForcePictureTexts TFrmElec::PictureTexts() const {
+    ForcePictureTexts texts;
+    texts.chinese = bChinese;
+    texts.force = EditF->LabelText();
+    texts.angleXY = EditAngleXY->LabelText();
+    texts.angleXYZ = EditAngleXYZ->LabelText();
+    texts.distance = EditS->LabelText();
+    texts.charge1 = EditQ1->LabelText();
+    texts.charge2 = EditQ2->LabelText();
+    return texts;
 }

@@ -6,6 +6,8 @@
 class QGroupBox;
 class QPushButton;
 class LabeledEdit;
+class TFrmForcePicture;
+struct ForcePictureTexts;
 
 // The electromagnetism window: two charges, the medium and the force between them, one edit per
 // field of its ElecState. Created once at start-up and only hidden when it closes, so the values
@@ -57,7 +59,15 @@ public:
     void SetChineseCaptions();
     void SetEnglishCaptions();
 
+    // Computes as BtnCalc does, then draws the charges and the forces in a window beside this
+    // one. Null until the first picture; it closes when this window closes.
+    QPushButton* BtnDiagram;
+    TFrmForcePicture* ForcePicture = nullptr;
+    void BtnDiagramClick();
+
 private:
+    ForcePictureTexts PictureTexts() const;
+
     void ApplyCaptions(bool chinese);
 };
 

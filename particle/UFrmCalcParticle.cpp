@@ -1,7 +1,10 @@
 #include "particle/UFrmCalcParticle.h"
 
+#include "particle/MotionPlot.h"
 #include "particle/UFrmAckDyam.h"
+#include "particle/UFrmMotionPlot.h"
 #include "particle/Uparticle.h"
+#include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
@@ -191,6 +194,11 @@ TFrmCalcParticle::TFrmCalcParticle(QWidget* owner) : ModalForm(owner) {
         previous = button;
     }
     BtnCalcAllF->setText(QStringLiteral("BtnCalcAllF"));
+    // In the free cell between the two buttons of the third column.
+    BtnMotionPlot = MakeButton(GroupBox1, "BtnMotionPlot", QStringLiteral("运动图像Motion Plot"),
+                               360, 320, 169);
+    setTabOrder(previous, BtnMotionPlot);
+    previous = BtnMotionPlot;
 
     BtnSetEn = MakeButton(this, "BtnSetEn", QStringLiteral("English"), 0, 616, 89);
     BtnSetEn->setIcon(LetterGlyph(QStringLiteral("En")));
@@ -215,11 +223,19 @@ TFrmCalcParticle::TFrmCalcParticle(QWidget* owner) : ModalForm(owner) {
     OnClick(BtnShowAck, this, [this] { BtnShowAckClick(); });
     OnClick(BtnSetEn, this, [this] { BtnSetEnClick(); });
     OnClick(BtnSetCn, this, [this] { BtnSetCnClick(); });
+    OnClick(BtnMotionPlot, this, [this] { BtnMotionPlotClick(); });
+    // A plot follows the language buttons (connected after their handlers).
+    for (QPushButton* b : {BtnSetEn, BtnSetCn})
+        ConnectGuarded(b, &QPushButton::clicked, this, [this] {
+            if (MotionPlot)
+                MotionPlot->SetLanguage(chineseCaptions_);
+        });
 
     LinkedParticle = nullptr;
 }
 
 void TFrmCalcParticle::ApplyCaptions(bool chinese) {
+    chineseCaptions_ = chinese;
     for (const CaptionRow& row : kCaptions) {
         const QString text = QString::fromUtf8(chinese ? row.chinese : row.english);
         if (row.edit)
@@ -239,8 +255,12 @@ void TFrmCalcParticle::SetEnglishCaptions() {
 void TFrmCalcParticle::ReadEdits() {
     if (!LinkedParticle)
         return;
+    ReadEditsInto(*LinkedParticle);
+}
+
+void TFrmCalcParticle::ReadEditsInto(ParticleState& record) const {
     for (const EditField& pair : kReadOrder)
-        LinkedParticle->*pair.field = StrToFloat((this->*pair.edit)->text());
+        record.*pair.field = StrToFloat((this->*pair.edit)->text());
 }
 
 void TFrmCalcParticle::WriteEdits() {
@@ -324,4 +344,18 @@ void TFrmCalcParticle::BtnSetEnClick() {
 
 void TFrmCalcParticle::BtnSetCnClick() {
     SetChineseCaptions();
+}
+
+void TFrmCalcParticle::BtnMotionPlotClick() {
+    if (!LinkedParticle)
+        return;
+    ParticleState read = *LinkedParticle;
+    ReadEditsInto(read);
+    const MotionSeries series = ComputeMotion(read);
+    if (!MotionPlot)
+        MotionPlot = new TFrmMotionPlot(this);
+    MotionPlot->Plot(series, chineseCaptions_);
+    MotionPlot->show();
+    MotionPlot->raise();
+    MotionPlot->activateWindow();
 }

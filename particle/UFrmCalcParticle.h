@@ -6,6 +6,7 @@ class LabeledEdit;
 class ParticleState;
 class QGroupBox;
 class QPushButton;
+class TFrmMotionPlot;
 
 // Edits one ParticleState in place: every button reads all edits into the record, runs its
 // formula and shows the record again. The dialog never owns the record and keeps no copy.
@@ -31,6 +32,7 @@ public:
     void BtnShowAckClick();
     void BtnSetEnClick();
     void BtnSetCnClick();
+    void BtnMotionPlotClick();
 
     QPushButton* BtnNo;
     QPushButton* BtnYes;
@@ -72,13 +74,21 @@ public:
 
     ParticleState* LinkedParticle;
 
+    // Plots the motion the edits describe, beside the dialog; it reads the edits into a copy, so
+    // the record stays as it was. Null until the first plot; it closes and dies with the dialog.
+    QPushButton* BtnMotionPlot;
+    TFrmMotionPlot* MotionPlot = nullptr;
+
 protected:
     void FormShow() override;
 
 private:
     void ApplyCaptions(bool chinese);
+    void ReadEditsInto(ParticleState& record) const;
     // Read all edits, run the formula, show the record again; nothing while unlinked.
     template <typename Formula> void Recalculate(Formula formula);
+
+    bool chineseCaptions_ = true; // the caption set applied last
 };
 
 // Created at start-up and never shown: each run makes a dialog of its own.

@@ -47,9 +47,10 @@ QStringList FileDialog::ShownFilters() const {
 
 QString FileDialog::WithDefaultExt(const QString& path) const {
     // The rule of the real dialog: only a file name without any dot gets the extension.
-    if (defaultExt_.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    const QString ext = ExtForFilter(filterIndex_);
+    if (ext.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
         return path;
-    return path + QLatin1Char('.') + defaultExt_;
+    return path + QLatin1Char('.') + ext;
 }
 
 bool FileDialog::Execute(QWidget* parent) {
@@ -74,6 +75,20 @@ bool FileDialog::Execute(QWidget* parent) {
         dialog.selectNameFilter(filters[filterIndex_ - 1]);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    // Choosing "SVG (*.svg)" makes a typed name a .svg file, not one of the default extension.
+    dialog.setDefaultSuffix(ExtForFilter(filterIndex_));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [this, &dialog, filters](const QString& filter) {
+                         // The signal names the entry as shown: with or without its patterns.
+                         const QString shown = filter.simplified();
+                         int entry = 0;
+                         for (qsizetype i = 0; i < filters.size() && entry == 0; ++i) {
+                             const QString f = filters[i].simplified();
+                             if (f == shown || f.startsWith(shown + QStringLiteral(" (")))
+                                 entry = int(i) + 1;
+                         }
+                         dialog.setDefaultSuffix(ExtForFilter(entry));
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName_ = dialog.selectedFiles().constFirst();
@@ -90,4 +105,18 @@ bool FileDialog::Execute(QWidget* parent) {
     if (filterIndex_ < 1)
         filterIndex_ = 1;
     return true;
+}
+
+QString FileDialog::ExtForFilter(int index) const {
+    if (defaultExt_.isEmpty())
+        return {};
+    const QStringList parts = filter_.split(QLatin1Char('|'));
+    const qsizetype at = 2 * qsizetype(index - 1) + 1;
+    if (index >= 1 && at < parts.size()) {
+        const QString pattern = parts[at].trimmed();
+        if (pattern.startsWith(QLatin1String("*.")) && pattern.size() > 2 &&
+            !pattern.contains(QLatin1Char(';')) && !pattern.mid(2).contains(QLatin1Char('*')))
+            return pattern.mid(2);
+    }
+    return defaultExt_;
 }

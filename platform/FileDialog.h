@@ -18,6 +18,8 @@ public:
     // Runs the dialog; true when the user confirmed a name.
     bool Execute(QWidget* parent);
     QString FileName() const { return fileName_; }
+    // The name the next Execute offers.
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
     int FilterIndex() const { return filterIndex_; } // 1-based, as the entries are numbered
 
     Kind DialogKind() const { return kind_; }
@@ -26,6 +28,9 @@ public:
     QStringList QtFilters() const;
     QStringList ShownFilters() const;
     QString DefaultExt() const { return defaultExt_; }
+    // The extension a name typed without one gets: that of the filter entry (1-based) when the
+    // entry is one "*.ext" pattern, else the default extension; none without a default extension.
+    QString ExtForFilter(int index) const;
 
     // Tests answer dialogs without showing them: the responder returns the chosen path (the
     // default extension is then added as the dialog would) or nullopt for Cancel.

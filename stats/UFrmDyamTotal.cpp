@@ -5,6 +5,7 @@
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "stats/DataStats.h"
+#include "stats/UFrmDataAnalysis.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -201,6 +202,9 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     PBar->setTextVisible(false);
     BtnStopCalc =
         MakeButton("BtnStopCalc", QStringLiteral("停止计算 Stop"), GroupBox2, 8, 104, 241, 25);
+    // In the free space of the operator group, below Stop.
+    BtnAnalysis =
+        MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -208,6 +212,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
                         BitBtnClearOutput, BtnLoadOuput, BtnSaveOuput, BtnClose};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });
@@ -217,6 +222,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnSaveOuput, this, [this] { BtnSaveOuputClick(); });
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnStopCalc, this, [this] { BtnStopCalcClick(); });
+    OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
 }
 
 void TFrmDyamTotal::BtnClearClick() {
@@ -320,6 +326,23 @@ bool TFrmDyamTotal::RunPass() {
         MemoOutput->Add(line);
     bRunning = false;
     return false;
+}
+
+std::vector<double> TFrmDyamTotal::ReadInputValues() const {
+    const QChar sep = DecimalSeparator();
+    std::vector<double> values;
+    MemoInput->ForEachLine(0, MemoInput->LineCount(), [&](QStringView line) {
+        double value = 0;
+        if (ReadStatsLine(line, sep, value))
+            values.push_back(value);
+        return true;
+    });
+    return values;
+}
+
+void TFrmDyamTotal::BtnAnalysisClick() {
+    TFrmDataAnalysis analysis(ReadInputValues(), MemoOutput, this);
+    analysis.ShowModal();
 }
 
 void TFrmDyamTotal::done(int result) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Memo;
 class QCheckBox;
@@ -41,6 +42,7 @@ public:
     QCheckBox* ChkAutoClear;
     QProgressBar* PBar;
     QPushButton* BtnStopCalc;
+    QPushButton* BtnAnalysis;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
 
@@ -54,6 +56,11 @@ public:
     void BtnStopCalcClick();
 
     void CalcStatistics();
+
+    // Opens the data analysis of the input list, read as the run reads it.
+    void BtnAnalysisClick();
+    // Every value of the input list; the first line that is no number throws as in the run.
+    std::vector<double> ReadInputValues() const;
 
     // Tests and the benchmark see every progress position the run sets, just before its pump.
     using ProgressProbe = std::function<void(int position)>;

@@ -140,6 +140,7 @@ void TestFrmElec::layout_data() {
     row("BtnFSample", true, 664, 312, 161, 25);
     row("EditEps", true, 8, 240, 265, 20);
     row("BtnCalcF", true, 280, 80, 377, 25);
+    row("BtnDiagram", true, 280, 120, 377, 25);
     row("GroupBox1", false, 0, 0, 833, 425);
     row("BtnClose", false, 336, 432, 145, 25);
     row("BtnChinese", false, 0, 432, 105, 25);
@@ -163,11 +164,12 @@ void TestFrmElec::layout() {
 }
 
 void TestFrmElec::tabOrder() {
-    const QStringList want = {"EditX1",  "EditY1",   "EditZ1",   "EditM1",         "EditQ1",
-                              "EditQ2",  "EditM2",   "EditZ2",   "EditY2",         "EditX2",
-                              "EditFx",  "EditFy",   "EditFz",   "EditAngleXY",    "EditAngleXYZ",
-                              "BtnCalc", "EditF",    "EditS",    "BtnDatasSample", "BtnFSample",
-                              "EditEps", "BtnCalcF", "BtnClose", "BtnChinese",     "BtnEnglish"};
+    const QStringList want = {
+        "EditX1",         "EditY1",      "EditZ1",       "EditM1",   "EditQ1",     "EditQ2",
+        "EditM2",         "EditZ2",      "EditY2",       "EditX2",   "EditFx",     "EditFy",
+        "EditFz",         "EditAngleXY", "EditAngleXYZ", "BtnCalc",  "EditF",      "EditS",
+        "BtnDatasSample", "BtnFSample",  "EditEps",      "BtnCalcF", "BtnDiagram", "BtnClose",
+        "BtnChinese",     "BtnEnglish"};
     QStringList got;
     QWidget* w = form_->EditX1;
     do {

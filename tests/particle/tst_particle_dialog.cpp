@@ -144,7 +144,7 @@ void ParticleDialogTest::layoutAndTabOrder() {
         {dialog.BtnCalcXYZ, {8, 392, 521, 25}},    {dialog.BtnCalcTotalVAndA, {8, 544, 521, 25}},
         {dialog.BtnSample, {8, 576, 521, 25}},     {dialog.BtnSetEn, {0, 616, 89, 25}},
         {dialog.BtnSetCn, {96, 616, 97, 25}},      {dialog.BtnYes, {200, 616, 99, 25}},
-        {dialog.BtnNo, {304, 616, 105, 25}},
+        {dialog.BtnNo, {304, 616, 105, 25}},       {dialog.BtnMotionPlot, {360, 320, 169, 25}},
     };
     for (const auto& [widget, rect] : places)
         QVERIFY2(widget->geometry() == rect, qPrintable(widget->objectName()));
@@ -154,15 +154,16 @@ void ParticleDialogTest::layoutAndTabOrder() {
     QCOMPARE(dialog.EditT->EditLabel()->buddy(), dialog.EditT);
     QCOMPARE(dialog.BtnSetEn->icon().actualSize(QSize(16, 16)), QSize(16, 16));
 
-    const QStringList expected = {"BtnNo",       "BtnYes",     "EditmdX0",   "EditmdY0",
-                                  "EditmdZ0",    "EditmdXt",   "EditmdYt",   "EditmdZt",
-                                  "EditmdVx0",   "EditmdVy0",  "EditmdVz0",  "EditVxt",
-                                  "EditVyt",     "EditVzt",    "EditAx",     "EditAY",
-                                  "EditAZ",      "EditFz",     "EditFy",     "EditFx",
-                                  "EditM",       "EditT0",     "EditT",      "EditF",
-                                  "EditA",       "EditV",      "BtnCalcXYZ", "BtnSample",
-                                  "BtnCalcVt",   "BtnCalcA",   "BtnCalcF",   "BtnCalcTotalVAndA",
-                                  "BtnCalcAllF", "BtnShowAck", "BtnSetEn",   "BtnSetCn"};
+    const QStringList expected = {"BtnNo",       "BtnYes",     "EditmdX0",      "EditmdY0",
+                                  "EditmdZ0",    "EditmdXt",   "EditmdYt",      "EditmdZt",
+                                  "EditmdVx0",   "EditmdVy0",  "EditmdVz0",     "EditVxt",
+                                  "EditVyt",     "EditVzt",    "EditAx",        "EditAY",
+                                  "EditAZ",      "EditFz",     "EditFy",        "EditFx",
+                                  "EditM",       "EditT0",     "EditT",         "EditF",
+                                  "EditA",       "EditV",      "BtnCalcXYZ",    "BtnSample",
+                                  "BtnCalcVt",   "BtnCalcA",   "BtnCalcF",      "BtnCalcTotalVAndA",
+                                  "BtnCalcAllF", "BtnShowAck", "BtnMotionPlot", "BtnSetEn",
+                                  "BtnSetCn"};
     QStringList order;
     QWidget* w = dialog.BtnNo;
     do {

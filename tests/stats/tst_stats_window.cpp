@@ -153,10 +153,10 @@ private Q_SLOTS:
     }
 
     void tabOrderFollowsTheGroups() {
-        const QStringList expected{"MemoInput",    "BtnClear",     "BtnLoadInput",
-                                   "BtnSaveInput", "BtnCalc",      "ChkAutoClear",
-                                   "BtnStopCalc",  "MemoOutput",   "BitBtnClearOutput",
-                                   "BtnLoadOuput", "BtnSaveOuput", "BtnClose"};
+        const QStringList expected{
+            "MemoInput",    "BtnClear",     "BtnLoadInput", "BtnSaveInput", "BtnCalc",
+            "ChkAutoClear", "BtnStopCalc",  "BtnAnalysis",  "MemoOutput",   "BitBtnClearOutput",
+            "BtnLoadOuput", "BtnSaveOuput", "BtnClose"};
         QStringList chain;
         QWidget* w = frm->MemoInput;
         do {

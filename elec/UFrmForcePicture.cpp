@@ -1,0 +1,238 @@
+#include "elec/UFrmForcePicture.h"
+
+#include "elec/ForcePicture.h"
+#include "platform/Application.h"
+#include "platform/NumText.h"
+#include "platform/PictureFile.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+struct Words {
+    const char16_t* repulsion;
+    const char16_t* attraction;
+    const char16_t* none;
+    const char16_t* arrows;
+    const char16_t* vertical;
+    const char16_t* plane;
+};
+const Words kChinese = {u"斥力（同号电荷）",
+                        u"引力（异号电荷）",
+                        u"无力（有一个电荷为0）",
+                        u"箭头：两个粒子各自所受的力在XY平面内的分量",
+                        u"两个粒子在XY平面上重合：力沿Z轴",
+                        u"XY平面（从Z轴正方向看）"};
+const Words kEnglish = {u"Repulsion (like charges)",
+                        u"Attraction (unlike charges)",
+                        u"No force (a charge is 0)",
+                        u"Arrows: the force on each particle, its part in the x-y plane",
+                        u"The particles coincide in the x-y plane: the force lies along Z",
+                        u"The x-y plane, seen from above"};
+
+QString W(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+// Room around the fitted parts for the texts beside the charges and the caption above.
+constexpr double kSideRoom = 150;
+constexpr double kTopRoom = 120;
+constexpr double kBottomRoom = 60;
+constexpr double kChargeRadius = 13;
+
+QColor ChargeColour(double q) {
+    return q > 0 ? QColor(0xc0, 0x39, 0x2b) : q < 0 ? QColor(0x2c, 0x6f, 0xbb) : QColor(Qt::gray);
+}
+
+QString SignText(double q) {
+    return q > 0 ? QStringLiteral("+") : q < 0 ? QStringLiteral("\u2212") : QStringLiteral("0");
+}
+
+QPointF P(const PicturePoint& p) {
+    return {p.x, p.y};
+}
+
+// An arrow of the given picture vector from the rim of the charge at 'from'.
+void DrawArrow(QPainter& painter, QPointF from, QPointF vector) {
+    const double length = std::hypot(vector.x(), vector.y());
+    if (length < 1)
+        return;
+    const QPointF unit = vector / length;
+    const QPointF start = from + unit * kChargeRadius;
+    const QPointF tip = start + vector;
+    const QPointF normal(-unit.y(), unit.x());
+    const double head = std::min(12.0, length * 0.6);
+    painter.drawLine(start, tip - unit * head * 0.8);
+    QPainterPath arrowHead;
+    arrowHead.moveTo(tip);
+    arrowHead.lineTo(tip - unit * head + normal * head * 0.45);
+    arrowHead.lineTo(tip - unit * head - normal * head * 0.45);
+    arrowHead.closeSubpath();
+    painter.fillPath(arrowHead, painter.pen().color());
+}
+
+void DrawCharge(QPainter& painter, QPointF at, double q) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(ChargeColour(q));
+    painter.drawEllipse(at, kChargeRadius, kChargeRadius);
+    QFont bold = painter.font();
+    bold.setBold(true);
+    bold.setPixelSize(18);
+    painter.save();
+    painter.setFont(bold);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(at.x() - kChargeRadius, at.y() - kChargeRadius, 2 * kChargeRadius,
+                            2 * kChargeRadius),
+                     Qt::AlignCenter, SignText(q));
+    painter.restore();
+}
+
+// Text beside a point, 'gap' pixels away in the unit direction 'towards', whatever its size.
+void DrawTextBeside(QPainter& painter, QPointF at, QPointF towards, double gap,
+                    const QString& text) {
+    const QRectF box = painter.fontMetrics().boundingRect(text);
+    const double w = box.width() + 4, h = box.height();
+    const double reach = gap + std::fabs(towards.x()) * w / 2 + std::fabs(towards.y()) * h / 2;
+    const QPointF centre = at + towards * reach;
+    painter.drawText(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), Qt::AlignCenter, text);
+}
+} // namespace
+
+ForcePictureView::ForcePictureView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Picture"));
+    setMinimumSize(640, 480);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void ForcePictureView::SetPicture(const ElecState& computed, const ForcePictureTexts& texts) {
+    state_ = computed;
+    texts_ = texts;
+    update();
+}
+
+void ForcePictureView::SetTexts(const ForcePictureTexts& texts) {
+    texts_ = texts;
+    update();
+}
+
+QStringList ForcePictureView::Caption() const {
+    const Words& w = texts_.chinese ? kChinese : kEnglish;
+    QStringList lines;
+    lines << W(state_.F > 0 ? w.repulsion : state_.F < 0 ? w.attraction : w.none);
+    lines << texts_.force + QLatin1Char('=') + FloatToStr(state_.F);
+    lines << texts_.angleXY + QLatin1Char('=') + FloatToStr(state_.AngleXY);
+    lines << texts_.angleXYZ + QLatin1Char('=') + FloatToStr(state_.AngleXYZ);
+    return lines;
+}
+
+QRectF ForcePictureView::PartsArea() const {
+    return QRectF(kSideRoom, kTopRoom, std::max(1.0, width() - 2 * kSideRoom),
+                  std::max(1.0, height() - kTopRoom - kBottomRoom));
+}
+
+void ForcePictureView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    const Words& w = texts_.chinese ? kChinese : kEnglish;
+    const QRectF area = PartsArea();
+    const ForcePicture pic =
+        LayOutForcePicture(state_, area.left(), area.top(), area.width(), area.height());
+
+    // The caption, top left.
+    painter.setPen(Qt::black);
+    const int lineHeight = painter.fontMetrics().height() + 2;
+    int y = 8;
+    QStringList lines = Caption();
+    lines << W(pic.sameXYPoint ? w.vertical : w.arrows);
+    for (const QString& line : lines) {
+        painter.drawText(QRect(10, y, width() - 20, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
+        y += lineHeight;
+    }
+
+    // Axes, bottom left: x to the right, y up.
+    const QPointF origin(24, height() - 20);
+    painter.setPen(QPen(Qt::darkGray, 1));
+    DrawArrow(painter, origin - QPointF(kChargeRadius, 0), QPointF(36, 0));
+    DrawArrow(painter, origin + QPointF(0, kChargeRadius), QPointF(0, -36));
+    painter.drawText(origin + QPointF(40, 4), QStringLiteral("x"));
+    painter.drawText(origin + QPointF(-3, -42), QStringLiteral("y"));
+    painter.drawText(QRectF(90, height() - 30, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                     W(w.plane));
+
+    QPointF c1 = P(pic.charge1), c2 = P(pic.charge2);
+    const QPointF side = P(pic.side);
+    if (pic.sameXYPoint) {
+        // One point seen from above: the two charges side by side, so that both show.
+        c1 -= QPointF(kChargeRadius + 1, 0);
+        c2 += QPointF(kChargeRadius + 1, 0);
+    }
+
+    // The line between the charges with the distance S on one side of it.
+    painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    painter.drawLine(c1, c2);
+    painter.setPen(Qt::darkGray);
+    DrawTextBeside(painter, (c1 + c2) / 2, side, pic.sameXYPoint ? kChargeRadius + 4 : 6,
+                   texts_.distance + QLatin1Char('=') + FloatToStr(state_.S));
+
+    // Equal and opposite forces.
+    painter.setPen(QPen(QColor(0x1e, 0x84, 0x49), 3));
+    DrawArrow(painter, c1, P(pic.tip1) - c1);
+    DrawArrow(painter, c2, P(pic.tip2) - c2);
+
+    DrawCharge(painter, c1, state_.Q1);
+    DrawCharge(painter, c2, state_.Q2);
+
+    // The charges are named on the other side of the line, or one under the other when they
+    // coincide.
+    painter.setPen(Qt::black);
+    const QString name1 = texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1);
+    const QString name2 = texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2);
+    if (pic.sameXYPoint) {
+        const QPointF under = (c1 + c2) / 2;
+        const double line = painter.fontMetrics().height() + 2;
+        DrawTextBeside(painter, under, QPointF(0, 1), kChargeRadius + 4, name1);
+        DrawTextBeside(painter, under, QPointF(0, 1), kChargeRadius + 4 + line, name2);
+    } else {
+        DrawTextBeside(painter, c1, -side, kChargeRadius + 4, name1);
+        DrawTextBeside(painter, c2, -side, kChargeRadius + 4, name2);
+    }
+}
+
+TFrmForcePicture::TFrmForcePicture(QWidget* owner) : CompanionWindow(owner) {
+    setObjectName(QStringLiteral("FrmForcePicture"));
+    setWindowTitle(QStringLiteral("图示Diagram"));
+    Picture = new ForcePictureView(this);
+    BtnSavePicture = new QPushButton(QStringLiteral("保存图像Save Picture"), this);
+    BtnSavePicture->setObjectName(QStringLiteral("BtnSavePicture"));
+    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnSavePicture);
+    buttons->addWidget(BtnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Picture, 1);
+    layout->addLayout(buttons);
+
+    ConnectGuarded(BtnSavePicture, &QPushButton::clicked, this,
+                   [this] { SavePictureAs(Picture, this, QStringLiteral("ForcePicture")); });
+    ConnectGuarded(BtnClose, &QPushButton::clicked, this, [this] { close(); });
+    resize(760, 600);
+}
+
+void TFrmForcePicture::ShowPicture(const ElecState& computed, const ForcePictureTexts& texts) {
+    Picture->SetPicture(computed, texts);
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,45 @@
+#include "particle/MotionPlot.h"
+
+#include "platform/Fpu.h"
+
+#include <algorithm>
+#include <cmath>
+
+using fpu::Ext;
+
+MotionSeries ComputeMotion(const ParticleState& initial, int intervals) {
+    intervals = std::max(intervals, 1);
+    MotionSeries series;
+    series.samples.reserve(static_cast<std::size_t>(intervals) + 1);
+    ParticleState at = initial;
+    at.Dialog = nullptr;
+    const Ext span = Ext(initial.T) - initial.T0;
+    for (int i = 0; i <= intervals; ++i) {
+        // The ends are the entered moments themselves, not T0 + span, so that the last sample
+        // runs exactly the computation the X/Y/Z button runs.
+        if (i == 0)
+            at.T = initial.T0;
+        else if (i == intervals)
+            at.T = initial.T;
+        else
+            at.T = fpu::Store(Ext(initial.T0) + span * i / intervals);
+        at.CalcXYZ();
+        at.CalcVt();
+        at.CalcTotalV();
+        series.samples.push_back({at.T, at.Xt, at.Yt, at.Zt, at.Vxt, at.Vyt, at.Vzt, at.V});
+    }
+    return series;
+}
+
+AxisRange PlotRange(double min, double max) {
+    if (min > max)
+        std::swap(min, max);
+    // A chart cannot tell apart values closer than this against their size: its ticks and
+    // labels would collapse into one, so such a range counts as a single value.
+    const double size = std::max(std::fabs(min), std::fabs(max));
+    if (max - min > size * 1e-9)
+        return {min, max};
+    const double mid = min / 2 + max / 2;
+    const double half = size > 0 ? size * 0.1 : 1.0;
+    return {mid - half, mid + half};
+}

@@ -1,0 +1,269 @@
+#include "stats/UFrmDataAnalysis.h"
+
+#include "platform/Application.h"
+#include "platform/FormFont.h"
+#include "platform/Memo.h"
+#include "platform/NumText.h"
+#include "platform/PictureFile.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace {
+
+QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
+                        int w, int h) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
+                  int h) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent, int x, int y,
+                          int w, int h) {
+    auto* chart = new QChart();
+    chart->setTitle(title);
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Axis numbers with the user's decimal separator and, as everywhere, no group separators.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart->setLocale(locale);
+    chart->setLocalizeNumbers(true);
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(QLatin1String(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setGeometry(x, y, w, h);
+    view->setAccessibleName(title);
+    return view;
+}
+
+void ClearChart(QChart* chart) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+QValueAxis* CountAxis(const QString& title) {
+    auto* axis = new QValueAxis();
+    axis->setTitleText(title);
+    return axis;
+}
+
+} // namespace
+
+TFrmDataAnalysis::TFrmDataAnalysis(std::vector<double> values, Memo* resultList, QWidget* parent)
+    : ModalForm(parent), values_(std::move(values)), resultList_(resultList) {
+    setObjectName(QStringLiteral("FrmDataAnalysis"));
+    setWindowTitle(QStringLiteral("数据分析Data Analysis"));
+    SetClientSize(1000, 600);
+    setFont(FormFont(QStringLiteral("宋体"), 12));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    GridStats = new QTableWidget(0, 2, this);
+    GridStats->setObjectName(QStringLiteral("GridStats"));
+    GridStats->setGeometry(8, 8, 360, 400);
+    GridStats->setHorizontalHeaderLabels({QStringLiteral("项目Item"), QStringLiteral("数值Value")});
+    GridStats->verticalHeader()->hide();
+    GridStats->verticalHeader()->setDefaultSectionSize(22); // all 16 rows in view
+    GridStats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridStats->horizontalHeader()->setStretchLastSection(true);
+    GridStats->setColumnWidth(0, 210);
+    GridStats->setAccessibleName(QStringLiteral("统计结果Statistics"));
+    LblQuartiles = MakeLabel(
+        "LblQuartiles",
+        QStringLiteral("四分位数与中位数按最近秩之间线性插值（R第7类，同NumPy与QUARTILE.INC）。"
+                       "Quartiles and median: linear interpolation between closest ranks (R type "
+                       "7, as NumPy and QUARTILE.INC)."),
+        this, 8, 414, 360, 48);
+    LblQuartiles->setWordWrap(true);
+    LblNoData = MakeLabel("LblNoData", QStringLiteral("没有数据No data"), this, 8, 470, 360, 20);
+
+    ChartHistogram =
+        MakeChartView("ChartHistogram", QStringLiteral("直方图Histogram"), this, 376, 8, 420, 520);
+    ChartBoxPlot =
+        MakeChartView("ChartBoxPlot", QStringLiteral("箱线图Box Plot"), this, 804, 8, 188, 520);
+    LblBins = MakeLabel("LblBins", QStringLiteral("组数Bins"), this, 376, 538, 60, 24);
+    SpinBins = new QSpinBox(this);
+    SpinBins->setObjectName(QStringLiteral("SpinBins"));
+    SpinBins->setGeometry(440, 538, 80, 24);
+    SpinBins->setRange(1, kMaxBins);
+    LblBins->setBuddy(SpinBins);
+    LblBinInfo = MakeLabel("LblBinInfo", QString(), this, 528, 538, 268, 24);
+
+    BtnCopyTable =
+        MakeButton("BtnCopyTable", QStringLiteral("复制表格Copy Table"), this, 8, 568, 176, 25);
+    BtnAddToResult = MakeButton("BtnAddToResult", QStringLiteral("添加到结果Add To Result"), this,
+                                192, 568, 176, 25);
+    BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
+                                  this, 376, 568, 200, 25);
+    BtnSaveBoxPlot = MakeButton("BtnSaveBoxPlot", QStringLiteral("保存箱线图Save Box Plot"), this,
+                                584, 568, 200, 25);
+    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 863, 568, 129, 25);
+    SetCloseButton(BtnClose);
+
+    summary_ = Summarize(values_);
+    const bool any = summary_.has_value();
+    LblNoData->setVisible(!any);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnCopyTable, BtnAddToResult,
+                                                      BtnSaveHistogram, BtnSaveBoxPlot, SpinBins})
+        w->setEnabled(any);
+    if (any) {
+        rows_ = SummaryRows(*summary_, DecimalSeparator());
+        boxPlot_ = MakeBoxPlot(values_, *summary_);
+        SpinBins->setValue(StartingBinCount(*summary_));
+        FillTable();
+        DrawHistogram();
+        DrawBoxPlot();
+    }
+
+    OnClick(BtnCopyTable, this, [this] { BtnCopyTableClick(); });
+    OnClick(BtnAddToResult, this, [this] { BtnAddToResultClick(); });
+    OnClick(BtnSaveHistogram, this, [this] { BtnSaveHistogramClick(); });
+    OnClick(BtnSaveBoxPlot, this, [this] { BtnSaveBoxPlotClick(); });
+    ConnectGuarded(SpinBins, &QSpinBox::valueChanged, this, [this] { SpinBinsChange(); });
+}
+
+void TFrmDataAnalysis::FillTable() {
+    GridStats->setRowCount(int(rows_.size()));
+    for (int i = 0; i < rows_.size(); ++i) {
+        GridStats->setItem(i, 0, new QTableWidgetItem(rows_[i].label));
+        auto* value = new QTableWidgetItem(rows_[i].value);
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        GridStats->setItem(i, 1, value);
+    }
+}
+
+void TFrmDataAnalysis::DrawHistogram() {
+    histogram_ = MakeHistogram(values_, *summary_, SpinBins->value());
+    const QChar sep = DecimalSeparator();
+    QChart* chart = ChartHistogram->chart();
+    ClearChart(chart);
+
+    auto* set = new QBarSet(QStringLiteral("频数Count"));
+    QList<qreal> counts;
+    counts.reserve(qsizetype(histogram_.counts.size()));
+    std::int64_t highest = 0;
+    for (std::int64_t c : histogram_.counts) {
+        counts << qreal(c);
+        highest = std::max(highest, c);
+    }
+    set->append(counts);
+    auto* series = new QBarSeries();
+    series->append(set);
+    series->setBarWidth(1.0); // bins touch
+    chart->addSeries(series);
+
+    // Bar i stands at i, so edge j is at j - 0.5; a few round edges are labelled.
+    const int bins = int(histogram_.counts.size());
+    auto* x = new QCategoryAxis();
+    x->setTitleText(QStringLiteral("数值Value"));
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(-0.5, bins - 0.5);
+    x->setStartValue(-0.5);
+    for (std::size_t j : LabelledEdges(histogram_, 6))
+        x->append(FloatToStr(histogram_.edges[j], sep), double(j) - 0.5);
+    auto* y = CountAxis(QStringLiteral("频数Count"));
+    // From 10 up the ticks are whole numbers, and Qt Charts elides the title beside labels of
+    // one digit.
+    y->setRange(0, double(std::max<std::int64_t>(highest, 10)));
+    y->applyNiceNumbers();
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+
+    LblBinInfo->setText(QStringLiteral("实际组数Bins: %1  组距Width: %2")
+                            .arg(bins)
+                            .arg(FloatToStr(histogram_.width, sep)));
+}
+
+void TFrmDataAnalysis::DrawBoxPlot() {
+    QChart* chart = ChartBoxPlot->chart();
+    ClearChart(chart);
+    auto* box = new QBoxSet(boxPlot_.lowWhisker, boxPlot_.q1, boxPlot_.median, boxPlot_.q3,
+                            boxPlot_.highWhisker);
+    auto* series = new QBoxPlotSeries();
+    series->append(box);
+    chart->addSeries(series);
+    // Many outliers on one line: only as many as can be told apart are drawn.
+    const double spread = summary_->maxValue - summary_->minValue;
+    auto* outliers = new QScatterSeries();
+    outliers->setMarkerSize(7);
+    for (double v : ThinSorted(boxPlot_.outliers, spread / 500))
+        outliers->append(0, v);
+    chart->addSeries(outliers);
+
+    auto* x = new QValueAxis();
+    x->setRange(-0.5, 0.5);
+    x->setLabelsVisible(false);
+    x->setGridLineVisible(false);
+    x->setTickCount(2);
+    auto* y = CountAxis(QStringLiteral("数值Value"));
+    const double pad = spread > 0                ? spread * 0.05
+                       : summary_->minValue != 0 ? std::fabs(summary_->minValue) * 0.1
+                                                 : 1.0;
+    y->setRange(summary_->minValue - pad, summary_->maxValue + pad);
+    y->applyNiceNumbers();
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{series, outliers}) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+}
+
+void TFrmDataAnalysis::BtnCopyTableClick() {
+    QGuiApplication::clipboard()->setText(RowsAsTabText(rows_).join(QLatin1Char('\n')));
+}
+
+void TFrmDataAnalysis::BtnAddToResultClick() {
+    if (!resultList_)
+        return;
+    for (const QString& line : RowsAsResultLines(rows_))
+        resultList_->Add(line);
+}
+
+void TFrmDataAnalysis::BtnSaveHistogramClick() {
+    SavePictureAs(ChartHistogram, this, QStringLiteral("histogram"));
+}
+
+void TFrmDataAnalysis::BtnSaveBoxPlotClick() {
+    SavePictureAs(ChartBoxPlot, this, QStringLiteral("boxplot"));
+}
+
+void TFrmDataAnalysis::SpinBinsChange() {
+    if (summary_)
+        DrawHistogram();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+#include "stats/Analysis.h"
+
+#include <vector>
+
+class Memo;
+class QChart;
+class QChartView;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// The data analysis of the statistics window's input: a table of descriptive statistics, a
+// histogram and a box plot. Built from values already read; it writes only where asked to, into
+// the result list it was given.
+class TFrmDataAnalysis : public ModalForm {
+public:
+    // Computes everything before it is shown; throws as Summarize does.
+    TFrmDataAnalysis(std::vector<double> values, Memo* resultList, QWidget* parent = nullptr);
+
+    QTableWidget* GridStats;
+    QLabel* LblQuartiles;
+    QLabel* LblNoData;
+    QChartView* ChartHistogram;
+    QChartView* ChartBoxPlot;
+    QLabel* LblBins;
+    QSpinBox* SpinBins;
+    QLabel* LblBinInfo;
+    QPushButton* BtnCopyTable;
+    QPushButton* BtnAddToResult;
+    QPushButton* BtnSaveHistogram;
+    QPushButton* BtnSaveBoxPlot;
+    QPushButton* BtnClose;
+
+    void BtnCopyTableClick();
+    void BtnAddToResultClick();
+    void BtnSaveHistogramClick();
+    void BtnSaveBoxPlotClick();
+    void SpinBinsChange();
+
+    // What the table and the charts show, for tests.
+    const std::optional<Summary>& Stats() const { return summary_; }
+    const Histogram& ShownHistogram() const { return histogram_; }
+    const BoxPlot& ShownBoxPlot() const { return boxPlot_; }
+    QList<SummaryRow> Rows() const { return rows_; }
+
+private:
+    void FillTable();
+    void DrawHistogram();
+    void DrawBoxPlot();
+
+    std::vector<double> values_;
+    Memo* resultList_;
+    std::optional<Summary> summary_;
+    QList<SummaryRow> rows_;
+    Histogram histogram_;
+    BoxPlot boxPlot_;
+};

@@ -1,0 +1,378 @@
+#include "ParticleFields.h"
+
+#include "particle/MotionPlot.h"
+#include "particle/UFrmCalcParticle.h"
+#include "particle/UFrmMotionPlot.h"
+#include "platform/FileDialog.h"
+#include "platform/LabeledEdit.h"
+#include "platform/NumText.h"
+#include "tests/support/UiFixture.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPointer>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTest>
+#include <QValueAxis>
+
+#include <memory>
+
+namespace {
+const QMap<QString, QString> kEditOf = {
+    {"X0", "EditmdX0"},   {"Y0", "EditmdY0"}, {"Z0", "EditmdZ0"},   {"Xt", "EditmdXt"},
+    {"Yt", "EditmdYt"},   {"Zt", "EditmdZt"}, {"Vx0", "EditmdVx0"}, {"Vy0", "EditmdVy0"},
+    {"Vz0", "EditmdVz0"}, {"Vxt", "EditVxt"}, {"Vyt", "EditVyt"},   {"Vzt", "EditVzt"},
+    {"Ax", "EditAx"},     {"Ay", "EditAY"},   {"Az", "EditAZ"},     {"Fx", "EditFx"},
+    {"Fy", "EditFy"},     {"Fz", "EditFz"},   {"M", "EditM"},       {"T0", "EditT0"},
+    {"T", "EditT"},       {"F", "EditF"},     {"A", "EditA"},       {"V", "EditV"}};
+
+LabeledEdit* Edit(QWidget* dialog, const QString& field) {
+    auto* edit = dynamic_cast<LabeledEdit*>(dialog->findChild<QLineEdit*>(kEditOf.value(field)));
+    if (!edit)
+        qFatal("no edit for %s", qPrintable(field));
+    return edit;
+}
+
+QStringList Texts(QWidget* dialog) {
+    QStringList texts;
+    for (const QString& name : kEditOf)
+        texts << dialog->findChild<QLineEdit*>(name)->text();
+    return texts;
+}
+
+bool SameRecord(const ParticleState& a, const ParticleState& b) {
+    for (const NamedField& f : kParticleFields)
+        if (!(a.*f.member == b.*f.member))
+            return false;
+    return true;
+}
+
+QLineSeries* Curve(QChartView* view, const QString& name) {
+    for (QAbstractSeries* s : view->chart()->series())
+        if (s->name() == name)
+            return qobject_cast<QLineSeries*>(s);
+    qFatal("no curve %s", qPrintable(name));
+}
+
+QScatterSeries* Mark(QChartView* view, const QString& name) {
+    for (QAbstractSeries* s : view->chart()->series())
+        if (s->name() == name)
+            if (auto* mark = qobject_cast<QScatterSeries*>(s))
+                return mark;
+    qFatal("no mark %s", qPrintable(name));
+}
+
+QString AxisTitle(QChartView* view, Qt::Orientation orientation) {
+    return view->chart()->axes(orientation).first()->titleText();
+}
+
+} // namespace
+
+class ParticlePlotTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void buttonInFreeSpace();
+    void plotShowsWhatTheButtonsCompute();
+    void languageOfTheDialog_data();
+    void languageOfTheDialog();
+    void badEditDrawsNothing_data();
+    void badEditDrawsNothing();
+    void unlinkedDialogDoesNothing();
+    void plotClosesWithTheRun();
+    void savePicture_data();
+    void savePicture();
+
+private:
+    std::unique_ptr<TFrmCalcParticle> OpenDialog(ParticleState& p, bool chinese = true);
+    std::unique_ptr<UiFixture> fixture_;
+};
+
+void ParticlePlotTest::initTestCase() {
+    fixture_ = std::make_unique<UiFixture>();
+    UiFixture::StartWatchdog();
+}
+
+void ParticlePlotTest::init() {
+    fixture_->Reset();
+}
+
+std::unique_ptr<TFrmCalcParticle> ParticlePlotTest::OpenDialog(ParticleState& p, bool chinese) {
+    auto dialog = std::make_unique<TFrmCalcParticle>(nullptr);
+    if (chinese)
+        dialog->SetChineseCaptions();
+    else
+        dialog->SetEnglishCaptions();
+    dialog->LinkedParticle = &p;
+    dialog->setModal(false);
+    dialog->show();
+    return dialog;
+}
+
+void ParticlePlotTest::buttonInFreeSpace() {
+    TFrmCalcParticle dialog;
+    dialog.SetEnglishCaptions();
+    QCOMPARE(dialog.BtnMotionPlot->text(), "运动图像Motion Plot");
+    QCOMPARE(dialog.BtnMotionPlot->parentWidget(), dialog.GroupBox1);
+    // Nothing else of the group box, labels included, lies under it.
+    for (QWidget* other : dialog.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != dialog.BtnMotionPlot)
+            QVERIFY2(!other->geometry().intersects(dialog.BtnMotionPlot->geometry()),
+                     qPrintable(other->objectName()));
+    QVERIFY(dialog.GroupBox1->contentsRect().contains(dialog.BtnMotionPlot->geometry()));
+}
+
+void ParticlePlotTest::plotShowsWhatTheButtonsCompute() {
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    const ParticleState before = p;
+    Edit(dialog.get(), "T0")->setText("0.5");
+    Edit(dialog.get(), "T")->setText(" -2.25 "); // before T0: runs backwards
+    Edit(dialog.get(), "Ay")->setText("-9.81");
+    Edit(dialog.get(), "Vz0")->setText("1E-3");
+    const QStringList typed = Texts(dialog.get());
+
+    dialog->BtnMotionPlot->click();
+    QVERIFY(fixture_->Messages().isEmpty());
+    QPointer<TFrmMotionPlot> plot = dialog->MotionPlot;
+    QVERIFY(plot);
+    QVERIFY(plot->isVisible());
+    QVERIFY(SameRecord(p, before)); // only a copy was read
+    QCOMPARE(Texts(dialog.get()), typed);
+
+    QLineSeries* x = Curve(plot->ChartPosition, "x(t)");
+    QLineSeries* vy = Curve(plot->ChartVelocity, "vy(t)");
+    QLineSeries* speed = Curve(plot->ChartVelocity, "|v|(t)");
+    QLineSeries* path = Curve(plot->ChartPath, "(x, y)");
+    QCOMPARE(x->count(), 201);
+    QCOMPARE(x->at(0).x(), 0.5);
+    QCOMPARE(x->at(200).x(), -2.25);
+
+    // The buttons now compute the same ends from the same edits. (Each button re-reads the
+    // edits, which show 15 digits, so every end is compared before the next press.)
+    dialog->BtnCalcXYZ->click();
+    QVERIFY(x->at(200).y() == p.Xt);
+    QVERIFY(path->at(200) == QPointF(p.Xt, p.Yt));
+    QVERIFY(x->at(0).y() == p.X0);
+    QCOMPARE(Edit(dialog.get(), "Xt")->text(), FloatToStr(x->at(200).y()));
+    dialog->BtnCalcVt->click();
+    QVERIFY(vy->at(200).y() == p.Vyt);
+    QVERIFY(vy->at(0).y() == p.Vy0);
+    ParticleState total = p;
+    total.CalcTotalV();
+    QVERIFY(speed->at(200).y() == total.V);
+    QVERIFY(fixture_->Messages().isEmpty());
+
+    // The ends are marked on each curve and written out in the dialog's number text.
+    QScatterSeries* atT = Mark(plot->ChartPosition, "T");
+    QCOMPARE(atT->count(), 3);
+    QVERIFY(atT->at(0) == QPointF(p.T, p.Xt));
+    QVERIFY(Mark(plot->ChartVelocity, "T0")->at(3) == QPointF(0.5, speed->at(0).y()));
+    const QString values = plot->LblValues->text();
+    QVERIFY2(values.contains("\n计算时刻T=-2.25(s)\n"), qPrintable(values));
+    const QString atTValues = values.mid(values.indexOf("计算时刻T=-2.25(s)"));
+    QVERIFY2(atTValues.contains("x=" + FloatToStr(p.Xt) + "  y=" + FloatToStr(p.Yt)),
+             qPrintable(values));
+    QVERIFY(atTValues.contains("|v|=" + FloatToStr(total.V)));
+    QVERIFY(values.startsWith("初始时刻T0=0.5(s)"));
+
+    // Every curve lies inside its axes.
+    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
+        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
+        for (QAbstractSeries* s : view->chart()->series())
+            for (const QPointF& pt : qobject_cast<QXYSeries*>(s)->points())
+                QVERIFY(pt.x() >= ax->min() && pt.x() <= ax->max() && pt.y() >= ay->min() &&
+                        pt.y() <= ay->max());
+    }
+
+    // A second press redraws the same window.
+    Edit(dialog.get(), "X0")->setText("100");
+    dialog->BtnMotionPlot->click();
+    QCOMPARE(dialog->MotionPlot, plot.data());
+    QCOMPARE(Curve(plot->ChartPosition, "x(t)")->at(0).y(), 100.0);
+}
+
+void ParticlePlotTest::languageOfTheDialog_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("languageButton");
+    QTest::addColumn<QStringList>("titles"); // time, position, velocity, path x, path y
+
+    QTest::newRow("opened in Chinese")
+        << true << QString()
+        << QStringList{"时间t(s)", "位置(m)", "速度(m/s)", "X轴位置x(m)", "Y轴位置y(m)"};
+    QTest::newRow("opened in English") << false << QString()
+                                       << QStringList{"Time t(s)", "Position(m)", "Velocity(m/s)",
+                                                      "X position x(m)", "Y position y(m)"};
+    QTest::newRow("switched to English in the dialog")
+        << true << "BtnSetEn"
+        << QStringList{"Time t(s)", "Position(m)", "Velocity(m/s)", "X position x(m)",
+                       "Y position y(m)"};
+    QTest::newRow("switched to English after plotting")
+        << true << "after:BtnSetEn"
+        << QStringList{"Time t(s)", "Position(m)", "Velocity(m/s)", "X position x(m)",
+                       "Y position y(m)"};
+    QTest::newRow("switched to Chinese in the dialog")
+        << false << "BtnSetCn"
+        << QStringList{"时间t(s)", "位置(m)", "速度(m/s)", "X轴位置x(m)", "Y轴位置y(m)"};
+}
+
+void ParticlePlotTest::languageOfTheDialog() {
+    QFETCH(bool, opened);
+    QFETCH(QString, languageButton);
+    QFETCH(QStringList, titles);
+
+    ParticleState p;
+    auto dialog = OpenDialog(p, opened);
+    const bool after = languageButton.startsWith("after:");
+    if (!languageButton.isEmpty() && !after)
+        dialog->findChild<QPushButton*>(languageButton)->click();
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    QVERIFY(plot);
+    const double plottedX = Curve(plot->ChartPosition, "x(t)")->at(0).y();
+    if (after) {
+        dialog->EditmdX0->setText("5"); // typed, not plotted: the switch keeps the motion
+        dialog->findChild<QPushButton*>(languageButton.mid(6))->click();
+        QCOMPARE(Curve(plot->ChartPosition, "x(t)")->at(0).y(), plottedX);
+        QVERIFY(plot->LblValues->text().startsWith("Initial moment T0=0(s)"));
+    }
+    QCOMPARE(AxisTitle(plot->ChartPosition, Qt::Horizontal), titles[0]);
+    QCOMPARE(AxisTitle(plot->ChartPosition, Qt::Vertical), titles[1]);
+    QCOMPARE(AxisTitle(plot->ChartVelocity, Qt::Horizontal), titles[0]);
+    QCOMPARE(AxisTitle(plot->ChartVelocity, Qt::Vertical), titles[2]);
+    QCOMPARE(AxisTitle(plot->ChartPath, Qt::Horizontal), titles[3]);
+    QCOMPARE(AxisTitle(plot->ChartPath, Qt::Vertical), titles[4]);
+    // A new record (T equal to T0) plots one instant without an error.
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void ParticlePlotTest::badEditDrawsNothing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("letters in T") << "T"
+                                  << "abc"
+                                  << "'abc' is not a valid floating point value.";
+    QTest::newRow("empty result edit V: all 24 are read")
+        << "V"
+        << ""
+        << "'' is not a valid floating point value.";
+    QTest::newRow("beyond a double") << "X0"
+                                     << "1E400"
+                                     << "Floating point overflow.";
+    QTest::newRow("a motion that overflows") << "Ax"
+                                             << "1E300"
+                                             << "Floating point overflow.";
+}
+
+void ParticlePlotTest::badEditDrawsNothing() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    const ParticleState before = p;
+    for (const QString& name : kEditOf.keys())
+        Edit(dialog.get(), name)->setText("7");
+    Edit(dialog.get(), "T")->setText("1E10");
+    Edit(dialog.get(), field)->setText(text);
+    const QStringList typed = Texts(dialog.get());
+
+    dialog->BtnMotionPlot->click();
+    QCOMPARE(fixture_->Messages().size(), 1);
+    QCOMPARE(fixture_->Messages().first().text, message);
+    QCOMPARE(fixture_->Messages().first().icon, MsgIcon::Error);
+    QVERIFY(dialog->MotionPlot == nullptr);
+    QVERIFY(SameRecord(p, before)); // not even the edits before the bad one are taken
+    QCOMPARE(Texts(dialog.get()), typed);
+    QVERIFY(dialog->isVisible());
+}
+
+void ParticlePlotTest::unlinkedDialogDoesNothing() {
+    TFrmCalcParticle dialog;
+    dialog.setModal(false);
+    dialog.show();
+    dialog.BtnMotionPlot->click();
+    QVERIFY(dialog.MotionPlot == nullptr);
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void ParticlePlotTest::plotClosesWithTheRun() {
+    ParticleState p;
+    QPointer<TFrmMotionPlot> plot;
+    bool usable = false, reopened = false;
+    int ran = -1;
+    const bool shown = UiFixture::WithModal(
+        [&] { ran = p.RunParticleDialog(); },
+        [&](QWidget* modal) {
+            auto* dialog = static_cast<TFrmCalcParticle*>(modal);
+            dialog->BtnSample->click();
+            dialog->BtnMotionPlot->click();
+            plot = dialog->MotionPlot;
+            if (plot && QTest::qWaitForWindowExposed(plot) && plot->parentWidget() == dialog) {
+                // A click through the window system, which drops input to windows that a
+                // modal one blocks: the plot stays usable beside the modal dialog.
+                const QPoint onClose = plot->BtnClose->mapTo(plot, plot->BtnClose->rect().center());
+                QTest::mouseClick(plot->windowHandle(), Qt::LeftButton, {}, onClose);
+                usable = QTest::qWaitFor([&] { return !plot->isVisible(); }, 2000) &&
+                         dialog->isVisible();
+                dialog->BtnMotionPlot->click();
+                reopened = plot->isVisible();
+            }
+            dialog->BtnNo->click();
+        });
+    QVERIFY(shown);
+    QVERIFY(usable);
+    QVERIFY(reopened);
+    QCOMPARE(ran, 0);
+    QVERIFY(plot.isNull()); // gone with the dialog
+    QCOMPARE(p.Xt, 2.0);    // the plot never wrote into the record
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void ParticlePlotTest::savePicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "plot.png";
+    QTest::newRow("SVG") << "plot.svg";
+}
+
+void ParticlePlotTest::savePicture() {
+    QFETCH(QString, name);
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    const QString path = fixture_->TempPath(name);
+    FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
+    plot->BtnSavePicture->click();
+    QVERIFY(fixture_->Messages().isEmpty());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (name.endsWith(".png")) {
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.size() / image.devicePixelRatio(), plot->Picture->size());
+    } else {
+        QVERIFY(bytes.contains("<svg"));
+        QVERIFY(bytes.contains("<polyline") || bytes.contains("<path"));
+    }
+}
+
+QTEST_MAIN(ParticlePlotTest)
+#include "tst_particle_plot.moc"

@@ -1,0 +1,251 @@
+#include "platform/FileDialog.h"
+#include "platform/Memo.h"
+#include "stats/Analysis.h"
+#include "stats/UFrmDataAnalysis.h"
+#include "stats/UFrmDyamTotal.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UiFixture.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+template <typename T> T* SeriesOf(QChartView* view) {
+    for (QAbstractSeries* s : view->chart()->series())
+        if (auto* t = qobject_cast<T*>(s))
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+class TstStatsAnalysisWindow : public QObject {
+    Q_OBJECT
+
+    UiFixture fx;
+    std::unique_ptr<TFrmDyamTotal> frm;
+
+    // Clicks the analysis button and runs 'check' on the window it opens, then closes it.
+    bool WithAnalysis(const std::function<void(TFrmDataAnalysis*)>& check) {
+        return UiFixture::WithModal([this] { frm->BtnAnalysis->click(); },
+                                    [&](QWidget* w) {
+                                        auto* analysis = dynamic_cast<TFrmDataAnalysis*>(w);
+                                        const auto closing = qScopeGuard([w] { w->close(); });
+                                        QVERIFY(analysis);
+                                        check(analysis);
+                                    });
+    }
+
+    // The run's five lines over the current input (auto-clear on), leaving the output as it was.
+    QStringList RunLines() {
+        const QStringList before = frm->MemoOutput->Lines();
+        frm->ChkAutoClear->setChecked(true);
+        frm->BtnCalc->click();
+        const QStringList lines = frm->MemoOutput->Lines();
+        frm->MemoOutput->SetLines(before);
+        return lines;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { UiFixture::StartWatchdog(); }
+
+    void init() {
+        fx.Reset();
+        frm = std::make_unique<TFrmDyamTotal>();
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+
+    void cleanup() { frm.reset(); }
+
+    // Below Stop, inside the operator group, clear of every other control.
+    void buttonSitsInFreeSpace() {
+        QCOMPARE(frm->BtnAnalysis->parentWidget(), frm->GroupBox2);
+        QCOMPARE(frm->BtnAnalysis->geometry(), QRect(8, 144, 241, 25));
+        QCOMPARE(frm->BtnAnalysis->text(), QStringLiteral("数据分析Analysis>>"));
+        QVERIFY(frm->GroupBox2->contentsRect().contains(frm->BtnAnalysis->geometry()));
+        for (QWidget* other : frm->GroupBox2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != frm->BtnAnalysis)
+                QVERIFY2(!other->geometry().intersects(frm->BtnAnalysis->geometry()),
+                         qPrintable(other->objectName()));
+    }
+
+    // Blank lines, spaces and tabs as the run takes them; the lists stay as they were.
+    void readsTheLinesTheRunReads() {
+        frm->MemoInput->SetLines({" 10", "", "\t2.5 ", "   ", "-4", "1e1", "+.5"});
+        const QStringList run = RunLines();
+        const QStringList input = frm->MemoInput->Lines();
+        frm->MemoOutput->SetLines({QStringLiteral("earlier")});
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            QCOMPARE(a->windowTitle(), QStringLiteral("数据分析Data Analysis"));
+            QVERIFY(a->isModal());
+            QVERIFY(!a->LblNoData->isVisible());
+            QVERIFY(a->LblQuartiles->text().contains(QStringLiteral("R type 7")));
+            const QList<SummaryRow> rows = a->Rows();
+            QCOMPARE(run[0], QStringLiteral("有效数据个数TotalDataCount=") + rows[0].value);
+            QCOMPARE(run[1], QStringLiteral("数据最大值MaxValue=") + rows[6].value);
+            QCOMPARE(run[2], QStringLiteral("数据最小值MinValue=") + rows[5].value);
+            QCOMPARE(run[4], QStringLiteral("数据平均值AveValue=") + rows[1].value);
+            QCOMPARE(rows[0].value, QStringLiteral("5"));
+            QCOMPARE(rows[2].value, QStringLiteral("2.5")); // median of -4 .5 2.5 10 10
+            QCOMPARE(a->GridStats->rowCount(), 16);
+            for (int i = 0; i < 16; ++i) {
+                QCOMPARE(a->GridStats->item(i, 0)->text(), rows[i].label);
+                QCOMPARE(a->GridStats->item(i, 1)->text(), rows[i].value);
+            }
+        }));
+        QCOMPARE(frm->MemoInput->Lines(), input);
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("earlier")});
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+    }
+
+    void badLineRaisesTheRunsError_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("abc after three numbers") << QStringList{"1", "2", "3", "abc", "x"};
+        QTest::newRow("comma as separator") << QStringList{"1,5"};
+        QTest::newRow("too large") << QStringList{"1", "1e400"};
+    }
+    void badLineRaisesTheRunsError() {
+        QFETCH(QStringList, lines);
+        frm->MemoInput->SetLines(lines);
+        RunLines();
+        QCOMPARE(fx.Messages().size(), 1);
+        const ShownMessage fromRun = fx.Messages().constFirst();
+        fx.Reset();
+        frm->MemoOutput->SetLines({QStringLiteral("kept")});
+        frm->BtnAnalysis->click(); // no window opens: the watchdog would catch one
+        QCOMPARE(fx.Messages().size(), 1);
+        QCOMPARE(fx.Messages().constFirst().text, fromRun.text);
+        QCOMPARE(fx.Messages().constFirst().caption, fromRun.caption);
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("kept")});
+    }
+
+    // The run takes these (their sum is 0); the variance is beyond the double range.
+    void resultBeyondTheDoubleRangeIsAnError() {
+        frm->MemoInput->SetLines({"1e200", "-1e200"});
+        frm->MemoOutput->SetLines({QStringLiteral("kept")});
+        frm->BtnAnalysis->click();
+        QCOMPARE(fx.LastMessageText(), QStringLiteral("Floating point overflow."));
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("kept")});
+    }
+
+    void noDataSaysSo() {
+        frm->MemoInput->SetLines({"", "  "});
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            QVERIFY(a->LblNoData->isVisible());
+            QCOMPARE(a->LblNoData->text(), QStringLiteral("没有数据No data"));
+            QCOMPARE(a->GridStats->rowCount(), 0);
+            QVERIFY(!a->BtnAddToResult->isEnabled());
+            QVERIFY(!a->BtnSaveHistogram->isEnabled());
+            QVERIFY(a->ChartHistogram->chart()->series().isEmpty());
+        }));
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+    }
+
+    void copyAndAddTheTable() {
+        QStringList tab;
+        QStringList result;
+        frm->MemoOutput->SetLines({QStringLiteral("就绪")});
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            tab = RowsAsTabText(a->Rows());
+            result = RowsAsResultLines(a->Rows());
+            a->BtnCopyTable->click();
+            a->BtnAddToResult->click();
+        }));
+        QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')), tab);
+        QCOMPARE(tab[1], QStringLiteral("平均值Mean\t6.78"));
+        QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("就绪")} + result);
+        QCOMPARE(result[2], QStringLiteral("中位数Median=7.85"));
+    }
+
+    // The charts draw the computed bins and box; the spin box redraws with its count.
+    void chartsShowTheComputedData() {
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QString::number((i * 37) % 101 * 0.25);
+        lines << "90"
+              << "-60";
+        frm->MemoInput->SetLines(lines);
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            QCOMPARE(a->SpinBins->value(), StartingBinCount(*a->Stats()));
+            for (int asked : {a->SpinBins->value(), 3, 40}) {
+                a->SpinBins->setValue(asked);
+                const Histogram& h = a->ShownHistogram();
+                QVERIFY(int(h.counts.size()) >= asked);
+                auto* bars = SeriesOf<QBarSeries>(a->ChartHistogram);
+                QVERIFY(bars);
+                QCOMPARE(bars->count(), 1);
+                const QBarSet* set = bars->barSets().constFirst();
+                QCOMPARE(set->count(), qsizetype(h.counts.size()));
+                for (int i = 0; i < set->count(); ++i)
+                    QCOMPARE(set->at(i), qreal(h.counts[std::size_t(i)]));
+            }
+            const BoxPlot& b = a->ShownBoxPlot();
+            QCOMPARE(b.outliers, (std::vector<double>{-60, 90}));
+            auto* boxes = SeriesOf<QBoxPlotSeries>(a->ChartBoxPlot);
+            QVERIFY(boxes);
+            const QBoxSet* box = boxes->boxSets().constFirst();
+            QCOMPARE(box->at(QBoxSet::LowerExtreme), b.lowWhisker);
+            QCOMPARE(box->at(QBoxSet::LowerQuartile), b.q1);
+            QCOMPARE(box->at(QBoxSet::Median), b.median);
+            QCOMPARE(box->at(QBoxSet::UpperQuartile), b.q3);
+            QCOMPARE(box->at(QBoxSet::UpperExtreme), b.highWhisker);
+            auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
+            QVERIFY(points);
+            QCOMPARE(points->points(), (QList<QPointF>{{0, -60}, {0, 90}}));
+        }));
+    }
+
+    void savesTheCharts_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("histogram as PNG") << "BtnSaveHistogram"
+                                          << "h.png"
+                                          << "histogram.png";
+        QTest::newRow("box plot as SVG") << "BtnSaveBoxPlot"
+                                         << "b.svg"
+                                         << "boxplot.png";
+    }
+    void savesTheCharts() {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QFETCH(QString, offered);
+        QString offeredName;
+        FileDialog::SetResponderForTesting([&](const FileDialog& d) {
+            offeredName = QFileInfo(d.FileName()).fileName();
+            return std::optional<QString>(fx.TempPath(name));
+        });
+        QVERIFY(WithAnalysis(
+            [&](TFrmDataAnalysis* a) { a->findChild<QPushButton*>(button)->click(); }));
+        QCOMPARE(offeredName, offered);
+        if (name.endsWith(".png"))
+            QVERIFY(!QImage(fx.TempPath(name)).isNull());
+        else
+            QVERIFY(ReadBytes(fx.TempPath(name)).contains("<svg"));
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+    }
+};
+
+QTEST_MAIN(TstStatsAnalysisWindow)
+#include "tst_stats_analysiswindow.moc"
