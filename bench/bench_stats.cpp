@@ -1,10 +1,14 @@
-// Times the statistics run and the loading of its input over large generated inputs, beside the
-// toolkit's own floor for loading and, when it is installed, GNU datamash on the same file.
+// The whole wait of the statistics window over large inputs, as a user sees it: loading a file
+// into the input list until the list is painted, the run, both together, and the memory each line
+// costs, beside GNU datamash on the same file. Then File > Save of a large log against a synced
+// copy of the same bytes, and a file of one long line. Figures are medians of rounds that take
+// every size and every tool in turn, so a slow moment of the machine spreads over all of them.
+//
+// Each part is one function called from main(); a new row or table is one more function.
 
 #include "bench/AnalysisBench.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
-#include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <QApplication>
@@ -12,23 +16,35 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextDocumentLayout>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
-#include <QTextDocument>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <limits>
+#include <map>
+
+#include <malloc.h>
+#include <optional>
 
 namespace {
 
+struct Options {
+    QList<qint64> sizes;
+    int rounds = 5;
+    QString dir;
+    QString datamash; // empty: not timed
+    qint64 saveLines = 1000000;
+};
+
 // Numbers of the kinds people paste: integers, decimals of a few places, some exponents.
-QByteArray GenerateNumbers(int n) {
+QByteArray GenerateNumbers(qint64 n) {
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     auto next = [&state] {
         state ^= state << 13;
@@ -39,7 +55,7 @@ QByteArray GenerateNumbers(int n) {
     QByteArray text;
     text.reserve(qsizetype(n) * 12);
     char buf[48];
-    for (int i = 0; i < n; ++i) {
+    for (qint64 i = 0; i < n; ++i) {
         const std::uint64_t r = next();
         const double x = double(std::int64_t(r % 2000000001ull) - 1000000000) / 1000.0;
         int len = 0;
@@ -59,149 +75,285 @@ QByteArray GenerateNumbers(int n) {
     return text;
 }
 
-double BestOf(int repeats, const std::function<void()>& prepare,
-              const std::function<void()>& timed) {
-    double best = std::numeric_limits<double>::infinity();
-    for (int r = 0; r < repeats; ++r) {
-        if (prepare)
-            prepare();
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double Ms(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Resident memory of this process, now and at its peak since the last ResetPeak(), in bytes.
+qint64 StatusKb(const char* key) {
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+qint64 RssBytes() {
+    return StatusKb("VmRSS:") * 1024;
+}
+qint64 PeakBytes() {
+    return StatusKb("VmHWM:") * 1024;
+}
+// Gives freed memory back first, so that the peak shows what the next step takes.
+void ResetPeak() {
+    malloc_trim(0);
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+// The list is usable once it has painted: the load returns, then the window paints it.
+double LoadUntilPainted(Memo* memo, const QString& path, QString* error) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = RunGuarded([&] { memo->LoadFromFile(path); });
+    memo->window()->repaint();
+    QCoreApplication::processEvents();
+    if (!ok && error)
+        *error = QStringLiteral("refused");
+    return Ms(clock);
+}
+
+double TimeDatamash(const QString& datamash, const QString& path, QByteArray* out) {
+    QProcess p;
+    p.setStandardInputFile(path);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(datamash,
+            {QStringLiteral("count"), QStringLiteral("1"), QStringLiteral("max"),
+             QStringLiteral("1"), QStringLiteral("min"), QStringLiteral("1"), QStringLiteral("sum"),
+             QStringLiteral("1"), QStringLiteral("mean"), QStringLiteral("1")});
+    p.waitForFinished(-1);
+    const double ms = Ms(clock);
+    if (out)
+        *out = p.readAllStandardOutput().trimmed();
+    return ms;
+}
+
+// Load, run, load + run, peak memory a line and datamash for each size.
+void StatsTable(const Options& o) {
+    TFrmDyamTotal form;
+    form.show();
+    QCoreApplication::processEvents();
+
+    struct Figures {
+        std::vector<double> load, run, total, datamash, peak;
+        QString error;
+        QStringList result;
+        QByteArray datamashOut;
+    };
+    std::map<qint64, Figures> figures;
+    std::map<qint64, QString> paths;
+    for (qint64 n : o.sizes) {
+        paths[n] = QDir(o.dir).filePath(QStringLiteral("stats-%1.txt").arg(n));
+        if (!WriteFile(paths[n], GenerateNumbers(n)))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(paths[n]));
+    }
+    for (int round = 0; round < o.rounds; ++round) {
+        for (qint64 n : o.sizes) {
+            Figures& f = figures[n];
+            form.MemoInput->Clear();
+            form.MemoOutput->Clear();
+            QCoreApplication::processEvents();
+            ResetPeak();
+            const qint64 base = RssBytes();
+            QString error;
+            const double load = LoadUntilPainted(form.MemoInput, paths[n], &error);
+            if (!error.isEmpty() || form.MemoInput->LineCount() != n) {
+                f.error = error.isEmpty()
+                              ? QStringLiteral("%1 lines loaded").arg(form.MemoInput->LineCount())
+                              : error;
+                continue;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            form.BtnCalc->click();
+            const double run = Ms(clock);
+            f.load.push_back(load);
+            f.run.push_back(run);
+            f.total.push_back(load + run);
+            f.peak.push_back(n ? double(PeakBytes() - base) / double(n) : 0);
+            f.result = form.MemoOutput->Lines();
+            if (!o.datamash.isEmpty())
+                f.datamash.push_back(TimeDatamash(o.datamash, paths[n], &f.datamashOut));
+        }
+    }
+    form.MemoInput->Clear();
+
+    std::printf("\n| N lines | load | run | load + run | peak memory / line | datamash | "
+                "(load + run) / datamash | run / datamash |\n|---|---|---|---|---|---|---|---|\n");
+    for (qint64 n : o.sizes) {
+        const Figures& f = figures[n];
+        if (f.load.empty()) {
+            std::printf("| %lld | %s | | | | | | |\n", static_cast<long long>(n),
+                        qPrintable(f.error));
+            continue;
+        }
+        const double dm = Median(f.datamash);
+        std::printf("| %lld | %.1f ms | %.1f ms | %.1f ms | %.0f B | ", static_cast<long long>(n),
+                    Median(f.load), Median(f.run), Median(f.total), Median(f.peak));
+        if (dm > 0)
+            std::printf("%.1f ms | %.2f | %.2f |\n", dm, Median(f.total) / dm, Median(f.run) / dm);
+        else
+            std::printf("— | — | — |\n");
+    }
+    std::printf("\nResults at the largest size:\n");
+    const Figures& last = figures[o.sizes.back()];
+    for (const QString& line : last.result)
+        std::printf("  %s\n", qPrintable(line));
+    if (!last.datamashOut.isEmpty())
+        std::printf("  datamash: %s\n", last.datamashOut.constData());
+}
+
+// File > Save of a large log (the log is a memo like the lists) against dd writing the same
+// bytes and syncing them, as the save's commit does.
+void SaveTable(const Options& o) {
+    if (o.saveLines <= 0)
+        return;
+    const QString in = QDir(o.dir).filePath(QStringLiteral("log-in.txt"));
+    const QString out = QDir(o.dir).filePath(QStringLiteral("log-saved.txt"));
+    const QString copy = QDir(o.dir).filePath(QStringLiteral("log-dd.txt"));
+    WriteFile(in, GenerateNumbers(o.saveLines));
+    Memo log(QStringLiteral("Memo"), nullptr);
+    log.resize(600, 400);
+    log.show();
+    log.LoadFromFile(in);
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    std::vector<double> save, synced;
+    for (int round = 0; round < o.rounds; ++round) {
+        QFile::remove(out);
         QElapsedTimer clock;
         clock.start();
-        timed();
-        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+        log.SaveToFile(out);
+        save.push_back(Ms(clock));
+        if (!dd.isEmpty()) {
+            QFile::remove(copy);
+            QProcess p;
+            clock.start();
+            p.start(dd, {QStringLiteral("if=") + out, QStringLiteral("of=") + copy,
+                         QStringLiteral("bs=4M"), QStringLiteral("conv=fdatasync"),
+                         QStringLiteral("status=none")});
+            p.waitForFinished(-1);
+            synced.push_back(Ms(clock));
+        }
     }
-    return best;
+    std::printf("\n| Save of a %lld-line log (%lld bytes) | dd conv=fdatasync | ratio |\n"
+                "|---|---|---|\n| %.1f ms | ",
+                static_cast<long long>(o.saveLines), static_cast<long long>(QFileInfo(out).size()),
+                Median(save));
+    if (!synced.empty())
+        std::printf("%.1f ms | %.2f |\n", Median(synced), Median(save) / Median(synced));
+    else
+        std::printf("— | — |\n");
+}
+
+// One line of a megabyte, numbers separated by commas: until the input list has painted it.
+void LongLineTable(const Options& o) {
+    QByteArray line;
+    for (int i = 0; line.size() < 1000000; ++i)
+        line += QByteArray::number(i % 1000) + ',';
+    const QString path = QDir(o.dir).filePath(QStringLiteral("long-line.txt"));
+    WriteFile(path, line);
+    TFrmDyamTotal form;
+    form.show();
+    QCoreApplication::processEvents();
+    std::vector<double> load;
+    for (int round = 0; round < o.rounds; ++round) {
+        form.MemoInput->Clear();
+        QCoreApplication::processEvents();
+        load.push_back(LoadUntilPainted(form.MemoInput, path, nullptr));
+    }
+    std::printf("\n| One line of %lld bytes | load until painted |\n|---|---|\n| | %.1f ms |\n",
+                static_cast<long long>(line.size()), Median(load));
+}
+
+QString CpuName() {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : file.readAll().split('\n'))
+            if (l.startsWith("model name"))
+                return QString::fromLatin1(l.mid(l.indexOf(':') + 1).trimmed());
+    return QSysInfo::currentCpuArchitecture();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // The real platform when there is a display, else offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Large blocks straight from the system and back to it when freed, so that resident memory
+    // follows what the program holds.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Statistics run and input loading figures."));
+    cli.setApplicationDescription(QStringLiteral("The statistics window's whole wait."));
     cli.addHelpOption();
     cli.addOption({QStringLiteral("sizes"), QStringLiteral("Line counts, comma-separated."),
-                   QStringLiteral("list"), QStringLiteral("10000,100000,1000000")});
-    cli.addOption({QStringLiteral("repeat"), QStringLiteral("Runs per figure; the best is shown."),
-                   QStringLiteral("n"), QStringLiteral("3")});
+                   QStringLiteral("list"), QStringLiteral("10000,100000,1000000,10000000")});
+    cli.addOption({QStringLiteral("rounds"),
+                   QStringLiteral("Rounds over all sizes; figures are their medians."),
+                   QStringLiteral("n"), QStringLiteral("5")});
+    cli.addOption({QStringLiteral("save-lines"),
+                   QStringLiteral("Lines of the log saved (0: no save figures)."),
+                   QStringLiteral("n"), QStringLiteral("1000000")});
     cli.addOption({QStringLiteral("keep-dir"),
-                   QStringLiteral("Write the generated files stats-N.txt into this folder and keep "
-                                  "them (to compare with other tools)."),
+                   QStringLiteral("Write the generated files into this folder and keep them."),
                    QStringLiteral("dir")});
     cli.addOption({QStringLiteral("no-datamash"), QStringLiteral("Do not time GNU datamash.")});
     cli.process(app);
 
-    QList<int> sizes;
+    Options o;
     for (const QString& s : cli.value(QStringLiteral("sizes")).split(QLatin1Char(','))) {
         bool ok = false;
-        const int n = s.trimmed().toInt(&ok);
+        const qint64 n = s.trimmed().toLongLong(&ok);
         if (!ok || n < 0) {
             std::fprintf(stderr, "bad size '%s'\n", qPrintable(s));
             return 2;
         }
-        sizes << n;
+        o.sizes << n;
     }
-    const int repeats = std::max(1, cli.value(QStringLiteral("repeat")).toInt());
+    o.rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
+    o.saveLines = cli.value(QStringLiteral("save-lines")).toLongLong();
     QTemporaryDir tempDir;
-    const QString dir = cli.isSet(QStringLiteral("keep-dir"))
-                            ? cli.value(QStringLiteral("keep-dir"))
-                            : tempDir.path();
-    QDir().mkpath(dir);
-    const QString datamash = cli.isSet(QStringLiteral("no-datamash"))
-                                 ? QString()
-                                 : QStandardPaths::findExecutable(QStringLiteral("datamash"));
+    o.dir = cli.isSet(QStringLiteral("keep-dir")) ? cli.value(QStringLiteral("keep-dir"))
+                                                  : tempDir.path();
+    QDir().mkpath(o.dir);
+    if (!cli.isSet(QStringLiteral("no-datamash")))
+        o.datamash = QStandardPaths::findExecutable(QStringLiteral("datamash"));
 
     // Errors go to the console instead of a box nobody can close.
     SetMessageSinkForTesting(
         [](const ShownMessage& m) { std::fprintf(stderr, "error box: %s\n", qPrintable(m.text)); });
 
-    TFrmDyamTotal form;
-    form.show();
-    QCoreApplication::processEvents();
-    int updates = 0;
-    TFrmDyamTotal::SetProgressProbeForTesting([&updates](int) { ++updates; });
-
-    std::printf("platform %s, best of %d\n", qPrintable(QGuiApplication::platformName()), repeats);
-    for (int n : sizes) {
-        const QString path = QDir(dir).filePath(QStringLiteral("stats-%1.txt").arg(n));
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(GenerateNumbers(n)) < 0) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-        }
-        std::printf("\n%d lines (%s)\n", n, qPrintable(path));
-
-        // Loading: the input list from the file, beside the toolkit's own floor for the same text.
-        const double load = BestOf(
-            repeats, [&] { form.MemoInput->Clear(); }, [&] { form.MemoInput->LoadFromFile(path); });
-        QString text;
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return 1;
-            text = DecodeText(file.readAll());
-        }
-        std::unique_ptr<QTextDocument> doc;
-        const double floor = BestOf(
-            repeats, [&] { doc = std::make_unique<QTextDocument>(); },
-            [&] { doc->setPlainText(text); });
-        const double floorPlain = BestOf(
-            repeats,
-            [&] {
-                doc = std::make_unique<QTextDocument>();
-                doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
-            },
-            [&] { doc->setPlainText(text); });
-        doc.reset();
-        std::printf("  load into MemoInput        %9.1f ms\n", load);
-        std::printf("  QTextDocument::setPlainText %8.1f ms   ratio %.2f\n", floor, load / floor);
-        std::printf("    same, plain-text layout  %9.1f ms   ratio %.2f\n", floorPlain,
-                    load / floorPlain);
-
-        // The run, as a click on Statistics (auto-clear on).
-        if (form.MemoInput->LineCount() != n) {
-            std::fprintf(stderr, "loaded %d lines, expected %d\n", form.MemoInput->LineCount(), n);
-            return 1;
-        }
-        int runUpdates = 0;
-        const double run = BestOf(
-            repeats, [&] { updates = 0; },
-            [&] {
-                form.BtnCalc->click();
-                runUpdates = updates;
-            });
-        const QStringList result = form.MemoOutput->Lines();
-        std::printf("  statistics run             %9.1f ms   %.1f ns/line   %d progress updates\n",
-                    run, n ? run * 1e6 / n : 0.0, runUpdates);
-        for (const QString& line : result)
-            std::printf("    %s\n", qPrintable(line));
-
-        if (!datamash.isEmpty()) {
-            QByteArray out;
-            const double dm = BestOf(repeats, {}, [&] {
-                QProcess p;
-                p.setStandardInputFile(path);
-                p.start(datamash,
-                        {QStringLiteral("count"), QStringLiteral("1"), QStringLiteral("max"),
-                         QStringLiteral("1"), QStringLiteral("min"), QStringLiteral("1"),
-                         QStringLiteral("sum"), QStringLiteral("1"), QStringLiteral("mean"),
-                         QStringLiteral("1")});
-                p.waitForFinished(-1);
-                out = p.readAllStandardOutput().trimmed();
-            });
-            std::printf("  datamash                   %9.1f ms   run/datamash %.2f\n", dm,
-                        run / dm);
-            std::printf("    %s\n", out.constData());
-        }
-        std::fflush(stdout);
-    }
-    TFrmDyamTotal::SetProgressProbeForTesting({});
+    std::printf("platform %s, Qt %s, %s, %d cores; medians of %d interleaved rounds%s\n",
+                qPrintable(QGuiApplication::platformName()), qVersion(), qPrintable(CpuName()),
+                QThread::idealThreadCount(), o.rounds,
+                o.datamash.isEmpty() ? ", datamash not found" : "");
+    std::fflush(stdout);
+    StatsTable(o);
+    std::fflush(stdout);
+    SaveTable(o);
+    std::fflush(stdout);
+    LongLineTable(o);
+    std::fflush(stdout);
     PrintAnalysisBench();
     SetMessageSinkForTesting({});
     return 0;

@@ -1,28 +1,58 @@
 #include "platform/Memo.h"
 
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/LargeTextView.h"
+#include "platform/LineText.h"
 #include "platform/MemoText.h"
 #include "platform/TextFile.h"
+#include "platform/WorkProgress.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextDocumentLayout>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QVarLengthArray>
-
-// The document's own fragment list: the public per-block text() searches the document's trees for
-// every line, which makes reading a long list line by line many times slower than converting it.
-#include <QtGui/private/qtextdocument_p.h>
+#include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+const QString kBarText = QStringLiteral("大文件只读显示Large file, read-only");
+const QString kEditText = QStringLiteral("转为可编辑Editable");
+const QString kLoadingText = QStringLiteral("正在装入文件Loading the file...");
+const QString kMakingEditableText = QStringLiteral("正在转为可编辑Making it editable...");
+// Reading takes this share of a load's progress, filling the editor the rest.
+constexpr double kReadShare = 0.7;
+} // namespace
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(name);
     setAccessibleName(name);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    WatchDocument();
+}
+
+Memo::~Memo() = default;
+
+void Memo::WatchDocument() {
+    raw_.valid = false;
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        raw_.valid = false;
+        // Text put into the editor from outside (setPlainText) replaces the view's.
+        if (large_ && !filling_ && !document()->isEmpty())
+            LeaveView();
+    });
 }
 
 int Memo::LineCount() const {
+    if (large_)
+        return int(large_->LineCount());
     const QTextDocument* doc = document();
     int count = doc->blockCount();
     // The empty paragraph after a final line break is no line of its own.
@@ -32,6 +62,8 @@ int Memo::LineCount() const {
 }
 
 QString Memo::Line(int index) const {
+    if (large_)
+        return large_->Line(index).toString();
     if (index < 0 || index >= LineCount())
         return {};
     return document()->findBlockByNumber(index).text();
@@ -52,60 +84,68 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
     const int last = std::min(first + count, LineCount());
     if (first < 0 || first >= last)
         return 0;
+    if (large_) {
+        int visited = 0;
+        for (int i = first; i < last; ++i) {
+            ++visited;
+            if (!visit(large_->Line(i)))
+                break;
+        }
+        return visited;
+    }
     const QTextDocument* doc = document();
-    const QTextDocumentPrivate* d = QTextDocumentPrivate::get(doc);
-    const QString buffer = d->buffer(); // shared with the document, released on return
-    const QChar* text = buffer.constData();
-
-    // A block's text is the length() - 1 characters from its position; its separator follows.
-    QTextBlock block = doc->findBlockByNumber(first);
-    auto fragment = d->find(block.position());
-    int offset = block.position() - fragment.position();
-    QVarLengthArray<QChar, 256> pieces; // a line that spans fragments is gathered here
+    // One copy of the text serves every call until the document changes (a run reads a range
+    // between two pumps, then the next one); block positions are offsets into it, each block
+    // followed by one separator.
+    if (!raw_.valid || raw_.document != doc) {
+        raw_.text = doc->toRawText();
+        raw_.document = doc;
+        raw_.valid = true;
+        raw_.nextLine = -1;
+    }
+    qsizetype pos =
+        raw_.nextLine == first ? raw_.nextPos : doc->findBlockByNumber(first).position();
+    const QStringView text(raw_.text);
     int visited = 0;
-    for (int i = first; i < last; ++i, block = block.next()) {
-        int need = block.length() - 1;
-        QStringView line;
-        pieces.clear();
-        while (need > 0) {
-            const QTextFragmentData* f = fragment.value();
-            const int available = int(f->size_array[0]) - offset;
-            const int take = std::min(need, available);
-            const QChar* chars = text + f->stringPosition + offset;
-            if (take == need && pieces.isEmpty()) {
-                line = QStringView(chars, take);
-            } else {
-                pieces.append(chars, take);
-                line = QStringView(pieces.constData(), pieces.size());
-            }
-            need -= take;
-            offset += take;
-            if (offset == int(f->size_array[0])) {
-                ++fragment;
-                offset = 0;
-            }
-        }
-        // Step over the block separator.
-        if (++offset >= int(fragment.value()->size_array[0])) {
-            ++fragment;
-            offset = 0;
-        }
+    int i = first;
+    while (i < last) {
+        qsizetype end = text.indexOf(QChar::ParagraphSeparator, pos);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.sliced(pos, end - pos);
+        pos = end + 1;
+        ++i;
         ++visited;
         if (!visit(line))
             break;
     }
+    raw_.nextLine = i;
+    raw_.nextPos = pos;
     return visited;
 }
 
 void Memo::SetLines(const QStringList& lines) {
-    setPlainText(MemoTextFromLines(lines));
+    const QString text = MemoTextFromLines(lines);
+    LineText large = LineText::FromText(text);
+    if (NeedsView(large)) {
+        EnterView(std::make_unique<LineText>(std::move(large)));
+        return;
+    }
+    LeaveView();
+    setPlainText(text);
 }
 
 void Memo::Clear() {
+    LeaveView();
     clear();
 }
 
 void Memo::Add(const QString& text) {
+    if (large_) {
+        large_->Append(text);
+        view_->TextChanged();
+        return;
+    }
     // Only whether the text is empty or ends with a break matters to the rule, and only the new
     // part is inserted, so the existing text keeps its layout and undo history.
     const QTextDocument* doc = document();
@@ -130,15 +170,175 @@ void Memo::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+void Memo::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (panel_)
+        panel_->setGeometry(rect());
+}
+
+bool Memo::NeedsView(const LineText& text) {
+    return text.LineCount() > kViewLines || text.LongestLine() > kViewLineLength ||
+           text.Text().size() > kViewTextLength;
+}
+
 void Memo::LoadFromFile(const QString& path) {
-    const QString text = LoadMemoTextFromFile(path);
-    // Straight into the document: the widget's own setPlainText adds a pass over the whole text
-    // that resets a character format the memos never change. The rest of what it does follows.
-    document()->setPlainText(text);
-    setTextCursor(QTextCursor(document()));
-    document()->setModified(false);
+    TextFileReader reader(path);
+    WorkProgress progress(this, kLoadingText);
+    while (!reader.AtEnd()) {
+        reader.ReadNext();
+        const double read =
+            reader.Size() > 0 ? std::min(1.0, double(reader.Done()) / double(reader.Size())) : 0;
+        if (!progress.Advance(read * kReadShare))
+            return;
+    }
+    Show(reader.Take(), &progress, kReadShare);
+}
+
+bool Memo::Show(LineText&& text, WorkProgress* progress, double from) {
+    if (NeedsView(text)) {
+        EnterView(std::make_unique<LineText>(std::move(text)));
+        return true;
+    }
+    if (!FillEditor(text.Text(), progress, from))
+        return false;
+    LeaveView();
+    return true;
+}
+
+// The text goes into a fresh document that is the control's own from the start: one handed to the
+// control when full would get a layout object for each of its lines at once. The old document is
+// kept aside until the end, so a cancel puts it back as it was.
+bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
+    QTextDocument* old = document();
+    disconnect(old, nullptr, this, nullptr);
+    old->setParent(this); // the control deletes a document it owns when it lets go of it
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDocumentMargin(old->documentMargin());
+    doc->setUndoRedoEnabled(false);
+    filling_ = true;
+    setDocument(doc);
+    WatchDocument();
+    QTextCursor cursor(doc);
+    constexpr qsizetype kPiece = qsizetype(256) * 1024;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = std::min(pos + kPiece, n);
+        if (end < n) {
+            // Whole lines at a time.
+            const qsizetype brk = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+            end = brk >= pos ? brk + 1 : end;
+        }
+        cursor.insertText(text.sliced(pos, end - pos).toString());
+        pos = end;
+        if (progress && !progress->Advance(from + (1 - from) * double(pos) / double(n))) {
+            disconnect(doc, nullptr, this, nullptr);
+            setDocument(old);
+            delete doc;
+            WatchDocument();
+            filling_ = false;
+            return false;
+        }
+    }
+    filling_ = false;
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    delete old;
+    setTextCursor(QTextCursor(doc));
+    return true;
+}
+
+void Memo::EnterView(std::unique_ptr<LineText> text) {
+    if (!panel_) {
+        panel_ = new QWidget(this);
+        panel_->setObjectName(objectName() + QStringLiteral("Large"));
+        auto* column = new QVBoxLayout(panel_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        bar_ = new QFrame(panel_);
+        bar_->setObjectName(QStringLiteral("LargeFileBar"));
+        bar_->setFrameShape(QFrame::StyledPanel);
+        bar_->setAutoFillBackground(true);
+        bar_->setBackgroundRole(QPalette::ToolTipBase);
+        // The bar keeps the window's font when Setup Font changes the text's.
+        if (parentWidget())
+            bar_->setFont(parentWidget()->font());
+        auto* row = new QHBoxLayout(bar_);
+        row->setContentsMargins(4, 2, 2, 2);
+        barLabel_ = new QLabel(kBarText, bar_);
+        barLabel_->setObjectName(QStringLiteral("LargeFileLabel"));
+        barLabel_->setForegroundRole(QPalette::ToolTipText);
+        // The button always shows whole; a narrow memo cuts the notice instead.
+        barLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        barLabel_->setToolTip(kBarText);
+        editButton_ = new QPushButton(kEditText, bar_);
+        editButton_->setObjectName(QStringLiteral("BtnMakeEditable"));
+        row->addWidget(barLabel_, 1);
+        row->addWidget(editButton_);
+        view_ = new LargeTextView(panel_);
+        view_->setObjectName(QStringLiteral("LargeFileView"));
+        view_->setAccessibleName(objectName());
+        column->addWidget(bar_);
+        column->addWidget(view_, 1);
+        ConnectGuarded(editButton_, &QPushButton::clicked, this, [this] { MakeEditable(); });
+        // Made after the window's other controls, they would come last in its tab order.
+        QWidget::setTabOrder(this, editButton_);
+        QWidget::setTabOrder(editButton_, view_);
+    }
+    const bool focused = hasFocus();
+    const bool largeBefore = large_ != nullptr;
+    large_ = std::move(text);
+    view_->SetText(large_.get());
+    // The editor underneath holds nothing meanwhile.
+    clear();
+    // The editor's own scroll bars would stay above the panel.
+    if (!largeBefore) {
+        editorBars_ = {horizontalScrollBarPolicy(), verticalScrollBarPolicy()};
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    panel_->setGeometry(rect());
+    panel_->show();
+    panel_->raise();
+    setFocusProxy(view_);
+    if (focused)
+        view_->setFocus();
+}
+
+void Memo::LeaveView() {
+    if (!large_)
+        return;
+    const bool focused = view_->hasFocus();
+    setFocusProxy(nullptr);
+    panel_->hide();
+    setHorizontalScrollBarPolicy(editorBars_.first);
+    setVerticalScrollBarPolicy(editorBars_.second);
+    view_->SetText(nullptr);
+    large_.reset();
+    if (focused)
+        setFocus();
+}
+
+bool Memo::MakeEditable() {
+    if (!large_)
+        return true;
+    if (large_->Text().size() > std::min(kEditorCapacity, MemoCapacity()))
+        throw Exception(QStringLiteral("Text exceeds memo capacity"));
+    WorkProgress progress(this, kMakingEditableText);
+    if (!FillEditor(large_->Text(), &progress, 0))
+        return false;
+    LeaveView();
+    return true;
 }
 
 void Memo::SaveToFile(const QString& path) const {
-    SaveLinesToFile(path, Lines());
+    if (large_) {
+        SaveMemoTextToFile(path, large_->Text());
+        return;
+    }
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    SaveMemoTextToFile(path, text);
 }

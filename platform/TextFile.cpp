@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/Exception.h"
+#include "platform/LineText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,8 +24,17 @@ qsizetype& CapacityOverride() {
 }
 } // namespace
 
+qsizetype MemoryCapacity() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(1) << 32;
+    // QString's own limit, with room for its header.
+    const qint64 largest = (std::numeric_limits<qsizetype>::max() - 64) / qint64(sizeof(QChar));
+    return qsizetype(std::min(memory / 4, largest));
+}
+
 qsizetype MemoCapacity() {
-    return CapacityOverride() > 0 ? CapacityOverride() : kMemoCapacity;
+    return CapacityOverride() > 0 ? CapacityOverride() : MemoryCapacity();
 }
 
 void SetMemoCapacityForTesting(qsizetype capacity) {
@@ -64,8 +75,23 @@ QStringList SplitLines(QStringView text) {
     return lines;
 }
 
-namespace {
+int OpenRegularFileForReading(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    // Looked at before opening: opening a pipe without a writer blocks, and opening a device can
+    // have effects of its own.
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Whatever was opened must still be a regular file: the path may have changed meanwhile.
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
+namespace {
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -94,15 +120,9 @@ constexpr qsizetype kReadPiece = qsizetype(8) * 1024 * 1024;
 template <typename TooLarge>
 ReadResult ReadRegular(const QString& path, qsizetype maxBytes, QByteArray& out,
                        TooLarge tooLarge) {
-    const QByteArray native = QFile::encodeName(path);
+    Fd fd(OpenRegularFileForReading(path));
     struct stat st {};
-    // Looked at before opening: opening a pipe without a writer blocks, and opening a device can
-    // have effects of its own.
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return ReadResult::Refused;
-    Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    // Whatever was opened must still be a regular file: the path may have changed meanwhile.
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
         return ReadResult::Refused;
     // The reported size is a first guess only: files in /proc report 0, others grow as we read.
     const qsizetype guess = std::min<qint64>(std::max<qint64>(st.st_size, 16 * 1024), maxBytes);
@@ -131,46 +151,11 @@ ReadResult ReadRegular(const QString& path, qsizetype maxBytes, QByteArray& out,
     return ReadResult::Ok;
 }
 
-// The fewest UTF-16 units that the decoding rule can make of these bytes (or of any longer file
-// that starts with them): an ASCII byte before the first other byte is one unit in every encoding
-// we decode, and no encoding spends more than 4 bytes on a unit. A BOM makes no unit.
-class UnitsAtLeast {
-public:
-    qsizetype operator()(QByteArrayView bytes) {
-        const qsizetype n = bytes.size();
-        if (!asciiDone_ && n >= 4 && bytes.first(4) == QByteArrayView("\0\0\xfe\xff", 4)) {
-            ascii_ = 0; // a UTF-32 BOM, whose first bytes look like ASCII
-            asciiDone_ = true;
-        }
-        while (!asciiDone_ && ascii_ < n) {
-            if (uchar(bytes[ascii_]) >= 0x80)
-                asciiDone_ = true;
-            else
-                ++ascii_;
-        }
-        return ascii_ + std::max<qsizetype>(0, n - ascii_ - 4) / 4;
-    }
-
-private:
-    qsizetype ascii_ = 0;
-    bool asciiDone_ = false;
-};
-
-QString ReadText(const QString& path) {
-    const qsizetype capacity = MemoCapacity();
-    UnitsAtLeast unitsAtLeast;
-    QByteArray bytes;
-    const ReadResult read = ReadRegular(path, 4 * capacity + 8, bytes, [&](QByteArrayView sofar) {
-        return unitsAtLeast(sofar) > capacity;
-    });
-    if (read == ReadResult::Refused)
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
-    if (read == ReadResult::TooLarge)
-        throw Exception(QStringLiteral("Text exceeds memo capacity"));
-    QString text = DecodeText(bytes);
-    if (text.size() > capacity)
-        throw Exception(QStringLiteral("Text exceeds memo capacity"));
-    return text;
+LineText ReadLines(const QString& path) {
+    TextFileReader reader(path);
+    while (!reader.AtEnd())
+        reader.ReadNext();
+    return reader.Take();
 }
 
 } // namespace
@@ -183,31 +168,16 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxByte
 }
 
 QStringList LoadLinesFromFile(const QString& path) {
-    return SplitLines(ReadText(path));
+    const LineText text = ReadLines(path);
+    QStringList lines;
+    lines.reserve(text.LineCount());
+    for (qsizetype i = 0; i < text.LineCount(); ++i)
+        lines.append(text.Line(i).toString());
+    return lines;
 }
 
 QString LoadMemoTextFromFile(const QString& path) {
-    QString text = ReadText(path);
-    // In place: CR LF and a lone CR become LF; files without CR are left untouched.
-    qsizetype r = text.indexOf(QLatin1Char('\r'));
-    if (r >= 0) {
-        QChar* d = text.data();
-        const qsizetype n = text.size();
-        qsizetype w = r;
-        for (; r < n; ++r) {
-            if (d[r] == QLatin1Char('\r')) {
-                d[w++] = QLatin1Char('\n');
-                if (r + 1 < n && d[r + 1] == QLatin1Char('\n'))
-                    ++r;
-            } else {
-                d[w++] = d[r];
-            }
-        }
-        text.truncate(w);
-    }
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text.append(QLatin1Char('\n'));
-    return text;
+    return ReadLines(path).Text().toString();
 }
 
 void SaveLinesToFile(const QString& path, const QStringList& lines) {
@@ -217,6 +187,10 @@ void SaveLinesToFile(const QString& path, const QStringList& lines) {
         bytes += utf8(line);
         bytes += "\r\n";
     }
+    WriteTextFileBytes(path, bytes);
+}
+
+void WriteTextFileBytes(const QString& path, const QByteArray& bytes) {
     if (!WriteWholeFile(path, bytes))
         throw Exception(QStringLiteral("Cannot create file %1").arg(path));
 }

@@ -10,10 +10,13 @@
 // each end a line. Only regular files are read, and never more than the memo can take. Writing is
 // UTF-8 without BOM, each line followed by CR LF, through WriteWholeFile below.
 
-// Largest text a list or log takes, in UTF-16 code units.
-inline constexpr qsizetype kMemoCapacity = qsizetype(64) * 1024 * 1024;
+// Largest text a list or log takes, in UTF-16 code units: what memory allows, a quarter of the
+// machine's memory in units of two bytes (half of it for the text), within what a QString holds.
+qsizetype MemoryCapacity();
+// Largest text the editable form of a memo takes; larger ones stay in the read-only view.
+inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
 
-// The capacity in force; tests lower it to reach the limit cheaply (0 restores kMemoCapacity).
+// The capacity in force; tests lower it to reach the limit cheaply (0 restores MemoryCapacity()).
 qsizetype MemoCapacity();
 void SetMemoCapacityForTesting(qsizetype capacity);
 
@@ -26,6 +29,8 @@ QString LoadMemoTextFromFile(const QString& path);
 
 // Throws Exception("Cannot create file %s"), the file left as it was.
 void SaveLinesToFile(const QString& path, const QStringList& lines);
+// The atomic save itself: a failed write leaves the old file whole. Same error.
+void WriteTextFileBytes(const QString& path, const QByteArray& bytes);
 
 // Decoding rule above, on bytes already read.
 QString DecodeText(const QByteArray& bytes);
@@ -35,6 +40,9 @@ QStringList SplitLines(QStringView text);
 // device or a folder is refused before it is read. nullopt when the file is not a regular file,
 // cannot be read, or holds more than maxBytes, whatever size it reports.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes);
+// The same opening: a descriptor of the regular file at 'path' for reading, which the caller
+// closes, or -1.
+int OpenRegularFileForReading(const QString& path);
 
 // Makes 'bytes' the whole content of the file at 'path'; false, the file left as it was, when that
 // cannot be done. A path that exists but is no regular file (a pipe, a device) is never touched.

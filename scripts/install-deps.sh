@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6printsupport6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libboost-math-dev
   fonts-wqy-zenhei
   xvfb xauth xdotool
@@ -12,6 +12,7 @@ packages=(
   dpkg-dev qt6-translations-l10n xdg-utils
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
+  datamash
 )
 
 missing=()

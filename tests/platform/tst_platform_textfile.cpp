@@ -345,7 +345,8 @@ void TestTextFile::capacity() {
     QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Text exceeds memo capacity");
 
     SetMemoCapacityForTesting(0);
-    QCOMPARE(MemoCapacity(), kMemoCapacity);
+    QCOMPARE(MemoCapacity(), MemoryCapacity());
+    QVERIFY(MemoryCapacity() >= kEditorCapacity);
 }
 
 // Files in /proc report size 0 and hold text all the same; the read goes by what is there.

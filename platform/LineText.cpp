@@ -1,0 +1,290 @@
+#include "platform/LineText.h"
+
+#include "platform/Exception.h"
+#include "platform/TextFile.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+qint64& PieceSizeOverride() {
+    static qint64 bytes = 0;
+    return bytes;
+}
+
+constexpr qint64 kPieceSize = qint64(4) * 1024 * 1024;
+
+[[noreturn]] void ThrowCapacity() {
+    throw Exception(QStringLiteral("Text exceeds memo capacity"));
+}
+
+// True when the bytes end inside a UTF-8 sequence: the stateful decoder would keep it back and
+// report nothing, where the whole file read at once is invalid UTF-8.
+bool EndsInsideUtf8Sequence(QByteArrayView tail) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, tail.size()); ++back) {
+        const auto b = static_cast<unsigned char>(tail[tail.size() - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return need > back;
+    }
+    return false;
+}
+} // namespace
+
+LineText LineText::FromText(QStringView text) {
+    LineText lines;
+    lines.text_.resize(text.size());
+    std::copy(text.begin(), text.end(), lines.text_.data());
+    lines.IndexFrom(0);
+    lines.Finish();
+    return lines;
+}
+
+QStringView LineText::Line(qsizetype index) const {
+    if (index < 0 || index >= count_)
+        return {};
+    const qsizetype start = Start(index);
+    const qsizetype end = (index + 1 < count_ ? Start(index + 1) : text_.size()) - 1;
+    return QStringView(text_).sliced(start, end - start);
+}
+
+void LineText::AddStart(qsizetype position) {
+    const auto block = std::size_t(count_ >> kBlockBits);
+    if (block == starts_.size())
+        starts_.push_back(std::make_unique_for_overwrite<qsizetype[]>(kBlockSize));
+    starts_[block][std::size_t(count_ & (kBlockSize - 1))] = position;
+    ++count_;
+}
+
+void LineText::IndexFrom(qsizetype from) {
+    QChar* d = text_.data();
+    const qsizetype n = text_.size();
+    const QStringView all(text_);
+    if (!pendingCr_ && !all.sliced(from).contains(QLatin1Char('\r'))) {
+        // The common case: the text stays as it is and only the breaks are looked for.
+        qsizetype pos = from;
+        while (pos < n) {
+            if (!open_) {
+                AddStart(pos);
+                lineStart_ = pos;
+                open_ = true;
+            }
+            const qsizetype brk = all.indexOf(QLatin1Char('\n'), pos);
+            if (brk < 0)
+                break;
+            longest_ = std::max(longest_, brk - lineStart_);
+            open_ = false;
+            pos = brk + 1;
+        }
+        return;
+    }
+    qsizetype w = from;
+    for (qsizetype r = from; r < n; ++r) {
+        QChar c = d[r];
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (c == QLatin1Char('\n'))
+                continue;
+        }
+        if (c == QLatin1Char('\r')) {
+            c = QLatin1Char('\n');
+            pendingCr_ = true;
+        }
+        if (!open_) {
+            AddStart(w);
+            lineStart_ = w;
+            open_ = true;
+        }
+        d[w] = c;
+        if (c == QLatin1Char('\n')) {
+            longest_ = std::max(longest_, w - lineStart_);
+            open_ = false;
+        }
+        ++w;
+    }
+    text_.truncate(w);
+}
+
+void LineText::Finish() {
+    pendingCr_ = false;
+    if (open_) {
+        longest_ = std::max(longest_, text_.size() - lineStart_);
+        text_.append(QLatin1Char('\n'));
+        open_ = false;
+    }
+}
+
+void LineText::Append(QStringView piece) {
+    // Each added text starts a line of its own and is followed by a break, as in the editor.
+    const qsizetype from = text_.size();
+    text_.append(piece);
+    IndexFrom(from);
+    if (!open_) {
+        AddStart(text_.size());
+        lineStart_ = text_.size();
+        open_ = true;
+    }
+    Finish();
+}
+
+void TextFileReader::SetPieceSizeForTesting(qint64 bytes) {
+    PieceSizeOverride() = bytes;
+}
+
+void TextFileReader::ThrowOpen() const {
+    throw Exception(QStringLiteral("Cannot open file %1").arg(path_));
+}
+
+TextFileReader::TextFileReader(const QString& path) : path_(path) {
+    fd_ = OpenRegularFileForReading(path);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        ThrowOpen();
+    size_ = st.st_size;
+    // No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside): a file beyond that is
+    // refused before any of it is read. Files that report less than they hold are stopped by the
+    // same rule as they are read.
+    if (size_ > 4 * qint64(MemoCapacity()) + 4)
+        ThrowCapacity();
+    char head[4];
+    ssize_t got;
+    do
+        got = ::pread(fd_, head, sizeof head, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        ThrowOpen();
+    const auto bom = QStringConverter::encodingForData(QByteArrayView(head, got));
+    Start(bom ? Mode::Bom : Mode::Utf8, bom);
+}
+
+TextFileReader::~TextFileReader() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TextFileReader::Start(Mode mode, std::optional<QStringConverter::Encoding> bom) {
+    mode_ = mode;
+    done_ = 0;
+    finished_ = false;
+    text_ = LineText();
+    if (mode == Mode::Bom) {
+        decoder_ = QStringDecoder(*bom); // the default flags drop the BOM itself
+    } else if (mode == Mode::Utf8) {
+        decoder_ = QStringDecoder(QStringConverter::Utf8);
+    } else {
+        decoder_ = QStringDecoder("GB18030");
+        if (!decoder_.isValid())
+            decoder_ = QStringDecoder(QStringConverter::Latin1);
+    }
+    // Every encoding here gives at most one UTF-16 unit a byte (UTF-16 and UTF-32 half that);
+    // reserving the bound once keeps the text from being copied as it grows.
+    const qint64 bound = std::min<qint64>(size_, MemoCapacity() + 1) + 16;
+    try {
+        text_.text_.reserve(qsizetype(bound));
+    } catch (const std::bad_alloc&) {
+        ThrowCapacity();
+    }
+}
+
+void TextFileReader::Decode(QByteArrayView bytes) {
+    QString& text = text_.text_;
+    const qsizetype from = text.size();
+    try {
+        text.resize(from + decoder_.requiredSpace(bytes.size()));
+    } catch (const std::bad_alloc&) {
+        ThrowCapacity();
+    }
+    QChar* end = decoder_.appendToBuffer(text.data() + from, bytes);
+    text.truncate(end - text.constData());
+    if (mode_ == Mode::Utf8 && decoder_.hasError())
+        return;
+    text_.IndexFrom(from);
+    if (text.size() > MemoCapacity())
+        ThrowCapacity();
+}
+
+void TextFileReader::ReadNext() {
+    if (finished_)
+        return;
+    const qint64 piece = PieceSizeOverride() > 0 ? PieceSizeOverride() : kPieceSize;
+    buffer_.resize(qsizetype(piece));
+    ssize_t got;
+    do
+        got = ::read(fd_, buffer_.data(), std::size_t(piece));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        ThrowOpen();
+    const QByteArrayView bytes(buffer_.constData(), qsizetype(got));
+    if (got > 0) {
+        done_ += got;
+        if (done_ > 4 * qint64(MemoCapacity()) + 4)
+            ThrowCapacity();
+        tail_.append(bytes.last(std::min<qsizetype>(4, bytes.size())));
+        tail_ = tail_.right(4);
+        Decode(bytes);
+    }
+    const bool atEnd = got == 0;
+    if (mode_ == Mode::Utf8 && (decoder_.hasError() || (atEnd && EndsInsideUtf8Sequence(tail_)))) {
+        // Not UTF-8 after all: the whole file again, as GB18030.
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
+            ThrowOpen();
+        tail_.clear();
+        Start(Mode::Fallback, std::nullopt);
+        return;
+    }
+    if (atEnd) {
+        text_.Finish();
+        if (text_.text_.size() > MemoCapacity())
+            ThrowCapacity();
+        finished_ = true;
+    }
+}
+
+LineText TextFileReader::Take() {
+    // Room reserved for a text that decoded shorter than its bytes is given back when it matters.
+    QString& text = text_.text_;
+    if (text.capacity() - text.size() > text.size() / 4 + 1024)
+        text.squeeze();
+    return std::move(text_);
+}
+
+void SaveMemoTextToFile(const QString& path, QStringView text) {
+    const qsizetype breaks = text.count(QLatin1Char('\n'));
+    const bool lastOpen = !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
+    QStringEncoder utf8(QStringConverter::Utf8);
+    // One buffer for the whole: the UTF-8 goes in after room for a CR per line, and the CRs are
+    // then put in front to back, so nothing is copied twice. Pages of the bound that the text
+    // does not need are never touched.
+    const qsizetype room = breaks + (lastOpen ? 1 : 0);
+    QByteArray bytes(room + utf8.requiredSpace(text.size()) + 1, Qt::Uninitialized);
+    char* d = bytes.data();
+    char* const end = utf8.appendToBuffer(d + room, text);
+    const char* r = d + room;
+    char* w = d;
+    while (r < end) {
+        const auto* brk = static_cast<const char*>(std::memchr(r, '\n', std::size_t(end - r)));
+        const char* stop = brk ? brk : end;
+        std::memmove(w, r, std::size_t(stop - r));
+        w += stop - r;
+        r = stop;
+        if (brk) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++r;
+        }
+    }
+    if (lastOpen) {
+        *w++ = '\r';
+        *w++ = '\n';
+    }
+    bytes.truncate(w - d);
+    WriteTextFileBytes(path, bytes);
+}
