@@ -18,15 +18,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 // More lines than the editor takes, with the given ones around them.
 QByteArray LargeFile(const QByteArray& head, const QByteArray& eol, const QByteArray& tail,
                      int padding = 0) {

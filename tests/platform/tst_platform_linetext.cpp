@@ -12,15 +12,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 QStringList LinesOf(const LineText& text) {
     QStringList lines;
     for (qsizetype i = 0; i < text.LineCount(); ++i)

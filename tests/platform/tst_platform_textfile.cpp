@@ -15,15 +15,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 // What stands at a path before a load or a save.
 enum class Target { Missing, Folder, Fifo, FifoWithWriter, LinkToDevZero, Device };
 
