@@ -6,12 +6,13 @@
 //
 // Each part is one function called from main(); a new row or table is one more function.
 
-#include "bench/AnalysisBench.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
+#include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,21 +129,27 @@ double LoadUntilPainted(Memo* memo, const QString& path, QString* error) {
     return Ms(clock);
 }
 
-double TimeDatamash(const QString& datamash, const QString& path, QByteArray* out) {
+// GNU datamash over the file with the given operations, each on column 1.
+double TimeDatamash(const QString& datamash, const QString& path, const QStringList& operations,
+                    QByteArray* out) {
+    QStringList args;
+    for (const QString& op : operations)
+        args << op << QStringLiteral("1");
     QProcess p;
     p.setStandardInputFile(path);
     QElapsedTimer clock;
     clock.start();
-    p.start(datamash,
-            {QStringLiteral("count"), QStringLiteral("1"), QStringLiteral("max"),
-             QStringLiteral("1"), QStringLiteral("min"), QStringLiteral("1"), QStringLiteral("sum"),
-             QStringLiteral("1"), QStringLiteral("mean"), QStringLiteral("1")});
+    p.start(datamash, args);
     p.waitForFinished(-1);
     const double ms = Ms(clock);
     if (out)
         *out = p.readAllStandardOutput().trimmed();
     return ms;
 }
+
+const QStringList kFiveNumbers = {QStringLiteral("count"), QStringLiteral("max"),
+                                  QStringLiteral("min"), QStringLiteral("sum"),
+                                  QStringLiteral("mean")};
 
 // Load, run, load + run, peak memory a line and datamash for each size.
 void StatsTable(const Options& o) {
@@ -189,7 +196,8 @@ void StatsTable(const Options& o) {
             f.peak.push_back(n ? double(PeakBytes() - base) / double(n) : 0);
             f.result = form.MemoOutput->Lines();
             if (!o.datamash.isEmpty())
-                f.datamash.push_back(TimeDatamash(o.datamash, paths[n], &f.datamashOut));
+                f.datamash.push_back(
+                    TimeDatamash(o.datamash, paths[n], kFiveNumbers, &f.datamashOut));
         }
     }
     form.MemoInput->Clear();
@@ -281,6 +289,67 @@ void LongLineTable(const Options& o) {
                 static_cast<long long>(line.size()), Median(load));
 }
 
+// The data analysis window end to end: the file loaded into the input list until painted, its
+// values read, the table computed and the window shown with both charts drawn; beside datamash
+// computing the same kind of table (order statistics, moments, skewness) on the same file.
+void AnalysisTable(const Options& o) {
+    const QList<qint64> sizes = {10000, 100000, 1000000};
+    const QStringList table = {
+        QStringLiteral("count"), QStringLiteral("mean"),   QStringLiteral("median"),
+        QStringLiteral("q1"),    QStringLiteral("q3"),     QStringLiteral("min"),
+        QStringLiteral("max"),   QStringLiteral("range"),  QStringLiteral("iqr"),
+        QStringLiteral("svar"),  QStringLiteral("sstdev"), QStringLiteral("pstdev"),
+        QStringLiteral("sskew")};
+    std::map<qint64, QString> paths;
+    for (qint64 n : sizes) {
+        paths[n] = QDir(o.dir).filePath(QStringLiteral("analysis-%1.txt").arg(n));
+        WriteFile(paths[n], GenerateNumbers(n));
+    }
+    TFrmDyamTotal form;
+    form.show();
+    QCoreApplication::processEvents();
+    struct Figures {
+        std::vector<double> load, analysis, total, datamash;
+    };
+    std::map<qint64, Figures> figures;
+    for (int round = 0; round < o.rounds; ++round) {
+        for (qint64 n : sizes) {
+            Figures& f = figures[n];
+            form.MemoInput->Clear();
+            QCoreApplication::processEvents();
+            const double load = LoadUntilPainted(form.MemoInput, paths[n], nullptr);
+            QElapsedTimer clock;
+            clock.start();
+            {
+                TFrmDataAnalysis window(form.ReadInputValues(), form.MemoOutput);
+                window.show();
+                QCoreApplication::processEvents();
+                window.ChartHistogram->grab();
+                window.ChartBoxPlot->grab();
+                f.analysis.push_back(Ms(clock));
+            }
+            f.load.push_back(load);
+            f.total.push_back(load + f.analysis.back());
+            if (!o.datamash.isEmpty())
+                f.datamash.push_back(TimeDatamash(o.datamash, paths[n], table, nullptr));
+        }
+    }
+    form.MemoInput->Clear();
+    std::printf("\n| Data analysis, N values | load | table and charts | load + analysis | "
+                "datamash (%s) | (load + analysis) / datamash |\n|---|---|---|---|---|---|\n",
+                qPrintable(table.join(QLatin1Char(' '))));
+    for (qint64 n : sizes) {
+        const Figures& f = figures[n];
+        std::printf("| %lld | %.1f ms | %.1f ms | %.1f ms | ", static_cast<long long>(n),
+                    Median(f.load), Median(f.analysis), Median(f.total));
+        const double dm = Median(f.datamash);
+        if (dm > 0)
+            std::printf("%.1f ms | %.2f |\n", dm, Median(f.total) / dm);
+        else
+            std::printf("— | — |\n");
+    }
+}
+
 QString CpuName() {
     QFile file(QStringLiteral("/proc/cpuinfo"));
     if (file.open(QIODevice::ReadOnly))
@@ -300,6 +369,12 @@ int main(int argc, char** argv) {
     // Large blocks straight from the system and back to it when freed, so that resident memory
     // follows what the program holds.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // The offscreen platform warns at every window that it cannot pass size hints on.
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("propagateSizeHints")))
+                qt_message_output(type, context, text);
+        });
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
 
@@ -354,7 +429,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     LongLineTable(o);
     std::fflush(stdout);
-    PrintAnalysisBench();
+    AnalysisTable(o);
     SetMessageSinkForTesting({});
     return 0;
 }
