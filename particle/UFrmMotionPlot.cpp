@@ -90,8 +90,16 @@ QValueAxis* Axis(const QString& title, double min, double max) {
     const AxisRange range = PlotRange(min, max);
     axis->setRange(range.min, range.max);
     axis->applyNiceNumbers();
+    // Qt Charts leaves an axis title the labels' width less that of "...": beside labels of one
+    // character a title shrinks to the dots, so such labels get a decimal.
+    bool oneCharacter = true;
+    for (int i = 0; i < axis->tickCount() && oneCharacter; ++i) {
+        const double tick =
+            axis->min() + i * (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+        oneCharacter = QString::number(tick, 'g', 12).size() == 1;
+    }
     // Short labels for any size of number.
-    axis->setLabelFormat(QStringLiteral("%.12g"));
+    axis->setLabelFormat(oneCharacter ? QStringLiteral("%.1f") : QStringLiteral("%.12g"));
     return axis;
 }
 

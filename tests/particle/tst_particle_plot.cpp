@@ -6,6 +6,7 @@
 #include "platform/FileDialog.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
+#include "tests/support/ChartTexts.h"
 #include "tests/support/UiFixture.h"
 
 #include <QChart>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void plotShowsWhatTheButtonsCompute();
     void languageOfTheDialog_data();
     void languageOfTheDialog();
+    void textsShownWhole_data();
+    void textsShownWhole();
     void badEditDrawsNothing_data();
     void badEditDrawsNothing();
     void unlinkedDialogDoesNothing();
@@ -255,6 +258,30 @@ void ParticlePlotTest::languageOfTheDialog() {
     QCOMPARE(AxisTitle(plot->ChartPath, Qt::Vertical), titles[4]);
     // A new record (T equal to T0) plots one instant without an error.
     QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void ParticlePlotTest::textsShownWhole_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("velocityTitle");
+    QTest::newRow("Chinese") << true << "速度(m/s)";
+    QTest::newRow("English") << false << "Velocity(m/s)";
+}
+
+// The sample's velocities run from 1 to 4: labels of one digit, beside which Qt Charts has too
+// little room for an axis title unless the labels are made wider.
+void ParticlePlotTest::textsShownWhole() {
+    QFETCH(bool, chinese);
+    QFETCH(QString, velocityTitle);
+    ParticleState p;
+    auto dialog = OpenDialog(p, chinese);
+    dialog->BtnSample->click();
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    QVERIFY(QTest::qWaitForWindowExposed(plot));
+    QCoreApplication::processEvents();
+    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath})
+        QVERIFY2(ElidedChartTexts(view).isEmpty(), qPrintable(ElidedChartTexts(view).join(", ")));
+    QVERIFY(ShownChartTexts(plot->ChartVelocity).contains(velocityTitle));
 }
 
 void ParticlePlotTest::badEditDrawsNothing_data() {
