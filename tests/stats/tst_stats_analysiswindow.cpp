@@ -3,6 +3,7 @@
 #include "stats/Analysis.h"
 #include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/ChartTexts.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -213,6 +214,41 @@ private Q_SLOTS:
             auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
             QVERIFY(points);
             QCOMPARE(points->points(), (QList<QPointF>{{0, -60}, {0, 90}}));
+        }));
+    }
+
+    void chartTextsShownWhole_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("bins"); // 0: the starting count
+        QStringList fifty;
+        for (int i = 0; i < 47; ++i)
+            fifty << QString::number(40 + (i * 13) % 21);
+        fifty << "120"
+              << "150.5"
+              << "-40";
+        QTest::newRow("fifty values with outliers") << fifty << 0;
+        QTest::newRow("fifty values in one bin") << fifty << 1;
+        QTest::newRow("fifty values in many bins") << fifty << kMaxBins;
+        QTest::newRow("huge values")
+            << QStringList{"1E20", "2.5E20", "3E20", "1.2E20", "9E20"} << 0;
+        QTest::newRow("tiny values")
+            << QStringList{"1E-9", "2.5E-9", "3E-9", "1.2E-9", "9E-9"} << 0;
+    }
+    // Every title and label stands whole inside its chart, whatever the size of the numbers.
+    void chartTextsShownWhole() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, bins);
+        frm->MemoInput->SetLines(lines);
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            if (bins > 0)
+                a->SpinBins->setValue(bins);
+            QCoreApplication::processEvents();
+            for (QChartView* view : {a->ChartHistogram, a->ChartBoxPlot}) {
+                QVERIFY2(ElidedChartTexts(view).isEmpty(),
+                         qPrintable(ElidedChartTexts(view).join(", ")));
+                QVERIFY2(ChartTextsOutside(view).isEmpty(),
+                         qPrintable(ChartTextsOutside(view).join(", ")));
+            }
         }));
     }
 

@@ -24,3 +24,15 @@ inline QStringList ElidedChartTexts(QChartView* view) {
             elided << text;
     return elided;
 }
+
+// Shown texts that reach past the chart's own rectangle: cut off in the window and in a picture.
+inline QStringList ChartTextsOutside(QChartView* view) {
+    QStringList outside;
+    const QRectF bounds = view->chart()->sceneBoundingRect();
+    for (QGraphicsItem* item : view->scene()->items())
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            if (text->isVisible() && !text->toPlainText().isEmpty() &&
+                !bounds.contains(text->sceneBoundingRect()))
+                outside << text->toPlainText();
+    return outside;
+}
