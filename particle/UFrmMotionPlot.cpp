@@ -100,6 +100,15 @@ QValueAxis* Axis(const QString& title, double min, double max) {
     }
     // Short labels for any size of number.
     axis->setLabelFormat(oneCharacter ? QStringLiteral("%.1f") : QStringLiteral("%.12g"));
+    // The ends are marked where the curves start and stop, often at the ends of the range, where
+    // the plot's edge would cut the marks in half: the range reaches a little further, the ticks
+    // stay where they were.
+    const double niceMin = axis->min(), niceMax = axis->max();
+    const double pad = (niceMax - niceMin) * 0.03;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(niceMin);
+    axis->setTickInterval((niceMax - niceMin) / std::max(1, axis->tickCount() - 1));
+    axis->setRange(std::min(niceMin, range.min - pad), std::max(niceMax, range.max + pad));
     return axis;
 }
 

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void languageOfTheDialog();
     void textsShownWhole_data();
     void textsShownWhole();
+    void endsClearOfTheEdges();
     void badEditDrawsNothing_data();
     void badEditDrawsNothing();
     void unlinkedDialogDoesNothing();
@@ -282,6 +283,31 @@ void ParticlePlotTest::textsShownWhole() {
     for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath})
         QVERIFY2(ElidedChartTexts(view).isEmpty(), qPrintable(ElidedChartTexts(view).join(", ")));
     QVERIFY(ShownChartTexts(plot->ChartVelocity).contains(velocityTitle));
+}
+
+// The marks of the two ends lie off the plot's edges, where they would show only in half.
+void ParticlePlotTest::endsClearOfTheEdges() {
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    QVERIFY(plot);
+    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
+        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
+        const double gapX = (ax->max() - ax->min()) * 0.02, gapY = (ay->max() - ay->min()) * 0.02;
+        for (const char* name : {"T0", "T"})
+            for (const QPointF& pt : Mark(view, name)->points())
+                QVERIFY2(pt.x() >= ax->min() + gapX && pt.x() <= ax->max() - gapX &&
+                             pt.y() >= ay->min() + gapY && pt.y() <= ay->max() - gapY,
+                         qPrintable(QStringLiteral("%1 %2 at %3, %4")
+                                        .arg(view->objectName(), name)
+                                        .arg(pt.x())
+                                        .arg(pt.y())));
+        // The ticks stay on round values.
+        QCOMPARE(std::remainder(ax->tickAnchor(), ax->tickInterval()), 0.0);
+    }
 }
 
 void ParticlePlotTest::badEditDrawsNothing_data() {
