@@ -199,6 +199,12 @@ void TFrmDataAnalysis::DrawHistogram() {
     series->append(set);
     series->setBarWidth(1.0); // bins touch
     chart->addSeries(series);
+    // The theme's white border would cover bars hardly wider than itself, as hundreds of bins
+    // are: those go without one.
+    const double room =
+        chart->plotArea().width() > 0 ? chart->plotArea().width() : ChartHistogram->width();
+    if (room < 4.0 * double(histogram_.counts.size()))
+        set->setPen(Qt::NoPen);
 
     // Bar i stands at i, so edge j is at j - 0.5; a few round edges are labelled.
     const int bins = int(histogram_.counts.size());

@@ -26,7 +26,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -249,6 +251,50 @@ private Q_SLOTS:
                 QVERIFY2(ChartTextsOutside(view).isEmpty(),
                          qPrintable(ChartTextsOutside(view).join(", ")));
             }
+        }));
+    }
+
+    void barsShowAtAnyCount_data() {
+        QTest::addColumn<int>("bins");
+        QTest::newRow("twenty bins") << 20;
+        QTest::newRow("the most bins") << kMaxBins;
+    }
+    // The bars cover as much of the plot as their counts say, also when each is narrower than
+    // a pixel.
+    void barsShowAtAnyCount() {
+        QFETCH(int, bins);
+        // Skewed, as measurements often are: most values crowd into few bins near 0.
+        QStringList lines;
+        for (int i = 0; i < 4000; ++i)
+            lines << QString::number(std::exp(3 + 3.0 * ((i * 7919) % 4000) / 4000.0 - 1.5), 'g',
+                                     6);
+        lines << "2600";
+        frm->MemoInput->SetLines(lines);
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            a->SpinBins->setValue(bins);
+            QCoreApplication::processEvents();
+            QChart* chart = a->ChartHistogram->chart();
+            const QRectF plot = chart->plotArea();
+            auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).constFirst());
+            QVERIFY(y);
+            const Histogram& h = a->ShownHistogram();
+            double expected = 0;
+            for (std::int64_t c : h.counts)
+                expected +=
+                    double(c) / double(h.counts.size()) * plot.width() * plot.height() / y->max();
+            const QColor bar = SeriesOf<QBarSeries>(a->ChartHistogram)->barSets()[0]->color();
+            const QImage image = a->ChartHistogram->grab().toImage();
+            const QRect inside = plot.toAlignedRect().intersected(image.rect());
+            double covered = 0;
+            for (int py = inside.top(); py <= inside.bottom(); ++py)
+                for (int px = inside.left(); px <= inside.right(); ++px) {
+                    const QColor c = image.pixelColor(px, py);
+                    // The share of the bar colour over the white plot and its grey lines.
+                    covered +=
+                        std::clamp(double(c.blue() - c.red()) / (bar.blue() - bar.red()), 0.0, 1.0);
+                }
+            QVERIFY2(covered > 0.7 * expected && covered < 1.3 * expected,
+                     qPrintable(QStringLiteral("%1 of %2").arg(covered).arg(expected)));
         }));
     }
 
