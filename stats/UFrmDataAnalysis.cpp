@@ -88,8 +88,12 @@ QString TickFormat(const QValueAxis& axis) {
         return QStringLiteral("%.0f");
     const int stepExp = int(std::floor(std::log10(step)));
     const int largestExp = int(std::floor(std::log10(largest)));
-    if (largestExp < 6 && stepExp > -5)
-        return QStringLiteral("%.%1f").arg(std::max(0, -stepExp));
+    if (largestExp < 6 && stepExp > -5) {
+        // Qt Charts leaves the axis title the labels' width less that of "...": beside labels of
+        // one digit the title shrinks to the dots.
+        const bool oneDigit = stepExp >= 0 && axis.min() >= 0 && axis.max() < 10;
+        return QStringLiteral("%.%1f").arg(oneDigit ? 1 : std::max(0, -stepExp));
+    }
     return QStringLiteral("%.%1g").arg(std::clamp(largestExp - stepExp + 1, 1, 15));
 }
 

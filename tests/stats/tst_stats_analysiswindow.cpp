@@ -233,6 +233,9 @@ private Q_SLOTS:
         QTest::newRow("fifty values in many bins") << fifty << kMaxBins;
         QTest::newRow("huge values")
             << QStringList{"1E20", "2.5E20", "3E20", "1.2E20", "9E20"} << 0;
+        QTest::newRow("small whole numbers") << QStringList{"1", "2", "3", "4", "5"} << 0;
+        QTest::newRow("small negative whole numbers")
+            << QStringList{"-1", "-2", "-3", "-4", "-5"} << 0;
         QTest::newRow("tiny values")
             << QStringList{"1E-9", "2.5E-9", "3E-9", "1.2E-9", "9E-9"} << 0;
     }
