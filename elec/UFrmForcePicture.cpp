@@ -5,12 +5,14 @@
 #include "platform/NumText.h"
 #include "platform/PictureFile.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,14 +94,37 @@ void DrawCharge(QPainter& painter, QPointF at, double q) {
     painter.restore();
 }
 
-// Text beside a point, 'gap' pixels away in the unit direction 'towards', whatever its size.
-void DrawTextBeside(QPainter& painter, QPointF at, QPointF towards, double gap,
-                    const QString& text) {
-    const QRectF box = painter.fontMetrics().boundingRect(text);
+// The box of a text beside a point, 'gap' pixels away in the unit direction 'towards',
+// whatever its size.
+QRectF TextBeside(const QFontMetricsF& metrics, QPointF at, QPointF towards, double gap,
+                  const QString& text) {
+    const QRectF box = metrics.boundingRect(text);
     const double w = box.width() + 4, h = box.height();
     const double reach = gap + std::fabs(towards.x()) * w / 2 + std::fabs(towards.y()) * h / 2;
     const QPointF centre = at + towards * reach;
-    painter.drawText(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), Qt::AlignCenter, text);
+    return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+}
+
+bool Meets(const QRectF& box, const QList<QRectF>& taken) {
+    for (const QRectF& other : taken)
+        if (box.intersects(other))
+            return true;
+    return false;
+}
+
+// Moved the least way into 'bounds' (as far as it fits).
+QRectF Within(QRectF box, const QRectF& bounds) {
+    box.moveLeft(std::clamp(box.left(), bounds.left(),
+                            std::max(bounds.left(), bounds.right() - box.width())));
+    box.moveTop(std::clamp(box.top(), bounds.top(),
+                           std::max(bounds.top(), bounds.bottom() - box.height())));
+    return box;
+}
+
+QFont PictureFont(const QWidget* widget) {
+    QFont font = widget->font();
+    font.setPixelSize(13);
+    return font;
 }
 } // namespace
 
@@ -136,76 +161,127 @@ QRectF ForcePictureView::PartsArea() const {
                   std::max(1.0, height() - kTopRoom - kBottomRoom));
 }
 
-void ForcePictureView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
+struct ForcePictureView::Placed {
+    ForcePicture pic;
+    QPointF c1, c2;
+    QStringList lines;
+    QList<QRectF> lineBoxes;
+    QPointF origin; // of the small axes, bottom left
+    QRectF axesBox;
+    QString plane, distance, name1, name2;
+    QRectF planeBox, distanceBox, name1Box, name2Box;
+};
+
+ForcePictureView::Placed ForcePictureView::Place() const {
+    Placed at;
+    const QFontMetricsF metrics(PictureFont(this));
     const Words& w = texts_.chinese ? kChinese : kEnglish;
     const QRectF area = PartsArea();
-    const ForcePicture pic =
-        LayOutForcePicture(state_, area.left(), area.top(), area.width(), area.height());
+    const QRectF whole = QRectF(rect()).adjusted(2, 2, -2, -2);
+    at.pic = LayOutForcePicture(state_, area.left(), area.top(), area.width(), area.height());
+    const ForcePicture& pic = at.pic;
 
     // The caption, top left.
-    painter.setPen(Qt::black);
-    const int lineHeight = painter.fontMetrics().height() + 2;
-    int y = 8;
-    QStringList lines = Caption();
-    lines << W(pic.sameXYPoint ? w.vertical : w.arrows);
-    for (const QString& line : lines) {
-        painter.drawText(QRect(10, y, width() - 20, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         line);
+    const double lineHeight = metrics.height() + 2;
+    at.lines = Caption();
+    at.lines << W(pic.sameXYPoint ? w.vertical : w.arrows);
+    double y = 8;
+    for (const QString& line : at.lines) {
+        at.lineBoxes << QRectF(10, y, std::min(metrics.horizontalAdvance(line) + 2, width() - 20.0),
+                               lineHeight);
         y += lineHeight;
     }
+    // Axes and the plane's legend, bottom left.
+    at.origin = QPointF(24, height() - 20);
+    at.axesBox = QRectF(at.origin.x() - 16, at.origin.y() - 56, 70, 64);
+    at.plane = W(w.plane);
+    at.planeBox = QRectF(90, height() - 30, metrics.horizontalAdvance(at.plane) + 2, 20);
 
-    // Axes, bottom left: x to the right, y up.
-    const QPointF origin(24, height() - 20);
-    painter.setPen(QPen(Qt::darkGray, 1));
-    DrawArrow(painter, origin - QPointF(kChargeRadius, 0), QPointF(36, 0));
-    DrawArrow(painter, origin + QPointF(0, kChargeRadius), QPointF(0, -36));
-    painter.drawText(origin + QPointF(40, 4), QStringLiteral("x"));
-    painter.drawText(origin + QPointF(-3, -42), QStringLiteral("y"));
-    painter.drawText(QRectF(90, height() - 30, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                     W(w.plane));
-
-    QPointF c1 = P(pic.charge1), c2 = P(pic.charge2);
+    at.c1 = P(pic.charge1);
+    at.c2 = P(pic.charge2);
     const QPointF side = P(pic.side);
     if (pic.sameXYPoint) {
         // One point seen from above: the two charges side by side, so that both show.
-        c1 -= QPointF(kChargeRadius + 1, 0);
-        c2 += QPointF(kChargeRadius + 1, 0);
+        at.c1 -= QPointF(kChargeRadius + 1, 0);
+        at.c2 += QPointF(kChargeRadius + 1, 0);
     }
+    QList<QRectF> taken = at.lineBoxes;
+    taken << at.axesBox << at.planeBox;
 
-    // The line between the charges with the distance S on one side of it.
+    // The distance S on one side of the line between the charges.
+    at.distance = texts_.distance + QLatin1Char('=') + FloatToStr(state_.S);
+    at.distanceBox = Within(TextBeside(metrics, (at.c1 + at.c2) / 2, side,
+                                       pic.sameXYPoint ? kChargeRadius + 4 : 6, at.distance),
+                            whole);
+    taken << at.distanceBox;
+
+    // The charges are named on the other side of the line, or on its side where the other one
+    // would cover a text or leave the picture; one under the other when they coincide.
+    at.name1 = texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1);
+    at.name2 = texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2);
+    const auto name = [&](QPointF charge, const QString& text) {
+        const QRectF first = TextBeside(metrics, charge, -side, kChargeRadius + 4, text);
+        QRectF box = first;
+        if (Meets(first, taken) || !whole.contains(first)) {
+            const QRectF second = TextBeside(metrics, charge, side, kChargeRadius + 4, text);
+            if (!Meets(second, taken) && whole.contains(second))
+                box = second;
+        }
+        box = Within(box, whole);
+        taken << box;
+        return box;
+    };
+    if (pic.sameXYPoint) {
+        const QPointF under = (at.c1 + at.c2) / 2;
+        at.name1Box = TextBeside(metrics, under, QPointF(0, 1), kChargeRadius + 4, at.name1);
+        at.name2Box =
+            TextBeside(metrics, under, QPointF(0, 1), kChargeRadius + 4 + lineHeight, at.name2);
+    } else {
+        at.name1Box = name(at.c1, at.name1);
+        at.name2Box = name(at.c2, at.name2);
+    }
+    return at;
+}
+
+QList<QRectF> ForcePictureView::TextRects() const {
+    const Placed at = Place();
+    return at.lineBoxes + QList<QRectF>{at.planeBox, at.distanceBox, at.name1Box, at.name2Box};
+}
+
+void ForcePictureView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(PictureFont(this));
+    const Placed at = Place();
+
+    painter.setPen(Qt::black);
+    for (qsizetype i = 0; i < at.lines.size(); ++i)
+        painter.drawText(at.lineBoxes[i], Qt::AlignLeft | Qt::AlignVCenter, at.lines[i]);
+
+    // Axes: x to the right, y up.
+    painter.setPen(QPen(Qt::darkGray, 1));
+    DrawArrow(painter, at.origin - QPointF(kChargeRadius, 0), QPointF(36, 0));
+    DrawArrow(painter, at.origin + QPointF(0, kChargeRadius), QPointF(0, -36));
+    painter.drawText(at.origin + QPointF(40, 4), QStringLiteral("x"));
+    painter.drawText(at.origin + QPointF(-3, -42), QStringLiteral("y"));
+    painter.drawText(at.planeBox, Qt::AlignLeft | Qt::AlignVCenter, at.plane);
+
     painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-    painter.drawLine(c1, c2);
+    painter.drawLine(at.c1, at.c2);
     painter.setPen(Qt::darkGray);
-    DrawTextBeside(painter, (c1 + c2) / 2, side, pic.sameXYPoint ? kChargeRadius + 4 : 6,
-                   texts_.distance + QLatin1Char('=') + FloatToStr(state_.S));
+    painter.drawText(at.distanceBox, Qt::AlignCenter, at.distance);
 
     // Equal and opposite forces.
     painter.setPen(QPen(QColor(0x1e, 0x84, 0x49), 3));
-    DrawArrow(painter, c1, P(pic.tip1) - c1);
-    DrawArrow(painter, c2, P(pic.tip2) - c2);
+    DrawArrow(painter, at.c1, P(at.pic.tip1) - at.c1);
+    DrawArrow(painter, at.c2, P(at.pic.tip2) - at.c2);
 
-    DrawCharge(painter, c1, state_.Q1);
-    DrawCharge(painter, c2, state_.Q2);
+    DrawCharge(painter, at.c1, state_.Q1);
+    DrawCharge(painter, at.c2, state_.Q2);
 
-    // The charges are named on the other side of the line, or one under the other when they
-    // coincide.
     painter.setPen(Qt::black);
-    const QString name1 = texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1);
-    const QString name2 = texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2);
-    if (pic.sameXYPoint) {
-        const QPointF under = (c1 + c2) / 2;
-        const double line = painter.fontMetrics().height() + 2;
-        DrawTextBeside(painter, under, QPointF(0, 1), kChargeRadius + 4, name1);
-        DrawTextBeside(painter, under, QPointF(0, 1), kChargeRadius + 4 + line, name2);
-    } else {
-        DrawTextBeside(painter, c1, -side, kChargeRadius + 4, name1);
-        DrawTextBeside(painter, c2, -side, kChargeRadius + 4, name2);
-    }
+    painter.drawText(at.name1Box, Qt::AlignCenter, at.name1);
+    painter.drawText(at.name2Box, Qt::AlignCenter, at.name2);
 }
 
 TFrmForcePicture::TFrmForcePicture(QWidget* owner) : CompanionWindow(owner) {

@@ -34,11 +34,17 @@ public:
     QStringList Caption() const;
     // Where the charges and arrows are fitted; the rest holds the texts.
     QRectF PartsArea() const;
+    // Where the texts stand: the caption's lines, the plane's legend, the distance and the
+    // names of the two charges.
+    QList<QRectF> TextRects() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Placed;
+    Placed Place() const;
+
     ElecState state_;
     ForcePictureTexts texts_;
 };

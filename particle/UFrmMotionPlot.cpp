@@ -90,8 +90,25 @@ QValueAxis* Axis(const QString& title, double min, double max) {
     const AxisRange range = PlotRange(min, max);
     axis->setRange(range.min, range.max);
     axis->applyNiceNumbers();
+    // Qt Charts leaves an axis title the labels' width less that of "...": beside labels of one
+    // character a title shrinks to the dots, so such labels get a decimal.
+    bool oneCharacter = true;
+    for (int i = 0; i < axis->tickCount() && oneCharacter; ++i) {
+        const double tick =
+            axis->min() + i * (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+        oneCharacter = QString::number(tick, 'g', 12).size() == 1;
+    }
     // Short labels for any size of number.
-    axis->setLabelFormat(QStringLiteral("%.12g"));
+    axis->setLabelFormat(oneCharacter ? QStringLiteral("%.1f") : QStringLiteral("%.12g"));
+    // The ends are marked where the curves start and stop, often at the ends of the range, where
+    // the plot's edge would cut the marks in half: the range reaches a little further, the ticks
+    // stay where they were.
+    const double niceMin = axis->min(), niceMax = axis->max();
+    const double pad = (niceMax - niceMin) * 0.03;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(niceMin);
+    axis->setTickInterval((niceMax - niceMin) / std::max(1, axis->tickCount() - 1));
+    axis->setRange(std::min(niceMin, range.min - pad), std::max(niceMax, range.max + pad));
     return axis;
 }
 

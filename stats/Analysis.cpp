@@ -232,6 +232,20 @@ Step ChooseStep(const Summary& s, int bins) {
     }
     const Ext raw = Ext(s.range) / bins;
     const int e = int(std::floor(std::log10(raw)));
+    const auto count = [&s](const Step& step) {
+        return std::ceil(Ext(s.maxValue) / step.Value()) - IndexOf(s.minValue, step);
+    };
+    // Values on both sides of 0 fill two bins of any width, so "enough bins" alone would take
+    // the widest step tried. A step wider than the narrowest one of at least range / bins is
+    // taken only where its bins span no more than that one's do.
+    Step ceiling{10, e};
+    for (int i = 0; i < 4; ++i) {
+        if (Step{kMants[i], e - 1}.Value() >= raw) {
+            ceiling = {kMants[i], e - 1};
+            break;
+        }
+    }
+    const Ext ceilingSpan = count(ceiling) * ceiling.Value();
     // From wide to narrow: the widest round step that still gives the asked number of bins.
     std::optional<Step> chosen;
     for (int exp = e; exp >= e - 3; --exp) {
@@ -239,9 +253,14 @@ Step ChooseStep(const Summary& s, int bins) {
             const Step step{kMants[i], exp};
             if (!Fits(s, step))
                 return chosen.value_or(step);
+            const Ext n = count(step);
+            if (step.Value() > ceiling.Value()) {
+                if (n >= bins && n * step.Value() <= ceilingSpan * (1 + 1e-12L))
+                    return step;
+                continue;
+            }
             chosen = step;
-            const Ext count = std::ceil(Ext(s.maxValue) / step.Value()) - IndexOf(s.minValue, step);
-            if (count >= bins)
+            if (n >= bins)
                 return step;
         }
     }

@@ -14,6 +14,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -75,6 +77,24 @@ QValueAxis* CountAxis(const QString& title) {
     auto* axis = new QValueAxis();
     axis->setTitleText(title);
     return axis;
+}
+
+// Qt Charts writes ticks in fixed notation by default, too long for a narrow chart once the
+// numbers are large or small: those take the exponent form, with the digits the step needs.
+QString TickFormat(const QValueAxis& axis) {
+    const double step = (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
+    const double largest = std::max(std::fabs(axis.min()), std::fabs(axis.max()));
+    if (!(step > 0) || !(largest > 0))
+        return QStringLiteral("%.0f");
+    const int stepExp = int(std::floor(std::log10(step)));
+    const int largestExp = int(std::floor(std::log10(largest)));
+    if (largestExp < 6 && stepExp > -5) {
+        // Qt Charts leaves the axis title the labels' width less that of "...": beside labels of
+        // one digit the title shrinks to the dots.
+        const bool oneDigit = stepExp >= 0 && axis.min() >= 0 && axis.max() < 10;
+        return QStringLiteral("%.%1f").arg(oneDigit ? 1 : std::max(0, -stepExp));
+    }
+    return QStringLiteral("%.%1g").arg(std::clamp(largestExp - stepExp + 1, 1, 15));
 }
 
 } // namespace
@@ -183,6 +203,12 @@ void TFrmDataAnalysis::DrawHistogram() {
     series->append(set);
     series->setBarWidth(1.0); // bins touch
     chart->addSeries(series);
+    // The theme's white border would cover bars hardly wider than itself, as hundreds of bins
+    // are: those go without one.
+    const double room =
+        chart->plotArea().width() > 0 ? chart->plotArea().width() : ChartHistogram->width();
+    if (room < 4.0 * double(histogram_.counts.size()))
+        set->setPen(Qt::NoPen);
 
     // Bar i stands at i, so edge j is at j - 0.5; a few round edges are labelled.
     const int bins = int(histogram_.counts.size());
@@ -191,8 +217,11 @@ void TFrmDataAnalysis::DrawHistogram() {
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setRange(-0.5, bins - 0.5);
     x->setStartValue(-0.5);
-    for (std::size_t j : LabelledEdges(histogram_, 6))
-        x->append(FloatToStr(histogram_.edges[j], sep), double(j) - 0.5);
+    QString lastLabel;
+    for (std::size_t j : LabelledEdges(histogram_, 6)) {
+        lastLabel = FloatToStr(histogram_.edges[j], sep);
+        x->append(lastLabel, double(j) - 0.5);
+    }
     auto* y = CountAxis(QStringLiteral("频数Count"));
     // From 10 up the ticks are whole numbers, and Qt Charts elides the title beside labels of
     // one digit.
@@ -203,6 +232,11 @@ void TFrmDataAnalysis::DrawHistogram() {
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    // A label on the last edge stands centred on the plot's right end; the chart keeps room for
+    // its right half.
+    const int half =
+        int(std::ceil(QFontMetricsF(x->labelsFont()).horizontalAdvance(lastLabel) / 2));
+    chart->setMargins(QMargins(4, 4, std::max(4, half + 2), 4));
 
     LblBinInfo->setText(QStringLiteral("实际组数Bins: %1  组距Width: %2")
                             .arg(bins)
@@ -236,6 +270,7 @@ void TFrmDataAnalysis::DrawBoxPlot() {
                                                  : 1.0;
     y->setRange(summary_->minValue - pad, summary_->maxValue + pad);
     y->applyNiceNumbers();
+    y->setLabelFormat(TickFormat(*y));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{series, outliers}) {

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void failureDrawsNothing();
     void pictureClosesWithTheWindow();
     void savePicture();
+    void textsApartAndWhole_data();
+    void textsApartAndWhole();
 
 private:
     // Shows the window modally, runs 'during', then closes it with its Close button.
@@ -247,6 +249,62 @@ void ElecDiagramTest::savePicture() {
     QImage image(path);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size() / image.devicePixelRatio(), size);
+}
+
+void ElecDiagramTest::textsApartAndWhole_data() {
+    QTest::addColumn<QList<double>>("placement"); // X1 Y1 Z1 Q1 X2 Y2 Z2 Q2
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QSize>("size");
+    const QSize opened(738, 547), smallest(640, 480);
+    // A name below a charge at the bottom of the parts met the plane's legend there.
+    QTest::newRow("a zero charge at the bottom left")
+        << QList<double>{0, 0, 0, 0, 1, 1, 1, 1E-6} << true << opened;
+    QTest::newRow("attraction up to the right")
+        << QList<double>{0, 0, 0, 1E-6, 0.3, 0.4, 0, -2E-6} << true << opened;
+    QTest::newRow("attraction up to the right, English, smallest")
+        << QList<double>{0, 0, 0, 1E-6, 0.3, 0.4, 0, -2E-6} << false << smallest;
+    QTest::newRow("down to the left, long numbers")
+        << QList<double>{5, 5, 0, -1.23456789012345E-6, 0, 0, 0, -9.87654321098765E-7} << false
+        << smallest;
+    QTest::newRow("along X") << QList<double>{0, 0, 0, 1E-6, 2, 0, 0, 3E-6} << true << opened;
+    QTest::newRow("along Y") << QList<double>{0, 0, 0, 1E-6, 0, -2, 0, 1E-6} << false << smallest;
+    QTest::newRow("one point seen from above")
+        << QList<double>{1, 1, 0, 1E-6, 1, 1, 2, -1E-6} << true << opened;
+}
+
+// No text of the picture covers another one or reaches past its edges.
+void ElecDiagramTest::textsApartAndWhole() {
+    QFETCH(QList<double>, placement);
+    QFETCH(bool, chinese);
+    QFETCH(QSize, size);
+    ElecState e;
+    e.X1 = placement[0];
+    e.Y1 = placement[1];
+    e.Z1 = placement[2];
+    e.Q1 = placement[3];
+    e.X2 = placement[4];
+    e.Y2 = placement[5];
+    e.Z2 = placement[6];
+    e.Q2 = placement[7];
+    e.CalcForce();
+    ForcePictureTexts texts;
+    texts.chinese = chinese;
+    texts.force = chinese ? "合力F(N)" : "Force F(N)";
+    texts.angleXY = chinese ? "力的XY轴的夹角AngleXY(rad)" : "Angle XY(rad)";
+    texts.angleXYZ = chinese ? "力的XYZ轴的夹角AngleXYZ(rad)" : "Angle XYZ(rad)";
+    texts.distance = chinese ? "两点距离S(m)" : "2 Points Distance S(m)";
+    texts.charge1 = chinese ? "粒子1的电量Q1(C)" : "Elec Q1(C)";
+    texts.charge2 = chinese ? "粒子2的电量Q2(C)" : "Elec Q2(C)";
+    ForcePictureView view(nullptr);
+    view.resize(size);
+    view.SetPicture(e, texts);
+    const QList<QRectF> boxes = view.TextRects();
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        QVERIFY2(QRectF(view.rect()).contains(boxes[i]), qPrintable(QString::number(i)));
+        for (qsizetype j = 0; j < i; ++j)
+            QVERIFY2(!boxes[i].intersects(boxes[j]),
+                     qPrintable(QStringLiteral("%1 and %2").arg(j).arg(i)));
+    }
 }
 
 QTEST_MAIN(ElecDiagramTest)

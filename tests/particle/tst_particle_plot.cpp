@@ -6,6 +6,7 @@
 #include "platform/FileDialog.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
+#include "tests/support/ChartTexts.h"
 #include "tests/support/UiFixture.h"
 
 #include <QChart>
@@ -85,6 +86,9 @@ private Q_SLOTS:
     void plotShowsWhatTheButtonsCompute();
     void languageOfTheDialog_data();
     void languageOfTheDialog();
+    void textsShownWhole_data();
+    void textsShownWhole();
+    void endsClearOfTheEdges();
     void badEditDrawsNothing_data();
     void badEditDrawsNothing();
     void unlinkedDialogDoesNothing();
@@ -255,6 +259,55 @@ void ParticlePlotTest::languageOfTheDialog() {
     QCOMPARE(AxisTitle(plot->ChartPath, Qt::Vertical), titles[4]);
     // A new record (T equal to T0) plots one instant without an error.
     QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void ParticlePlotTest::textsShownWhole_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("velocityTitle");
+    QTest::newRow("Chinese") << true << "速度(m/s)";
+    QTest::newRow("English") << false << "Velocity(m/s)";
+}
+
+// The sample's velocities run from 1 to 4: labels of one digit, beside which Qt Charts has too
+// little room for an axis title unless the labels are made wider.
+void ParticlePlotTest::textsShownWhole() {
+    QFETCH(bool, chinese);
+    QFETCH(QString, velocityTitle);
+    ParticleState p;
+    auto dialog = OpenDialog(p, chinese);
+    dialog->BtnSample->click();
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    QVERIFY(QTest::qWaitForWindowExposed(plot));
+    QCoreApplication::processEvents();
+    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath})
+        QVERIFY2(ElidedChartTexts(view).isEmpty(), qPrintable(ElidedChartTexts(view).join(", ")));
+    QVERIFY(ShownChartTexts(plot->ChartVelocity).contains(velocityTitle));
+}
+
+// The marks of the two ends lie off the plot's edges, where they would show only in half.
+void ParticlePlotTest::endsClearOfTheEdges() {
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    QVERIFY(plot);
+    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
+        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
+        const double gapX = (ax->max() - ax->min()) * 0.02, gapY = (ay->max() - ay->min()) * 0.02;
+        for (const char* name : {"T0", "T"})
+            for (const QPointF& pt : Mark(view, name)->points())
+                QVERIFY2(pt.x() >= ax->min() + gapX && pt.x() <= ax->max() - gapX &&
+                             pt.y() >= ay->min() + gapY && pt.y() <= ay->max() - gapY,
+                         qPrintable(QStringLiteral("%1 %2 at %3, %4")
+                                        .arg(view->objectName(), name)
+                                        .arg(pt.x())
+                                        .arg(pt.y())));
+        // The ticks stay on round values.
+        QCOMPARE(std::remainder(ax->tickAnchor(), ax->tickInterval()), 0.0);
+    }
 }
 
 void ParticlePlotTest::badEditDrawsNothing_data() {

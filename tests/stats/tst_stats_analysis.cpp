@@ -249,6 +249,12 @@ private Q_SLOTS:
         QTest::newRow("equal values: one bin around them")
             << Values{4, 4, 4} << 7 << Values{4, 4.1} << Counts{3};
         QTest::newRow("zeros") << Values{0, 0} << 1 << Values{0, 1} << Counts{2};
+        // Any width gives values across 0 two bins; the width stays that of the data.
+        QTest::newRow("one bin asked across zero")
+            << Values{-40, 50, 150.5} << 1 << Values{-200, 0, 200} << Counts{1, 2};
+        QTest::newRow("one bin asked") << Values{10, 20, 30.5} << 1 << Values{0, 50} << Counts{3};
+        QTest::newRow("two bins asked")
+            << Values{10, 20, 30.5} << 2 << Values{0, 20, 40} << Counts{1, 2};
     }
     void histogram() {
         QFETCH(Values, values);

@@ -3,6 +3,7 @@
 #include "stats/Analysis.h"
 #include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/ChartTexts.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -25,7 +26,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -213,6 +216,88 @@ private Q_SLOTS:
             auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
             QVERIFY(points);
             QCOMPARE(points->points(), (QList<QPointF>{{0, -60}, {0, 90}}));
+        }));
+    }
+
+    void chartTextsShownWhole_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("bins"); // 0: the starting count
+        QStringList fifty;
+        for (int i = 0; i < 47; ++i)
+            fifty << QString::number(40 + (i * 13) % 21);
+        fifty << "120"
+              << "150.5"
+              << "-40";
+        QTest::newRow("fifty values with outliers") << fifty << 0;
+        QTest::newRow("fifty values in one bin") << fifty << 1;
+        QTest::newRow("fifty values in many bins") << fifty << kMaxBins;
+        QTest::newRow("huge values")
+            << QStringList{"1E20", "2.5E20", "3E20", "1.2E20", "9E20"} << 0;
+        QTest::newRow("small whole numbers") << QStringList{"1", "2", "3", "4", "5"} << 0;
+        QTest::newRow("small negative whole numbers")
+            << QStringList{"-1", "-2", "-3", "-4", "-5"} << 0;
+        QTest::newRow("tiny values")
+            << QStringList{"1E-9", "2.5E-9", "3E-9", "1.2E-9", "9E-9"} << 0;
+    }
+    // Every title and label stands whole inside its chart, whatever the size of the numbers.
+    void chartTextsShownWhole() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, bins);
+        frm->MemoInput->SetLines(lines);
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            if (bins > 0)
+                a->SpinBins->setValue(bins);
+            QCoreApplication::processEvents();
+            for (QChartView* view : {a->ChartHistogram, a->ChartBoxPlot}) {
+                QVERIFY2(ElidedChartTexts(view).isEmpty(),
+                         qPrintable(ElidedChartTexts(view).join(", ")));
+                QVERIFY2(ChartTextsOutside(view).isEmpty(),
+                         qPrintable(ChartTextsOutside(view).join(", ")));
+            }
+        }));
+    }
+
+    void barsShowAtAnyCount_data() {
+        QTest::addColumn<int>("bins");
+        QTest::newRow("twenty bins") << 20;
+        QTest::newRow("the most bins") << kMaxBins;
+    }
+    // The bars cover as much of the plot as their counts say, also when each is narrower than
+    // a pixel.
+    void barsShowAtAnyCount() {
+        QFETCH(int, bins);
+        // Skewed, as measurements often are: most values crowd into few bins near 0.
+        QStringList lines;
+        for (int i = 0; i < 4000; ++i)
+            lines << QString::number(std::exp(3 + 3.0 * ((i * 7919) % 4000) / 4000.0 - 1.5), 'g',
+                                     6);
+        lines << "2600";
+        frm->MemoInput->SetLines(lines);
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            a->SpinBins->setValue(bins);
+            QCoreApplication::processEvents();
+            QChart* chart = a->ChartHistogram->chart();
+            const QRectF plot = chart->plotArea();
+            auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).constFirst());
+            QVERIFY(y);
+            const Histogram& h = a->ShownHistogram();
+            double expected = 0;
+            for (std::int64_t c : h.counts)
+                expected +=
+                    double(c) / double(h.counts.size()) * plot.width() * plot.height() / y->max();
+            const QColor bar = SeriesOf<QBarSeries>(a->ChartHistogram)->barSets()[0]->color();
+            const QImage image = a->ChartHistogram->grab().toImage();
+            const QRect inside = plot.toAlignedRect().intersected(image.rect());
+            double covered = 0;
+            for (int py = inside.top(); py <= inside.bottom(); ++py)
+                for (int px = inside.left(); px <= inside.right(); ++px) {
+                    const QColor c = image.pixelColor(px, py);
+                    // The share of the bar colour over the white plot and its grey lines.
+                    covered +=
+                        std::clamp(double(c.blue() - c.red()) / (bar.blue() - bar.red()), 0.0, 1.0);
+                }
+            QVERIFY2(covered > 0.7 * expected && covered < 1.3 * expected,
+                     qPrintable(QStringLiteral("%1 of %2").arg(covered).arg(expected)));
         }));
     }
 
