@@ -1,16 +1,11 @@
 #include "elec/UFrmForcePicture.h"
 
 #include "elec/ForcePicture.h"
-#include "platform/Application.h"
 #include "platform/NumText.h"
-#include "platform/PictureFile.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -288,21 +283,7 @@ TFrmForcePicture::TFrmForcePicture(QWidget* owner) : CompanionWindow(owner) {
     setObjectName(QStringLiteral("FrmForcePicture"));
     setWindowTitle(QStringLiteral("图示Diagram"));
     Picture = new ForcePictureView(this);
-    BtnSavePicture = new QPushButton(QStringLiteral("保存图像Save Picture"), this);
-    BtnSavePicture->setObjectName(QStringLiteral("BtnSavePicture"));
-    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnSavePicture);
-    buttons->addWidget(BtnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Picture, 1);
-    layout->addLayout(buttons);
-
-    ConnectGuarded(BtnSavePicture, &QPushButton::clicked, this,
-                   [this] { SavePictureAs(Picture, this, QStringLiteral("ForcePicture")); });
-    ConnectGuarded(BtnClose, &QPushButton::clicked, this, [this] { close(); });
+    ShowsPicture(Picture, QStringLiteral("ForcePicture"));
     resize(760, 600);
 }
 

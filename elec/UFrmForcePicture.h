@@ -60,6 +60,4 @@ public:
     void ShowPicture(const ElecState& computed, const ForcePictureTexts& texts);
 
     ForcePictureView* Picture;
-    QPushButton* BtnSavePicture;
-    QPushButton* BtnClose;
 };

@@ -1,20 +1,15 @@
 #include "particle/UFrmMotionPlot.h"
 
 #include "particle/MotionPlot.h"
-#include "platform/Application.h"
 #include "platform/NumText.h"
-#include "platform/PictureFile.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
-#include <QPushButton>
 #include <QScatterSeries>
-#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -189,21 +184,7 @@ TFrmMotionPlot::TFrmMotionPlot(QWidget* owner) : CompanionWindow(owner) {
     grid->addWidget(ChartPath, 1, 0);
     grid->addWidget(LblValues, 1, 1);
 
-    BtnSavePicture = new QPushButton(QStringLiteral("保存图像Save Picture"), this);
-    BtnSavePicture->setObjectName(QStringLiteral("BtnSavePicture"));
-    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnSavePicture);
-    buttons->addWidget(BtnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Picture, 1);
-    layout->addLayout(buttons);
-
-    ConnectGuarded(BtnSavePicture, &QPushButton::clicked, this,
-                   [this] { SavePictureAs(Picture, this, QStringLiteral("MotionPlot")); });
-    ConnectGuarded(BtnClose, &QPushButton::clicked, this, [this] { close(); });
+    ShowsPicture(Picture, QStringLiteral("MotionPlot"));
     resize(1000, 760);
 }
 

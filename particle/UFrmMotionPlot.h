@@ -30,8 +30,6 @@ public:
     QChartView* ChartVelocity;
     QChartView* ChartPath;
     QLabel* LblValues;
-    QPushButton* BtnSavePicture;
-    QPushButton* BtnClose;
 
 private:
     static void Replace(QChartView* view, QChart* chart);

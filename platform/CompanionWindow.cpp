@@ -1,15 +1,37 @@
 #include "platform/CompanionWindow.h"
 
+#include "platform/Application.h"
+#include "platform/PictureFile.h"
 #include "platform/ScreenFit.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 CompanionWindow::CompanionWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     if (owner)
         owner->installEventFilter(this);
+}
+
+void CompanionWindow::ShowsPicture(QWidget* picture, const QString& baseName) {
+    BtnSavePicture = new QPushButton(QStringLiteral("保存图像Save Picture"), this);
+    BtnSavePicture->setObjectName(QStringLiteral("BtnSavePicture"));
+    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnSavePicture);
+    buttons->addWidget(BtnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picture, 1);
+    layout->addLayout(buttons);
+
+    ConnectGuarded(BtnSavePicture, &QPushButton::clicked, this,
+                   [this, picture, baseName] { SavePictureAs(picture, this, baseName); });
+    ConnectGuarded(BtnClose, &QPushButton::clicked, this, [this] { close(); });
 }
 
 bool CompanionWindow::eventFilter(QObject* watched, QEvent* event) {

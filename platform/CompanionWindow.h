@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QPushButton;
 class QScrollArea;
 
 // A window of its own that belongs to another one (a plot beside the dialog it came from): it
@@ -17,7 +18,15 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Set by ShowsPicture.
+    QPushButton* BtnSavePicture = nullptr;
+    QPushButton* BtnClose = nullptr;
+
 protected:
+    // Lays the window out as 'picture' over a row of "保存图像Save Picture" (PNG or SVG, offered
+    // as 'baseName') and "关闭&Close".
+    void ShowsPicture(QWidget* picture, const QString& baseName);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
