@@ -43,41 +43,21 @@ void ModalForm::SetClientSize(int width, int height) {
     setFixedSize(designed_);
 }
 
-void ModalForm::MoveContent(QWidget* from, QWidget* to) {
-    // Same window, so the focus chain and the tab order stay as they were.
-    for (QWidget* child : from->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child == fitArea_ || child->isWindow())
-            continue;
-        const bool shown = child->isVisibleTo(from);
-        child->setParent(to);
-        child->setVisible(shown);
-    }
-}
-
 void ModalForm::FitToScreen() {
     if (designed_.isEmpty())
         return;
     const QSize room = RoomOnScreen(this);
     if (designed_.width() <= room.width() && designed_.height() <= room.height()) {
         if (fitArea_) {
-            MoveContent(fitArea_->widget(), this);
+            MoveChildren(fitArea_->widget(), this);
             delete fitArea_;
             fitArea_ = nullptr;
         }
         setFixedSize(designed_);
         return;
     }
-    if (!fitArea_) {
-        fitArea_ = new QScrollArea(this);
-        fitArea_->setObjectName(QStringLiteral("FitArea"));
-        fitArea_->setFrameShape(QFrame::NoFrame);
-        fitArea_->setFocusPolicy(Qt::NoFocus);
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("FitContent"));
-        MoveContent(this, content);
-        fitArea_->setWidget(content);
-        KeepFocusInView(fitArea_);
-    }
+    if (!fitArea_)
+        fitArea_ = MoveIntoFitArea(this);
     fitArea_->widget()->setFixedSize(designed_);
     // A scroll bar along one side takes room from the other, which may then need one too.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
