@@ -110,10 +110,10 @@ void ModalForm::showEvent(QShowEvent* event) {
         for (QPushButton* push : findChildren<QPushButton*>())
             push->setAutoDefault(false);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            // A window as large as the screen keeps its title bar on it.
             const QRect avail = screen->availableGeometry();
+            QRect frame = frameGeometry();
+            frame.moveCenter(avail.center());
+            // A window as large as the screen keeps its title bar on it.
             frame.moveTop(qMax(frame.top(), avail.top()));
             frame.moveLeft(qMax(frame.left(), avail.left()));
             move(frame.topLeft());
