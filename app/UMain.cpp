@@ -82,6 +82,16 @@ const MenuRow kHelpRows[] = {
     {&TFrmMain::MnuAbout, "MnuAbout", "关于本软件&About", &TFrmMain::MnuAboutClick},
 };
 
+// Opens with the desktop's program; when that fails, a box names what could not be opened.
+void OpenOnDesktop(QObject* context, const QUrl& url, const QString& what, const QString& chinese,
+                   const QString& english) {
+    ShellOpen(url, context, [what, chinese, english] {
+        ShowMessageBox({QStringLiteral("系统提示System Hint"),
+                        chinese + what + QStringLiteral("\r\n") + english + what,
+                        MsgIcon::Warning});
+    });
+}
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent)
@@ -295,22 +305,14 @@ void TFrmMain::MnuContentClick() {
         ShowMessageBox({QStringLiteral("系统提示System Hint"), warning, MsgIcon::Warning});
         return;
     }
-    ShellOpen(QUrl::fromLocalFile(found), this, [found] {
-        ShowMessageBox({QStringLiteral("系统提示System Hint"),
-                        QStringLiteral("桌面无法打开帮助文件") + found + QStringLiteral("\r\n") +
-                            QStringLiteral("The desktop could not open the help file ") + found,
-                        MsgIcon::Warning});
-    });
+    OpenOnDesktop(this, QUrl::fromLocalFile(found), found, QStringLiteral("桌面无法打开帮助文件"),
+                  QStringLiteral("The desktop could not open the help file "));
 }
 
 void TFrmMain::MnuWebClick() {
     const QString address = QString::fromLatin1(WebPageAddress);
-    ShellOpen(QUrl(address), this, [address] {
-        ShowMessageBox({QStringLiteral("系统提示System Hint"),
-                        QStringLiteral("桌面无法打开网址") + address + QStringLiteral("\r\n") +
-                            QStringLiteral("The desktop could not open the web address ") + address,
-                        MsgIcon::Warning});
-    });
+    OpenOnDesktop(this, QUrl(address), address, QStringLiteral("桌面无法打开网址"),
+                  QStringLiteral("The desktop could not open the web address "));
 }
 
 void TFrmMain::MnuAboutClick() {

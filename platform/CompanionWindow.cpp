@@ -54,25 +54,11 @@ void CompanionWindow::FitToScreen() {
         if (least.width() > room.width() || least.height() > room.height()) {
             // The laid-out content moves as a whole into a resizing scroll area: where there is
             // room it fills the window as before, where there is not it keeps its smallest size.
-            auto* content = new QWidget;
-            content->setObjectName(QStringLiteral("FitContent"));
-            content->setLayout(layout());
-            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (!child->isWindow() && child != content) {
-                    const bool shown = child->isVisibleTo(this);
-                    child->setParent(content);
-                    child->setVisible(shown);
-                }
-            fitArea_ = new QScrollArea;
-            fitArea_->setObjectName(QStringLiteral("FitArea"));
-            fitArea_->setFrameShape(QFrame::NoFrame);
-            fitArea_->setFocusPolicy(Qt::NoFocus);
+            fitArea_ = MoveIntoFitArea(this);
             fitArea_->setWidgetResizable(true);
-            fitArea_->setWidget(content);
             auto* frame = new QVBoxLayout(this);
             frame->setContentsMargins(0, 0, 0, 0);
             frame->addWidget(fitArea_);
-            KeepFocusInView(fitArea_);
         }
     }
     resize(size().boundedTo(room));

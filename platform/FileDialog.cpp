@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 FileDialog::Responder& TestResponder() {
     static FileDialog::Responder responder;
@@ -45,6 +47,18 @@ QStringList FileDialog::ShownFilters() const {
     return names;
 }
 
+int FileDialog::EntryOf(const QString& filter) const {
+    // Qt names the entry as it shows it: with its patterns, or (details hidden) the name alone.
+    const qsizetype full = QtFilters().indexOf(filter);
+    if (full >= 0)
+        return int(full) + 1;
+    const QStringList names = ShownFilters();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].simplified() == filter.simplified())
+            return int(i) + 1;
+    return 0;
+}
+
 QString FileDialog::WithDefaultExt(const QString& path) const {
     // The rule of the real dialog: only a file name without any dot gets the extension.
     const QString ext = ExtForFilter(filterIndex_);
@@ -65,7 +79,6 @@ bool FileDialog::Execute(QWidget* parent) {
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // The open dialog takes a name that does not exist; loading then reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultExt_);
     // The names carry their patterns already ("所有文件(*.*)"), and Qt's own part holds what
     // really matches ("*": files without extension too), so only the names are shown.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -78,32 +91,13 @@ bool FileDialog::Execute(QWidget* parent) {
     // Choosing "SVG (*.svg)" makes a typed name a .svg file, not one of the default extension.
     dialog.setDefaultSuffix(ExtForFilter(filterIndex_));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [this, &dialog, filters](const QString& filter) {
-                         // The signal names the entry as shown: with or without its patterns.
-                         const QString shown = filter.simplified();
-                         int entry = 0;
-                         for (qsizetype i = 0; i < filters.size() && entry == 0; ++i) {
-                             const QString f = filters[i].simplified();
-                             if (f == shown || f.startsWith(shown + QStringLiteral(" (")))
-                                 entry = int(i) + 1;
-                         }
-                         dialog.setDefaultSuffix(ExtForFilter(entry));
+                     [this, &dialog](const QString& filter) {
+                         dialog.setDefaultSuffix(ExtForFilter(EntryOf(filter)));
                      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName_ = dialog.selectedFiles().constFirst();
-    // With the details hidden, Qt's widget dialog answers with the shown name.
-    const QString chosen = dialog.selectedNameFilter();
-    qsizetype index = filters.indexOf(chosen);
-    if (index < 0) {
-        const QStringList names = ShownFilters();
-        for (qsizetype i = 0; i < names.size() && index < 0; ++i)
-            if (names[i].simplified() == chosen.simplified())
-                index = i;
-    }
-    filterIndex_ = int(index) + 1;
-    if (filterIndex_ < 1)
-        filterIndex_ = 1;
+    filterIndex_ = std::max(EntryOf(dialog.selectedNameFilter()), 1);
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
     static void SetResponderForTesting(Responder responder);
 
 private:
+    // The 1-based entry a filter name from Qt stands for, 0 for none.
+    int EntryOf(const QString& filter) const;
     QString WithDefaultExt(const QString& path) const;
 
     Kind kind_;

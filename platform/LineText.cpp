@@ -21,6 +21,12 @@ qint64& PieceSizeOverride() {
 
 constexpr qint64 kPieceSize = qint64(4) * 1024 * 1024;
 
+// No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside): a file beyond this holds
+// more than the memo takes.
+qint64 MaxFileBytes() {
+    return 4 * qint64(MemoCapacity()) + 4;
+}
+
 [[noreturn]] void ThrowCapacity() {
     throw Exception(QStringLiteral("Text exceeds memo capacity"));
 }
@@ -149,10 +155,9 @@ TextFileReader::TextFileReader(const QString& path) : path_(path) {
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         ThrowOpen();
     size_ = st.st_size;
-    // No encoding takes more than 4 bytes per UTF-16 unit (a BOM aside): a file beyond that is
-    // refused before any of it is read. Files that report less than they hold are stopped by the
+    // Refused before any of it is read; files that report less than they hold are stopped by the
     // same rule as they are read.
-    if (size_ > 4 * qint64(MemoCapacity()) + 4)
+    if (size_ > MaxFileBytes())
         ThrowCapacity();
     char head[4];
     ssize_t got;
@@ -225,7 +230,7 @@ void TextFileReader::ReadNext() {
     const QByteArrayView bytes(buffer_.constData(), qsizetype(got));
     if (got > 0) {
         done_ += got;
-        if (done_ > 4 * qint64(MemoCapacity()) + 4)
+        if (done_ > MaxFileBytes())
             ThrowCapacity();
         tail_.append(bytes.last(std::min<qsizetype>(4, bytes.size())));
         tail_ = tail_.right(4);

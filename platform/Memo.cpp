@@ -194,15 +194,11 @@ void Memo::LoadFromFile(const QString& path) {
     Show(reader.Take(), &progress, kReadShare);
 }
 
-bool Memo::Show(LineText&& text, WorkProgress* progress, double from) {
-    if (NeedsView(text)) {
+void Memo::Show(LineText&& text, WorkProgress* progress, double from) {
+    if (NeedsView(text))
         EnterView(std::make_unique<LineText>(std::move(text)));
-        return true;
-    }
-    if (!FillEditor(text.Text(), progress, from))
-        return false;
-    LeaveView();
-    return true;
+    else if (FillEditor(text.Text(), progress, from))
+        LeaveView();
 }
 
 // The text goes into a fresh document that is the control's own from the start: one handed to the
@@ -257,30 +253,30 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
         auto* column = new QVBoxLayout(panel_);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        bar_ = new QFrame(panel_);
-        bar_->setObjectName(QStringLiteral("LargeFileBar"));
-        bar_->setFrameShape(QFrame::StyledPanel);
-        bar_->setAutoFillBackground(true);
-        bar_->setBackgroundRole(QPalette::ToolTipBase);
+        auto* bar = new QFrame(panel_);
+        bar->setObjectName(QStringLiteral("LargeFileBar"));
+        bar->setFrameShape(QFrame::StyledPanel);
+        bar->setAutoFillBackground(true);
+        bar->setBackgroundRole(QPalette::ToolTipBase);
         // The bar keeps the window's font when Setup Font changes the text's.
         if (parentWidget())
-            bar_->setFont(parentWidget()->font());
-        auto* row = new QHBoxLayout(bar_);
+            bar->setFont(parentWidget()->font());
+        auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(4, 2, 2, 2);
-        barLabel_ = new QLabel(kBarText, bar_);
-        barLabel_->setObjectName(QStringLiteral("LargeFileLabel"));
-        barLabel_->setForegroundRole(QPalette::ToolTipText);
+        auto* barLabel = new QLabel(kBarText, bar);
+        barLabel->setObjectName(QStringLiteral("LargeFileLabel"));
+        barLabel->setForegroundRole(QPalette::ToolTipText);
         // The button always shows whole; a narrow memo cuts the notice instead.
-        barLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        barLabel_->setToolTip(kBarText);
-        editButton_ = new QPushButton(kEditText, bar_);
+        barLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        barLabel->setToolTip(kBarText);
+        editButton_ = new QPushButton(kEditText, bar);
         editButton_->setObjectName(QStringLiteral("BtnMakeEditable"));
-        row->addWidget(barLabel_, 1);
+        row->addWidget(barLabel, 1);
         row->addWidget(editButton_);
         view_ = new LargeTextView(panel_);
         view_->setObjectName(QStringLiteral("LargeFileView"));
         view_->setAccessibleName(objectName());
-        column->addWidget(bar_);
+        column->addWidget(bar);
         column->addWidget(view_, 1);
         ConnectGuarded(editButton_, &QPushButton::clicked, this, [this] { MakeEditable(); });
         // Made after the window's other controls, they would come last in its tab order.

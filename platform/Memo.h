@@ -11,8 +11,6 @@
 
 class LargeTextView;
 class LineText;
-class QFrame;
-class QLabel;
 class QPushButton;
 class WorkProgress;
 
@@ -65,8 +63,8 @@ protected:
 private:
     void WatchDocument();
     static bool NeedsView(const LineText& text);
-    // Puts the text in the form it needs; false when cancelled.
-    bool Show(LineText&& text, WorkProgress* progress, double from);
+    // Puts the text in the form it needs; a cancel leaves the control as it was.
+    void Show(LineText&& text, WorkProgress* progress, double from);
     void EnterView(std::unique_ptr<LineText> text);
     void LeaveView();
     bool FillEditor(QStringView text, WorkProgress* progress, double from);
@@ -83,8 +81,6 @@ private:
 
     std::unique_ptr<LineText> large_;
     QWidget* panel_ = nullptr;
-    QFrame* bar_ = nullptr;
-    QLabel* barLabel_ = nullptr;
     QPushButton* editButton_ = nullptr;
     LargeTextView* view_ = nullptr;
     bool filling_ = false; // the editor is being filled under the view

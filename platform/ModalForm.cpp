@@ -43,41 +43,21 @@ void ModalForm::SetClientSize(int width, int height) {
     setFixedSize(designed_);
 }
 
-void ModalForm::MoveContent(QWidget* from, QWidget* to) {
-    // Same window, so the focus chain and the tab order stay as they were.
-    for (QWidget* child : from->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child == fitArea_ || child->isWindow())
-            continue;
-        const bool shown = child->isVisibleTo(from);
-        child->setParent(to);
-        child->setVisible(shown);
-    }
-}
-
 void ModalForm::FitToScreen() {
     if (designed_.isEmpty())
         return;
     const QSize room = RoomOnScreen(this);
     if (designed_.width() <= room.width() && designed_.height() <= room.height()) {
         if (fitArea_) {
-            MoveContent(fitArea_->widget(), this);
+            MoveChildren(fitArea_->widget(), this);
             delete fitArea_;
             fitArea_ = nullptr;
         }
         setFixedSize(designed_);
         return;
     }
-    if (!fitArea_) {
-        fitArea_ = new QScrollArea(this);
-        fitArea_->setObjectName(QStringLiteral("FitArea"));
-        fitArea_->setFrameShape(QFrame::NoFrame);
-        fitArea_->setFocusPolicy(Qt::NoFocus);
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("FitContent"));
-        MoveContent(this, content);
-        fitArea_->setWidget(content);
-        KeepFocusInView(fitArea_);
-    }
+    if (!fitArea_)
+        fitArea_ = MoveIntoFitArea(this);
     fitArea_->widget()->setFixedSize(designed_);
     // A scroll bar along one side takes room from the other, which may then need one too.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -130,10 +110,10 @@ void ModalForm::showEvent(QShowEvent* event) {
         for (QPushButton* push : findChildren<QPushButton*>())
             push->setAutoDefault(false);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            // A window as large as the screen keeps its title bar on it.
             const QRect avail = screen->availableGeometry();
+            QRect frame = frameGeometry();
+            frame.moveCenter(avail.center());
+            // A window as large as the screen keeps its title bar on it.
             frame.moveTop(qMax(frame.top(), avail.top()));
             frame.moveLeft(qMax(frame.left(), avail.left()));
             move(frame.topLeft());

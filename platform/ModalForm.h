@@ -46,7 +46,6 @@ protected:
 private:
     void BindResult(QAbstractButton* button, int result, bool isDefault);
     void FitToScreen();
-    void MoveContent(QWidget* from, QWidget* to);
 
     QAbstractButton* cancelButton_ = nullptr;
     QSize designed_;

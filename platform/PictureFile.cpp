@@ -2,13 +2,14 @@
 
 #include "platform/Exception.h"
 #include "platform/FileDialog.h"
+#include "platform/TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QWidget>
 
@@ -27,12 +28,14 @@ bool IsSvg(const QString& path) {
 void SavePicture(QWidget* picture, const QString& path) {
     if (!picture || picture->width() <= 0 || picture->height() <= 0)
         CannotCreate(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        CannotCreate(path);
+    // Drawn in memory and written as a whole as the text files are, so a pipe or a device at the
+    // path is left alone and a hard-linked file or one in a folder we cannot write is kept.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (IsSvg(path)) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(picture->size());
         svg.setViewBox(picture->rect());
         svg.setResolution(picture->logicalDpiX());
@@ -44,11 +47,12 @@ void SavePicture(QWidget* picture, const QString& path) {
         painter.end();
     } else {
         const QPixmap pixmap = picture->grab();
-        QImageWriter writer(&file, "png");
+        QImageWriter writer(&buffer, "png");
         if (pixmap.isNull() || !writer.write(pixmap.toImage()))
             CannotCreate(path);
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
+    buffer.close();
+    if (!WriteWholeFile(path, bytes))
         CannotCreate(path);
 }
 

@@ -7,7 +7,8 @@ class QWidget;
 // Pictures of charts and diagrams, saved as the user sees them.
 
 // Writes the widget's picture to path: SVG (vector, through QSvgGenerator) when the path ends in
-// ".svg", else PNG (QWidget::grab). The write is atomic: a failed save leaves an old file whole.
+// ".svg", else PNG (QWidget::grab). Written by WriteWholeFile (TextFile.h): a failed save leaves
+// an old file whole, and a path that is no regular file is refused and left untouched.
 // Throws Exception("Cannot create file %1").
 void SavePicture(QWidget* picture, const QString& path);
 

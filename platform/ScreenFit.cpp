@@ -1,6 +1,7 @@
 #include "platform/ScreenFit.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,4 +56,29 @@ QSize RoomOnScreen(QWidget* window) {
 void KeepFocusInView(QScrollArea* area) {
     QObject::connect(qApp, &QApplication::focusChanged, area,
                      [area](QWidget*, QWidget* now) { BringIntoView(area, now); });
+}
+
+void MoveChildren(QWidget* from, QWidget* to) {
+    for (QWidget* child : from->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const bool shown = child->isVisibleTo(from);
+        child->setParent(to);
+        child->setVisible(shown);
+    }
+}
+
+QScrollArea* MoveIntoFitArea(QWidget* window) {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("FitContent"));
+    if (QLayout* layout = window->layout())
+        content->setLayout(layout);
+    MoveChildren(window, content);
+    auto* area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("FitArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidget(content);
+    KeepFocusInView(area);
+    return area;
 }

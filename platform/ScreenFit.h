@@ -14,3 +14,11 @@ QSize RoomOnScreen(QWidget* window);
 // fits, else its top left corner (Qt's own ensureWidgetVisible brings only an edit's cursor into
 // view, which can leave most of a small edit outside).
 void KeepFocusInView(QScrollArea* area);
+
+// Moves the children of 'from' that are no windows into 'to', each as visible as it was.
+void MoveChildren(QWidget* from, QWidget* to);
+
+// A scroll area, child of 'window', that takes over the window's content: its children that are no
+// windows (in a widget named "FitContent") and its layout, if it has one. It has no frame, takes no
+// focus and keeps the focused control in view; the caller places it.
+QScrollArea* MoveIntoFitArea(QWidget* window);

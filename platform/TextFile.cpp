@@ -112,72 +112,49 @@ private:
     int fd_;
 };
 
-enum class ReadResult { Ok, Refused, TooLarge };
-
-// Reads in pieces so that 'tooLarge' can stop the read early; it sees the bytes read so far.
+// Read in pieces, so that a file that grows as it is read stops at the bound.
 constexpr qsizetype kReadPiece = qsizetype(8) * 1024 * 1024;
 
-template <typename TooLarge>
-ReadResult ReadRegular(const QString& path, qsizetype maxBytes, QByteArray& out,
-                       TooLarge tooLarge) {
+} // namespace
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes) {
     Fd fd(OpenRegularFileForReading(path));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
-        return ReadResult::Refused;
+        return std::nullopt;
     // The reported size is a first guess only: files in /proc report 0, others grow as we read.
     const qsizetype guess = std::min<qint64>(std::max<qint64>(st.st_size, 16 * 1024), maxBytes);
     QByteArray bytes(guess + 1, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
-        if (used == bytes.size()) {
-            if (used > maxBytes)
-                return ReadResult::TooLarge;
+        if (used == bytes.size())
             bytes.resize(std::min(2 * bytes.size(), maxBytes + 1));
-        }
         const qsizetype want = std::min(bytes.size() - used, kReadPiece);
         const ssize_t got = ::read(fd.get(), bytes.data() + used, std::size_t(want));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return ReadResult::Refused;
+            return std::nullopt;
         if (got == 0)
             break;
         used += got;
-        if (used > maxBytes || tooLarge(QByteArrayView(bytes.constData(), used)))
-            return ReadResult::TooLarge;
+        if (used > maxBytes)
+            return std::nullopt;
     }
     bytes.truncate(used);
-    out = std::move(bytes);
-    return ReadResult::Ok;
-}
-
-LineText ReadLines(const QString& path) {
-    TextFileReader reader(path);
-    while (!reader.AtEnd())
-        reader.ReadNext();
-    return reader.Take();
-}
-
-} // namespace
-
-std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes) {
-    QByteArray bytes;
-    if (ReadRegular(path, maxBytes, bytes, [](QByteArrayView) { return false; }) != ReadResult::Ok)
-        return std::nullopt;
     return bytes;
 }
 
 QStringList LoadLinesFromFile(const QString& path) {
-    const LineText text = ReadLines(path);
+    TextFileReader reader(path);
+    while (!reader.AtEnd())
+        reader.ReadNext();
+    const LineText text = reader.Take();
     QStringList lines;
     lines.reserve(text.LineCount());
     for (qsizetype i = 0; i < text.LineCount(); ++i)
         lines.append(text.Line(i).toString());
     return lines;
-}
-
-QString LoadMemoTextFromFile(const QString& path) {
-    return ReadLines(path).Text().toString();
 }
 
 void SaveLinesToFile(const QString& path, const QStringList& lines) {

@@ -20,12 +20,9 @@ inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
 qsizetype MemoCapacity();
 void SetMemoCapacityForTesting(qsizetype capacity);
 
-// Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").
+// Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity"). The memos
+// read the same way without a string per line, piece by piece (TextFileReader, LineText.h).
 QStringList LoadLinesFromFile(const QString& path);
-
-// The same lines as one text the way a memo holds them: each line followed by '\n'. Same rules
-// and errors as LoadLinesFromFile, without a string per line (large inputs load in one piece).
-QString LoadMemoTextFromFile(const QString& path);
 
 // Throws Exception("Cannot create file %s"), the file left as it was.
 void SaveLinesToFile(const QString& path, const QStringList& lines);

@@ -11,8 +11,8 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT-DIR ICON-NAME\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s OUTPUT-DIR ICON-NAME PNG-SIZE...\n", argv[0]);
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -20,7 +20,14 @@ int main(int argc, char* argv[]) {
     if (!out.mkpath(QStringLiteral(".")))
         return 1;
 
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The sizes come from the build, which installs what it asked for.
+    for (int i = 3; i < argc; ++i) {
+        bool ok = false;
+        const int size = QString::fromLatin1(argv[i]).toInt(&ok);
+        if (!ok || size <= 0) {
+            std::fprintf(stderr, "not a size: %s\n", argv[i]);
+            return 2;
+        }
         const QString path = out.filePath(QStringLiteral("%1-%2.png").arg(name).arg(size));
         if (!ProgramImage(size).save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A picture with a known look: white, and a red square in its top-left quarter.
@@ -78,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString path = fx.TempPath(name);
         WriteBytes(path, "old picture");
-        QWidget empty; // nothing to draw: the save fails after the file was opened
+        QWidget empty; // nothing to draw: the save fails
         empty.resize(0, 0);
         try {
             SavePicture(&empty, path);
@@ -87,6 +90,41 @@ private Q_SLOTS:
             QCOMPARE(e.Message(), QStringLiteral("Cannot create file %1").arg(path));
         }
         QCOMPARE(ReadBytes(path), QByteArray("old picture"));
+    }
+
+    // Whatever stands at the path and is no regular file stays as it is; a file with another
+    // name keeps it, the new picture seen through both.
+    void saveKeepsWhatIsAtThePath_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("named pipe, png") << "fifo.png" << true;
+        QTest::newRow("named pipe, svg") << "fifo.svg" << true;
+        QTest::newRow("hard-linked file") << "linked.png" << false;
+    }
+    void saveKeepsWhatIsAtThePath() {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        const QString path = fx.TempPath(name);
+        const QByteArray native = QFile::encodeName(path);
+        const QString other = fx.TempPath("other name");
+        if (refused) {
+            QVERIFY(mkfifo(native.constData(), 0666) == 0);
+        } else {
+            WriteBytes(path, "old picture");
+            QVERIFY(link(native.constData(), QFile::encodeName(other).constData()) == 0);
+        }
+        const Deadline deadline("a picture save");
+        const QString error = ErrorOf([&] { SavePicture(&swatch, path); });
+        struct stat st {};
+        QVERIFY(lstat(native.constData(), &st) == 0);
+        if (refused) {
+            QCOMPARE(error, QStringLiteral("Cannot create file %1").arg(path));
+            QVERIFY(S_ISFIFO(st.st_mode));
+        } else {
+            QCOMPARE(error, QString());
+            QCOMPARE(st.st_nlink, nlink_t(2));
+            QCOMPARE(QImage(other).pixelColor(10, 10), QColor(255, 0, 0));
+        }
     }
 
     void missingFolderIsReported() {

@@ -1,4 +1,5 @@
 #include "platform/Exception.h"
+#include "platform/LineText.h"
 #include "platform/MemoText.h"
 #include "platform/TextFile.h"
 #include "tests/support/TestFiles.h"
@@ -193,7 +194,7 @@ void TestTextFile::cannotOpen() {
     Make(target, path);
     const Deadline deadline("a load");
     QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Cannot open file " + path);
-    QCOMPARE(ErrorOf([&] { LoadMemoTextFromFile(path); }), "Cannot open file " + path);
+    QCOMPARE(ErrorOf([&] { TextFileReader reader(path); }), "Cannot open file " + path);
     QVERIFY(!ReadRegularFile(path, 100));
 }
 
