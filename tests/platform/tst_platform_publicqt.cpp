@@ -13,12 +13,12 @@ class TestPublicQt : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void noPrivateIncludeInSources();
-    void noPrivateIncludePathInBuild();
+    void sourcesIncludeOnlyPublicHeaders();
+    void buildSearchesOnlyPublicIncludeFolders();
 };
 
 // Every source and header of the project, the build folders aside.
-void TestPublicQt::noPrivateIncludeInSources() {
+void TestPublicQt::sourcesIncludeOnlyPublicHeaders() {
     const QRegularExpression privateInclude(
         QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]*(/private/|_p\.h)[^>"]*)[>"])"),
         QRegularExpression::MultilineOption);
@@ -44,7 +44,7 @@ void TestPublicQt::noPrivateIncludeInSources() {
 }
 
 // A Qt6::*Private target adds Qt's versioned include folders (QtGui/6.4.2 and the like).
-void TestPublicQt::noPrivateIncludePathInBuild() {
+void TestPublicQt::buildSearchesOnlyPublicIncludeFolders() {
     QFile file(QStringLiteral(QUIRZA_COMPILE_COMMANDS));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QJsonArray commands = QJsonDocument::fromJson(file.readAll()).array();
