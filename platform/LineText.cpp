@@ -1,17 +1,14 @@
 #include "platform/LineText.h"
 
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 qint64& PieceSizeOverride() {
@@ -150,30 +147,23 @@ void TextFileReader::ThrowOpen() const {
 }
 
 TextFileReader::TextFileReader(const QString& path) : path_(path) {
-    fd_ = OpenRegularFileForReading(path);
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    file_ = std::make_unique<fsys::ReadFile>(path);
+    size_ = file_->Size();
+    if (!file_->IsOpen() || size_ < 0)
         ThrowOpen();
-    size_ = st.st_size;
     // Refused before any of it is read; files that report less than they hold are stopped by the
     // same rule as they are read.
     if (size_ > MaxFileBytes())
         ThrowCapacity();
     char head[4];
-    ssize_t got;
-    do
-        got = ::pread(fd_, head, sizeof head, 0);
-    while (got < 0 && errno == EINTR);
+    const qint64 got = file_->ReadAt(head, sizeof head, 0);
     if (got < 0)
         ThrowOpen();
     const auto bom = QStringConverter::encodingForData(QByteArrayView(head, got));
     Start(bom ? Mode::Bom : Mode::Utf8, bom);
 }
 
-TextFileReader::~TextFileReader() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+TextFileReader::~TextFileReader() = default;
 
 void TextFileReader::Start(Mode mode, std::optional<QStringConverter::Encoding> bom) {
     mode_ = mode;
@@ -221,10 +211,7 @@ void TextFileReader::ReadNext() {
         return;
     const qint64 piece = PieceSizeOverride() > 0 ? PieceSizeOverride() : kPieceSize;
     buffer_.resize(qsizetype(piece));
-    ssize_t got;
-    do
-        got = ::read(fd_, buffer_.data(), std::size_t(piece));
-    while (got < 0 && errno == EINTR);
+    const qint64 got = file_->Read(buffer_.data(), piece);
     if (got < 0)
         ThrowOpen();
     const QByteArrayView bytes(buffer_.constData(), qsizetype(got));
@@ -239,7 +226,7 @@ void TextFileReader::ReadNext() {
     const bool atEnd = got == 0;
     if (mode_ == Mode::Utf8 && (decoder_.hasError() || (atEnd && EndsInsideUtf8Sequence(tail_)))) {
         // Not UTF-8 after all: the whole file again, as GB18030.
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
+        if (!file_->Rewind())
             ThrowOpen();
         tail_.clear();
         Start(Mode::Fallback, std::nullopt);
