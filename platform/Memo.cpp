@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QTextBlock>
@@ -28,6 +29,10 @@ const QString kLoadingText = QStringLiteral("正在装入文件Loading the file.
 const QString kMakingEditableText = QStringLiteral("正在转为可编辑Making it editable...");
 // Reading takes this share of a load's progress, filling the editor the rest.
 constexpr double kReadShare = 0.7;
+// What the undo stack may hold of replaced documents: the newest always, older ones while they
+// stay within these bounds.
+constexpr std::size_t kMaxKeptSteps = 32;
+constexpr qsizetype kMaxKeptCharacters = qsizetype(32) * 1024 * 1024;
 } // namespace
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
@@ -44,6 +49,7 @@ void Memo::WatchDocument() {
     raw_.valid = false;
     connect(document(), &QTextDocument::contentsChange, this, [this] {
         raw_.valid = false;
+        Touch();
         // Text put into the editor from outside (setPlainText) replaces the view's.
         if (large_ && !filling_ && !document()->isEmpty())
             LeaveView();
@@ -127,23 +133,138 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
 void Memo::SetLines(const QStringList& lines) {
     const QString text = MemoTextFromLines(lines);
     LineText large = LineText::FromText(text);
-    if (NeedsView(large)) {
-        EnterView(std::make_unique<LineText>(std::move(large)));
-        return;
-    }
-    LeaveView();
-    setPlainText(text);
+    if (NeedsView(large))
+        Show(std::move(large), nullptr, 0);
+    else if (FillEditor(text, nullptr, 0))
+        LeaveView();
 }
 
 void Memo::Clear() {
-    LeaveView();
-    clear();
+    if (large_) {
+        // The editor under the view is empty already; the view's text is not kept.
+        LeaveView();
+        DropKept(redo_, 0);
+        return;
+    }
+    KeepReplaced(SwapDocument(NewDocument()));
+}
+
+QTextDocument* Memo::NewDocument() {
+    const QTextDocument* now = document();
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(now->defaultFont());
+    doc->setDocumentMargin(now->documentMargin());
+    doc->setDefaultTextOption(now->defaultTextOption());
+    return doc;
+}
+
+Memo::Kept Memo::SwapDocument(QTextDocument* doc) {
+    Kept old;
+    old.doc = document();
+    const QTextCursor cursor = textCursor();
+    old.anchor = cursor.anchor();
+    old.position = cursor.position();
+    disconnect(old.doc, nullptr, this, nullptr);
+    old.doc->setParent(this); // the control deletes a document it owns when it lets go of it
+    // A font chosen while the document was kept.
+    doc->setDefaultFont(old.doc->defaultFont());
+    setDocument(doc);
+    WatchDocument();
+    Touch();
+    return old;
+}
+
+void Memo::KeepReplaced(Kept&& old) {
+    DropKept(redo_, 0);
+    if (old.doc->isEmpty() && !old.doc->isUndoAvailable()) {
+        delete old.doc;
+        return;
+    }
+    undo_.push_back(std::move(old));
+    qsizetype characters = 0;
+    std::size_t keep = 0;
+    for (auto it = undo_.rbegin(); it != undo_.rend() && keep < kMaxKeptSteps; ++it, ++keep) {
+        characters += it->doc ? it->doc->characterCount() : 0;
+        if (keep > 0 && characters > kMaxKeptCharacters)
+            break;
+    }
+    DropKept(undo_, keep);
+}
+
+// Drops the oldest entries beyond the newest 'keep'.
+void Memo::DropKept(std::vector<Kept>& stack, std::size_t keep) {
+    if (stack.size() <= keep)
+        return;
+    const auto end = stack.end() - std::ptrdiff_t(keep);
+    for (auto it = stack.begin(); it != end; ++it)
+        delete it->doc;
+    stack.erase(stack.begin(), end);
+}
+
+Memo::Kept Memo::TakeContent() {
+    if (large_) {
+        HideView();
+        Kept kept;
+        kept.large = std::move(large_);
+        return kept;
+    }
+    return SwapDocument(NewDocument());
+}
+
+void Memo::PutContent(Kept&& kept) {
+    if (kept.large) {
+        EnterView(std::move(kept.large));
+        return;
+    }
+    delete SwapDocument(kept.doc).doc;
+    QTextCursor cursor(kept.doc);
+    cursor.setPosition(std::clamp(kept.anchor, 0, kept.doc->characterCount() - 1));
+    cursor.setPosition(std::clamp(kept.position, 0, kept.doc->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+bool Memo::CanUndo() const {
+    return (!large_ && document()->isUndoAvailable()) || !undo_.empty();
+}
+
+bool Memo::CanRedo() const {
+    return (!large_ && document()->isRedoAvailable()) || !redo_.empty();
+}
+
+void Memo::Undo() {
+    if (!large_ && document()->isUndoAvailable()) {
+        undo();
+        return;
+    }
+    if (undo_.empty())
+        return;
+    Kept back = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back(TakeContent());
+    PutContent(std::move(back));
+}
+
+void Memo::Redo() {
+    if (!large_ && document()->isRedoAvailable()) {
+        redo();
+        return;
+    }
+    if (redo_.empty())
+        return;
+    Kept next = std::move(redo_.back());
+    redo_.pop_back();
+    undo_.push_back(TakeContent());
+    PutContent(std::move(next));
 }
 
 void Memo::Add(const QString& text) {
     if (large_) {
         large_->Append(text);
         view_->TextChanged();
+        Touch();
         return;
     }
     // Only whether the text is empty or ends with a break matters to the rule, and only the new
@@ -157,6 +278,13 @@ void Memo::Add(const QString& text) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* event) {
+    // Past the editor's own history, the keys take back a replacement; in the view too.
+    const bool undo = event->matches(QKeySequence::Undo);
+    if ((undo || event->matches(QKeySequence::Redo)) && !isReadOnly()) {
+        undo ? Undo() : Redo();
+        event->accept();
+        return;
+    }
     // Shift+Enter would insert a line separator inside the paragraph: a break on screen that is
     // no line of the memo. Every typed break starts a line.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -168,6 +296,19 @@ void Memo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void Memo::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    for (QAction* action : menu->actions()) {
+        const bool undo = action->objectName() == QLatin1String("edit-undo");
+        if (!undo && action->objectName() != QLatin1String("edit-redo"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        action->setEnabled(undo ? CanUndo() : CanRedo());
+        ConnectGuarded(action, &QAction::triggered, this, [this, undo] { undo ? Undo() : Redo(); });
+    }
+    menu->exec(event->globalPos());
 }
 
 void Memo::resizeEvent(QResizeEvent* event) {
@@ -195,27 +336,33 @@ void Memo::LoadFromFile(const QString& path) {
 }
 
 void Memo::Show(LineText&& text, WorkProgress* progress, double from) {
-    if (NeedsView(text))
+    if (NeedsView(text)) {
+        // The editor's content is kept for undo, the view's is not.
+        if (!large_)
+            KeepReplaced(SwapDocument(NewDocument()));
+        DropKept(redo_, 0);
         EnterView(std::make_unique<LineText>(std::move(text)));
-    else if (FillEditor(text.Text(), progress, from))
+    } else if (FillEditor(text.Text(), progress, from)) {
         LeaveView();
+    }
 }
 
 // The text goes into a fresh document that is the control's own from the start: one handed to the
 // control when full would get a layout object for each of its lines at once. The old document is
-// kept aside until the end, so a cancel puts it back as it was.
+// kept aside until the end, so a cancel puts it back as it was, and then goes on the undo stack.
 bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
-    QTextDocument* old = document();
-    disconnect(old, nullptr, this, nullptr);
-    old->setParent(this); // the control deletes a document it owns when it lets go of it
-    auto* doc = new QTextDocument(this);
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    doc->setDefaultFont(old->defaultFont());
-    doc->setDocumentMargin(old->documentMargin());
+    // The editor's scroll bars are back before the fill: a change of width afterwards would lay
+    // out every line again, with a layout object each.
+    const bool viewed = large_ != nullptr;
+    if (viewed) {
+        setHorizontalScrollBarPolicy(editorBars_.first);
+        setVerticalScrollBarPolicy(editorBars_.second);
+        panel_->raise();
+    }
+    QTextDocument* doc = NewDocument();
     doc->setUndoRedoEnabled(false);
     filling_ = true;
-    setDocument(doc);
-    WatchDocument();
+    Kept old = SwapDocument(doc);
     QTextCursor cursor(doc);
     constexpr qsizetype kPiece = qsizetype(256) * 1024;
     qsizetype pos = 0;
@@ -230,19 +377,20 @@ bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
         cursor.insertText(text.sliced(pos, end - pos).toString());
         pos = end;
         if (progress && !progress->Advance(from + (1 - from) * double(pos) / double(n))) {
-            disconnect(doc, nullptr, this, nullptr);
-            setDocument(old);
-            delete doc;
-            WatchDocument();
+            delete SwapDocument(old.doc).doc;
             filling_ = false;
+            if (viewed) {
+                setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            }
             return false;
         }
     }
     filling_ = false;
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
-    delete old;
     setTextCursor(QTextCursor(doc));
+    KeepReplaced(std::move(old));
     return true;
 }
 
@@ -287,9 +435,9 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
     const bool largeBefore = large_ != nullptr;
     large_ = std::move(text);
     view_->SetText(large_.get());
-    // The editor underneath holds nothing meanwhile.
-    clear();
-    // The editor's own scroll bars would stay above the panel.
+    Touch();
+    // The editor underneath holds nothing meanwhile (the caller took its document). Its own
+    // scroll bars would stay above the panel.
     if (!largeBefore) {
         editorBars_ = {horizontalScrollBarPolicy(), verticalScrollBarPolicy()};
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -306,13 +454,18 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
 void Memo::LeaveView() {
     if (!large_)
         return;
+    HideView();
+    large_.reset();
+}
+
+void Memo::HideView() {
     const bool focused = view_->hasFocus();
     setFocusProxy(nullptr);
     panel_->hide();
     setHorizontalScrollBarPolicy(editorBars_.first);
     setVerticalScrollBarPolicy(editorBars_.second);
     view_->SetText(nullptr);
-    large_.reset();
+    Touch();
     if (focused)
         setFocus();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class LargeTextView;
 class LineText;
@@ -37,6 +38,10 @@ public:
     // false; lines past the end are not visited. Returns how many were visited. The views hold
     // only during the call, and the control must not change while it runs.
     int ForEachLine(int first, int count, const std::function<bool(QStringView)>& visit) const;
+    // SetLines, Clear and LoadFromFile replace the content as one step that Undo() takes back
+    // (Ctrl+Z): the replaced document is kept whole, with its own undo history. A text shown in
+    // the large-file view is not kept when it is replaced, so that a second copy of a file of
+    // millions of lines never stays in memory; an empty editor without history is not kept either.
     void SetLines(const QStringList& lines);
     void Clear();
     // The log's add rule (MemoText.h). In the view the lines are added to it: making a large log
@@ -47,6 +52,17 @@ public:
     // cancelled load leaves the control as it was.
     void LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
+
+    // The editor's undo and redo, then the replacements: what Ctrl+Z, Ctrl+Y and the context
+    // menu do.
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // Changes whenever the lines may have changed (edits, replacements, additions): a reader can
+    // reuse what it took from the lines while it stays the same.
+    quint64 Revision() const { return revision_; }
 
     bool IsLargeView() const { return large_ != nullptr; }
     LargeTextView* View() const { return view_; }
@@ -59,14 +75,35 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A content taken out of the control for undo or redo: an editor document (a child of the
+    // memo, with its cursor) or the view's text.
+    struct Kept {
+        QTextDocument* doc = nullptr;
+        std::unique_ptr<LineText> large;
+        int anchor = 0;
+        int position = 0;
+    };
+
     void WatchDocument();
+    QTextDocument* NewDocument();
+    // Puts 'doc' into the control; returns the document it held, still the memo's child.
+    Kept SwapDocument(QTextDocument* doc);
+    // The replaced document goes on the undo stack (or is deleted when there is nothing in it to
+    // bring back) and the redo stack is dropped.
+    void KeepReplaced(Kept&& old);
+    Kept TakeContent();
+    void PutContent(Kept&& kept);
+    void DropKept(std::vector<Kept>& stack, std::size_t keep);
+    void Touch() { ++revision_; }
     static bool NeedsView(const LineText& text);
     // Puts the text in the form it needs; a cancel leaves the control as it was.
     void Show(LineText&& text, WorkProgress* progress, double from);
     void EnterView(std::unique_ptr<LineText> text);
     void LeaveView();
+    void HideView();
     bool FillEditor(QStringView text, WorkProgress* progress, double from);
 
     // The document's text as ForEachLine last took it, and where its last call stopped.
@@ -78,6 +115,10 @@ private:
         qsizetype nextPos = 0;
     };
     mutable RawText raw_;
+
+    std::vector<Kept> undo_;
+    std::vector<Kept> redo_;
+    quint64 revision_ = 0;
 
     std::unique_ptr<LineText> large_;
     QWidget* panel_ = nullptr;

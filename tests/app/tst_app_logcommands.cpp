@@ -3,11 +3,13 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "platform/Printing.h"
+#include "stats/UFrmDyamTotal.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
@@ -58,6 +61,8 @@ private Q_SLOTS:
     void cleanup();
 
     void newTextEmptiesTheLog();
+    void replacementIsOneUndoStep_data();
+    void replacementIsOneUndoStep();
     void saveAndOpenRoundTrip();
     void gbkFileLoads();
     void cancelledDialogsChangeNothing();
@@ -120,6 +125,65 @@ void LogCommandsTest::newTextEmptiesTheLog() {
     QCOMPARE(main_->Memo->LineCount(), 0);
     QCOMPARE(main_->Memo->toPlainText(), QString());
     QVERIFY(fixture_->Messages().isEmpty());
+}
+
+// The commands that replace a list's text ask nothing, but Ctrl+Z brings the old text back and
+// Ctrl+Y the new one, in the log and in both lists of the statistics window.
+void LogCommandsTest::replacementIsOneUndoStep_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New Text") << "new";
+    QTest::newRow("Open Text") << "open";
+    QTest::newRow("statistics input Clear") << "input clear";
+    QTest::newRow("statistics input Load") << "input load";
+    QTest::newRow("statistics result Clear") << "output clear";
+    QTest::newRow("statistics result Load") << "output load";
+}
+
+void LogCommandsTest::replacementIsOneUndoStep() {
+    QFETCH(QString, command);
+    WriteBytes(Path("new.txt"), "new 1\r\nnew 2\r\n");
+    FileDialog::SetResponderForTesting(
+        [this](const FileDialog&) { return std::optional<QString>(Path("new.txt")); });
+    TFrmDyamTotal stats;
+    stats.show();
+    ::Memo* memo = command.startsWith("input")    ? stats.MemoInput
+                   : command.startsWith("output") ? stats.MemoOutput
+                                                  : main_->Memo;
+    memo->SetLines({"old 1", "old 2"});
+    memo->setFocus();
+    // Typed text is part of what comes back.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "typed");
+    const QStringList old = {"old 1", "old 2", "typed"};
+    QCOMPARE(memo->Lines(), old);
+
+    if (command == "new")
+        main_->MnuNewText->trigger();
+    else if (command == "open")
+        main_->MnuOpenText->trigger();
+    else if (command == "input clear")
+        stats.BtnClear->click();
+    else if (command == "input load")
+        stats.BtnLoadInput->click();
+    else if (command == "output clear")
+        stats.BitBtnClearOutput->click();
+    else
+        stats.BtnLoadOuput->click();
+    FileDialog::SetResponderForTesting({});
+    const QStringList replaced = command.endsWith("load") || command == "open"
+                                     ? QStringList{"new 1", "new 2"}
+                                     : QStringList{};
+    QCOMPARE(memo->Lines(), replaced);
+    QVERIFY(fixture_->Messages().isEmpty());
+
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->Lines(), old);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo->Lines(), replaced);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    // The typing before it is undone next, as in any editor.
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->Lines(), (QStringList{"old 1", "old 2"}));
 }
 
 void LogCommandsTest::saveAndOpenRoundTrip() {
@@ -226,8 +290,16 @@ void LogCommandsTest::fontDialogOpensOnTheLogsFont_data() {
 
 void LogCommandsTest::fontDialogOpensOnTheLogsFont() {
     QFETCH(QFont, logFont);
-    if (!logFont.family().isEmpty())
+    if (!logFont.family().isEmpty()) {
+        // A face the dialog can offer, not one the font engine makes up by slanting the upright.
+        const QStringList styles = QFontDatabase::styles(logFont.family());
+        QVERIFY2(QFontDatabase::italic(logFont.family(), QStringLiteral("Bold Italic")) &&
+                     styles.contains(QStringLiteral("Bold Italic")),
+                 qPrintable(logFont.family() + QStringLiteral(" has no bold italic face (") +
+                            styles.join(QStringLiteral(", ")) +
+                            QStringLiteral("): the install step installs fonts-dejavu-extra")));
         main_->Memo->setFont(logFont);
+    }
     const QFont before = main_->Memo->font();
     const QFontInfo really(before);
 

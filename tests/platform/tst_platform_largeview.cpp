@@ -51,6 +51,7 @@ private Q_SLOTS:
     void whichFormOpens_data();
     void whichFormOpens();
     void addClearAndSetLines();
+    void undoAcrossTheView();
     void switchToEditable();
     void cancelSwitchKeepsView();
     void switchBeyondEditorCapacity();
@@ -191,6 +192,35 @@ void TestLargeView::addClearAndSetLines() {
     memo.setPlainText(QStringLiteral("x\ny"));
     QVERIFY(!memo.IsLargeView());
     QCOMPARE(memo.Lines(), (QStringList{"x", "y"}));
+}
+
+// The editor's text replaced by a large one comes back with Ctrl+Z, also from the view; a viewed
+// text that is replaced is not kept, so Ctrl+Z then goes back to the editor's text before it.
+void TestLargeView::undoAcrossTheView() {
+    const QString path = fixture_.TempPath("in.txt");
+    WriteBytes(path, LargeFile("first\n", "\n", "last\n"));
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.SetLines({"small", "text"});
+    memo.LoadFromFile(path);
+    QVERIFY(memo.IsLargeView());
+    const int large = memo.LineCount();
+    memo.View()->setFocus();
+    QTest::keyClick(memo.View(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!memo.IsLargeView());
+    QCOMPARE(memo.Lines(), (QStringList{"small", "text"}));
+    QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(memo.IsLargeView());
+    QCOMPARE(memo.LineCount(), large);
+    QCOMPARE(memo.Line(large - 1), QStringLiteral("last"));
+
+    memo.LoadFromFile(path);
+    memo.Clear();
+    QVERIFY(memo.CanUndo());
+    memo.Undo();
+    QCOMPARE(memo.Lines(), (QStringList{"small", "text"}));
+    QVERIFY(!memo.CanUndo());
 }
 
 void TestLargeView::switchToEditable() {
