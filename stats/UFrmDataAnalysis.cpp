@@ -239,7 +239,11 @@ void TFrmDataAnalysis::DrawBoxPlot() {
             v.push_back(ticks.Shown(o));
         return v;
     }();
-    const std::vector<double> sideways = SpreadSideways(shown, markInValues, 0.4);
+    const double plotWidth = chart->plotArea().width() > 0
+                                 ? chart->plotArea().width()
+                                 : std::max(40, ChartBoxPlot->width() - 70);
+    const int columns = int(plotWidth * 0.8 / 5.5);
+    const std::vector<double> sideways = SpreadSideways(shown, markInValues, 0.4, columns);
     QList<QPointF> points;
     points.reserve(qsizetype(shown.size()));
     for (std::size_t i = 0; i < shown.size(); ++i)
