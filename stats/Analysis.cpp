@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -71,6 +73,10 @@ public:
         }
         partials_[kept] = x;
         count_ = kept + 1;
+    }
+    void Add(const ExactSum& other) {
+        for (std::size_t i = 0; i < other.count_; ++i)
+            Add(other.partials_[i]);
     }
     Wide Value() const {
         Wide sum = 0;
@@ -139,6 +145,30 @@ struct DoubleExtSum {
     Wide Value() const { return Wide(sum.hi) + Wide(sum.lo); }
 };
 
+// 'work' over consecutive pieces of the values, one result per piece in their order. Pieces have
+// a fixed size, so the results do not depend on the number of threads that share them.
+template <typename Result, typename Work>
+std::vector<Result> OverPieces(std::span<const double> values, const Work& work) {
+    constexpr std::size_t kPiece = std::size_t(1) << 16;
+    const std::size_t pieces = std::max<std::size_t>(1, (values.size() + kPiece - 1) / kPiece);
+    std::vector<Result> results(pieces);
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < pieces;)
+            results[i] =
+                work(values.subspan(i * kPiece, std::min(kPiece, values.size() - i * kPiece)));
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({pieces, std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread& t : helpers)
+        t.join();
+    return results;
+}
+
 // a + h (b - a), exactly, for an order statistic between two ranks.
 Wide Lerp(double a, double b, double h) {
     if (h == 0 || a == b)
@@ -177,13 +207,27 @@ std::optional<Summary> Summarize(std::span<double> values) {
     s.count = std::int64_t(n);
     const Wide wn = Wide(n);
 
+    // Both passes run over fixed pieces, on several threads for large inputs, and combine the
+    // pieces in their order: the same input gives the same sums to the last bit.
+    struct First {
+        ExactSum sum;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+    };
+    const std::vector<First> firsts = OverPieces<First>(values, [](std::span<const double> part) {
+        First f;
+        for (double x : part) {
+            f.sum.Add(x);
+            f.lo = std::min(f.lo, x);
+            f.hi = std::max(f.hi, x);
+        }
+        return f;
+    });
     ExactSum total;
-    double lo = values[0];
-    double hi = values[0];
-    for (double x : values) {
-        total.Add(x);
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const First& f : firsts) {
+        total.Add(f.sum);
+        lo = std::min(lo, f.lo);
+        hi = std::max(hi, f.hi);
     }
     const Wide mean = total.Value() / wn;
     // The deviations from the mean, each to about 128 bits (the mean carried as two extended
@@ -192,15 +236,29 @@ std::optional<Summary> Summarize(std::span<double> values) {
     const Ext meanLo = Ext(mean - Wide(meanHi));
     // The deviations' own sum is close to 0 and needs no extra width: it only takes out what
     // is left of the mean's rounding.
+    struct Second {
+        Ext d1 = 0;
+        DoubleExtSum d2, d3;
+    };
+    const std::vector<Second> seconds =
+        OverPieces<Second>(values, [meanHi, meanLo](std::span<const double> part) {
+            Second m;
+            for (double x : part) {
+                DoubleExt d = TwoSum(x, -meanHi);
+                d = TwoSum(d.hi, d.lo - meanLo);
+                const DoubleExt sq = Mul(d, d);
+                m.d1 += d.hi + d.lo;
+                m.d2.Add(sq);
+                m.d3.Add(Mul(sq, d));
+            }
+            return m;
+        });
     Ext d1 = 0;
     DoubleExtSum d2, d3;
-    for (double x : values) {
-        DoubleExt d = TwoSum(x, -meanHi);
-        d = TwoSum(d.hi, d.lo - meanLo);
-        const DoubleExt sq = Mul(d, d);
-        d1 += d.hi + d.lo;
-        d2.Add(sq);
-        d3.Add(Mul(sq, d));
+    for (const Second& m : seconds) {
+        d1 += m.d1;
+        d2.Add(m.d2.sum);
+        d3.Add(m.d3.sum);
     }
     // What is left of the mean's own rounding, taken out of the moments.
     const Wide e = Wide(d1) / wn;
