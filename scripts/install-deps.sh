@@ -7,9 +7,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libboost-math-dev
   fonts-wqy-zenhei
+  # the tests: a family with real bold and italic faces, a comma-decimal locale
+  fonts-dejavu-core fonts-dejavu-extra locales
   xvfb xauth xdotool
   # the package and what the installed program uses: Qt's translations, the desktop's opener
-  dpkg-dev qt6-translations-l10n xdg-utils
+  dpkg-dev file qt6-translations-l10n xdg-utils
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
   datamash
@@ -22,21 +24,38 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The tests run once more under this locale, where the decimal separator is a comma.
+locale=de_DE.UTF-8
+locale_missing() { ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+
+if [ ${#missing[@]} -eq 0 ] && ! locale_missing; then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 else
-  echo "Need root or sudo to install: ${missing[*]}" >&2
+  echo "Need root or sudo to install: ${missing[*]} ${locale}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-# Wait for a package manager that is busy (an unattended upgrade, another install) instead of failing.
-lock=(-o DPkg::Lock::Timeout=600)
-"${sudo[@]}" apt-get "${lock[@]}" update -q
-"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # Wait for a package manager that is busy (an unattended upgrade, another install) instead of
+  # failing.
+  lock=(-o DPkg::Lock::Timeout=600)
+  "${sudo[@]}" apt-get "${lock[@]}" update -q
+  "${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if locale_missing; then
+  echo "Generating the locale $locale"
+  # Listed in locale.gen, so a later locale-gen of the system keeps it.
+  if ! grep -qx "$locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "$locale UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo[@]}" locale-gen
+fi

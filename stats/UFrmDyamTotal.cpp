@@ -153,10 +153,13 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     MemoInput = new Memo(QStringLiteral("MemoInput"), GroupBox1);
     MemoInput->setGeometry(8, 24, 417, 369);
     MemoInput->setTabChangesFocus(true);
-    MemoInput->SetLines({QStringLiteral("10"), QStringLiteral("10.2"), QStringLiteral("11.5"),
-                         QStringLiteral("9.6"), QStringLiteral("7.8"), QStringLiteral("5.6"),
-                         QStringLiteral("1.1"), QStringLiteral("1.4"), QStringLiteral("2.7"),
-                         QStringLiteral("7.9")});
+    // The sample is read back with the user's decimal separator, so it is written with it.
+    QStringList sample = {QStringLiteral("10"),  QStringLiteral("10.2"), QStringLiteral("11.5"),
+                          QStringLiteral("9.6"), QStringLiteral("7.8"),  QStringLiteral("5.6"),
+                          QStringLiteral("1.1"), QStringLiteral("1.4"),  QStringLiteral("2.7"),
+                          QStringLiteral("7.9")};
+    sample.replaceInStrings(QStringLiteral("."), QString(DecimalSeparator()));
+    MemoInput->SetLines(sample);
     BtnClear =
         MakeButton("BtnClear", QStringLiteral("清空Clear"), GroupBox1, 8, 400, 121, 25, clearIcon);
     BtnLoadInput = MakeButton("BtnLoadInput", QStringLiteral("装入Load"), GroupBox1, 208, 400, 107,

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -289,8 +290,16 @@ void LogCommandsTest::fontDialogOpensOnTheLogsFont_data() {
 
 void LogCommandsTest::fontDialogOpensOnTheLogsFont() {
     QFETCH(QFont, logFont);
-    if (!logFont.family().isEmpty())
+    if (!logFont.family().isEmpty()) {
+        // A face the dialog can offer, not one the font engine makes up by slanting the upright.
+        const QStringList styles = QFontDatabase::styles(logFont.family());
+        QVERIFY2(QFontDatabase::italic(logFont.family(), QStringLiteral("Bold Italic")) &&
+                     styles.contains(QStringLiteral("Bold Italic")),
+                 qPrintable(logFont.family() + QStringLiteral(" has no bold italic face (") +
+                            styles.join(QStringLiteral(", ")) +
+                            QStringLiteral("): the install step installs fonts-dejavu-extra")));
         main_->Memo->setFont(logFont);
+    }
     const QFont before = main_->Memo->font();
     const QFontInfo really(before);
 

@@ -1,6 +1,7 @@
 #include "elec/UFrmElec.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
+#include "tests/support/LocalNumbers.h"
 #include "tests/support/UiFixture.h"
 
 #include <QClipboard>
@@ -287,13 +288,14 @@ void TestFrmElec::dataSampleAndCompute() {
     QCOMPARE(fixture_.LastMessageText(), QString());
     QCOMPARE(sample, (QStringList{"2", "1", "3", "1", "2", "3", "4", "1", "0", "0", "0", "0", "0",
                                   "0", "0"}));
-    QCOMPARE(computed, (QStringList{"2", "1", "3", "1", "2", "3", "4", "1", "686292643.55553",
-                                    "3.74165738677394", "1283935969.62408", "0.463647609000806",
-                                    "0.930274014115472", "343146321.777765", "1029438965.33329"}));
+    QCOMPARE(computed,
+             Local(QStringList{"2", "1", "3", "1", "2", "3", "4", "1", "686292643.55553",
+                               "3.74165738677394", "1283935969.62408", "0.463647609000806",
+                               "0.930274014115472", "343146321.777765", "1029438965.33329"}));
     QCOMPARE(otherSide,
-             (QStringList{"-2", "-1", "-3", "1", "2", "3", "4", "1", "-686292643.55553",
-                          "3.74165738677394", "1283935969.62408", "-2.67794504458899",
-                          "-0.930274014115472", "-343146321.777765", "-1029438965.33329"}));
+             Local(QStringList{"-2", "-1", "-3", "1", "2", "3", "4", "1", "-686292643.55553",
+                               "3.74165738677394", "1283935969.62408", "-2.67794504458899",
+                               "-0.930274014115472", "-343146321.777765", "-1029438965.33329"}));
 }
 
 void TestFrmElec::forceSample() {
@@ -308,7 +310,7 @@ void TestFrmElec::forceSample() {
         form_->BtnCalcF->click();
         afterCalcF = Text("EditF");
     });
-    QCOMPARE(afterSample, (QStringList{"0", "2", "0", "2", "1.5707963267949", "0", "0", "1"}));
+    QCOMPARE(afterSample, Local(QStringList{"0", "2", "0", "2", "1.5707963267949", "0", "0", "1"}));
     QCOMPARE(form_->Elec.AngleXY, std::numbers::pi / 2);
     QCOMPARE(afterCalcF, QStringLiteral("2"));
     QVERIFY(fixture_.Messages().isEmpty());
@@ -380,9 +382,9 @@ void TestFrmElec::failedComputeKeepsWhatItStored() {
         fAfterSample = Text("EditF");
     });
     QCOMPARE(fixture_.LastMessageText(), QStringLiteral("Floating point division by zero."));
-    QCOMPARE(sAfterFailure, QStringLiteral("3.74165738677394")); // no refresh after a failure
-    QCOMPARE(sAfterSample, QStringLiteral("5.91607978309962"));  // the distance it did store
-    QCOMPARE(fAfterSample, QStringLiteral("1283935969.62408"));  // the force it did not
+    QCOMPARE(sAfterFailure, Local("3.74165738677394")); // no refresh after a failure
+    QCOMPARE(sAfterSample, Local("5.91607978309962"));  // the distance it did store
+    QCOMPARE(fAfterSample, Local("1283935969.62408"));  // the force it did not
 }
 
 // Typed or pasted text is never cut: 40,000 zeros and then 5 is 5.
@@ -424,8 +426,8 @@ void TestFrmElec::rootsShownAsTakenInExtendedPrecision() {
         f = Text("EditF");
     });
     QCOMPARE(fixture_.LastMessageText(), QString());
-    QCOMPARE(s, QStringLiteral("302.474792338139"));
-    QCOMPARE(f, QStringLiteral("302.474792338139"));
+    QCOMPARE(s, Local("302.474792338139"));
+    QCOMPARE(f, Local("302.474792338139"));
 }
 
 void TestFrmElec::languageButtonsAndReopening() {

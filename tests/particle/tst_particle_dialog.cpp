@@ -4,6 +4,7 @@
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/LabeledEdit.h"
+#include "tests/support/LocalNumbers.h"
 #include "tests/support/UiFixture.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ EditTexts SampleTexts() {
     EditTexts texts;
     const FieldValues sample = SampleValues();
     for (auto it = sample.cbegin(); it != sample.cend(); ++it)
-        texts[it.key()] = QString::number(it.value());
+        texts[it.key()] = Local(QString::number(it.value()));
     return texts;
 }
 
@@ -165,15 +166,17 @@ void ParticleDialogTest::sampleThenButton_data() {
 
     QTest::newRow("sample alone") << "BtnSample" << EditTexts();
     QTest::newRow("positions") << "BtnCalcXYZ"
-                               << EditTexts{{"Xt", "2.5"}, {"Yt", "2.5"}, {"Zt", "2.5"}};
+                               << EditTexts{{"Xt", Local("2.5")},
+                                            {"Yt", Local("2.5")},
+                                            {"Zt", Local("2.5")}};
     QTest::newRow("velocities") << "BtnCalcVt"
                                 << EditTexts{{"Vxt", "2"}, {"Vyt", "2"}, {"Vzt", "2"}};
     QTest::newRow("accelerations")
         << "BtnCalcA" << EditTexts{{"Ax", "0"}, {"Ay", "0"}, {"Az", "0"}};
-    QTest::newRow("force magnitude") << "BtnCalcF" << EditTexts{{"F", kRoot3Text}};
+    QTest::newRow("force magnitude") << "BtnCalcF" << EditTexts{{"F", Local(kRoot3Text)}};
     QTest::newRow("both magnitudes")
-        << "BtnCalcTotalVAndA" << EditTexts{{"A", kRoot3Text}, {"V", kRoot3Text}};
-    QTest::newRow("forces from A and M") << "BtnCalcAllF" << EditTexts{{"F", kRoot3Text}};
+        << "BtnCalcTotalVAndA" << EditTexts{{"A", Local(kRoot3Text)}, {"V", Local(kRoot3Text)}};
+    QTest::newRow("forces from A and M") << "BtnCalcAllF" << EditTexts{{"F", Local(kRoot3Text)}};
 }
 
 void ParticleDialogTest::sampleThenButton() {
@@ -200,7 +203,7 @@ void ParticleDialogTest::timeBeforeT0() {
     Type(dialog.get(), "Ax", "1");
 
     Button(dialog.get(), "BtnCalcXYZ")->click();
-    QCOMPARE(Edit(dialog.get(), "Xt")->text(), "-0.5");
+    QCOMPARE(Edit(dialog.get(), "Xt")->text(), Local("-0.5"));
     Button(dialog.get(), "BtnCalcVt")->click();
     QCOMPARE(Edit(dialog.get(), "Vxt")->text(), "0");
     Type(dialog.get(), "Ax", "5"); // replaced by the one computed from the velocities
@@ -225,10 +228,11 @@ void ParticleDialogTest::badText_data() {
         << "X0"
         << ""
         << "'' is not a valid floating point value." << QStringList();
-    QTest::newRow("comma is no separator here")
-        << "A"
-        << "1,5"
-        << "'1,5' is not a valid floating point value." << (beforeT + QStringList{"T", "T0", "F"});
+    const QString otherSeparator = QStringLiteral("1") + OtherSeparator() + QStringLiteral("5");
+    QTest::newRow("the other decimal separator is none here")
+        << "A" << otherSeparator
+        << QStringLiteral("'%1' is not a valid floating point value.").arg(otherSeparator)
+        << (beforeT + QStringList{"T", "T0", "F"});
     QTest::newRow("number beyond a double")
         << "F"
         << "1E400"

@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/LocalNumbers.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -33,10 +34,11 @@ QStringList Repeat(const QString& line, int n) {
 
 QStringList Five(int count, const QString& max, const QString& min, const QString& sum,
                  const QString& ave) {
-    return {
-        QStringLiteral("有效数据个数TotalDataCount=") + QString::number(count),
-        QStringLiteral("数据最大值MaxValue=") + max, QStringLiteral("数据最小值MinValue=") + min,
-        QStringLiteral("数据总和TotalValue=") + sum, QStringLiteral("数据平均值AveValue=") + ave};
+    return {QStringLiteral("有效数据个数TotalDataCount=") + QString::number(count),
+            QStringLiteral("数据最大值MaxValue=") + Local(max),
+            QStringLiteral("数据最小值MinValue=") + Local(min),
+            QStringLiteral("数据总和TotalValue=") + Local(sum),
+            QStringLiteral("数据平均值AveValue=") + Local(ave)};
 }
 
 // Runs 'action' inside the run's next event pump, as a user's click would be.
@@ -94,8 +96,8 @@ private Q_SLOTS:
     void firstShowing() {
         QCOMPARE(frm->windowTitle(), QStringLiteral("运动统计Exercise to statistics"));
         QCOMPARE(frm->size(), QSize(1085, 597));
-        QCOMPARE(frm->MemoInput->Lines(), (QStringList{"10", "10.2", "11.5", "9.6", "7.8", "5.6",
-                                                       "1.1", "1.4", "2.7", "7.9"}));
+        QCOMPARE(frm->MemoInput->Lines(), Local(QStringList{"10", "10.2", "11.5", "9.6", "7.8",
+                                                            "5.6", "1.1", "1.4", "2.7", "7.9"}));
         QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("就绪")});
         QVERIFY(frm->ChkAutoClear->isChecked());
         QCOMPARE(frm->PBar->value(), 0);
@@ -625,7 +627,7 @@ private Q_SLOTS:
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         const QStringList lines = frm->MemoOutput->Lines();
         QCOMPARE(lines.first(), QStringLiteral("有效数据个数TotalDataCount=2"));
-        QCOMPARE(lines[1], QStringLiteral("数据最大值MaxValue=1.23456789012346E299"));
+        QCOMPARE(lines[1], QStringLiteral("数据最大值MaxValue=") + Local("1.23456789012346E299"));
         QCOMPARE(lines[2], QStringLiteral("数据最小值MinValue=5"));
     }
 };
