@@ -40,3 +40,7 @@ bool WorkProgress::Advance(double fraction) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return !dialog_.wasCanceled();
 }
+
+void WorkProgress::ForbidCancel() {
+    dialog_.setCancelButton(nullptr);
+}
