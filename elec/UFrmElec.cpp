@@ -114,6 +114,7 @@ LabeledEdit* MakeEdit(const QString& name, QWidget* parent, int left, int top, i
 } // namespace
 
 TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
+    setObjectName(QStringLiteral("FrmElec"));
     setWindowTitle(QStringLiteral("电磁场计算 The electromagnetism field computes"));
     setFont(FormFont(QStringLiteral("宋体"), 12));
     setBackgroundRole(QPalette::Button);
@@ -186,6 +187,12 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     OnClick(BtnFSample, this, [this] { BtnFSampleClick(); });
     OnClick(BtnCalcF, this, [this] { BtnCalcFClick(); });
     OnClick(BtnDiagram, this, [this] { BtnDiagramClick(); });
+    // Enter in an edit computes: in a force component the total force, elsewhere the force
+    // between the particles.
+    for (LabeledEdit* edit : GroupBox1->findChildren<LabeledEdit*>()) {
+        const bool component = edit == EditFx || edit == EditFy || edit == EditFz;
+        SetEnterButton(edit, component ? BtnCalcF : BtnCalc);
+    }
     // A picture on view follows the language buttons (connected after their handlers); it
     // keeps the values it was drawn with.
     for (QPushButton* b : {BtnChinese, BtnEnglish})

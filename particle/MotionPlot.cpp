@@ -30,16 +30,3 @@ MotionSeries ComputeMotion(const ParticleState& initial, int intervals) {
     }
     return series;
 }
-
-AxisRange PlotRange(double min, double max) {
-    if (min > max)
-        std::swap(min, max);
-    // A chart cannot tell apart values closer than this against their size: its ticks and
-    // labels would collapse into one, so such a range counts as a single value.
-    const double size = std::max(std::fabs(min), std::fabs(max));
-    if (max - min > size * 1e-9)
-        return {min, max};
-    const double mid = min / 2 + max / 2;
-    const double half = size > 0 ? size * 0.1 : 1.0;
-    return {mid - half, mid + half};
-}

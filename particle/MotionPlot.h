@@ -26,11 +26,3 @@ struct MotionSeries {
 // 'intervals' equal steps (at least 1); with T equal to T0 every sample is the same instant.
 // Throws Exception with the floating-point message when a formula fails at some moment.
 MotionSeries ComputeMotion(const ParticleState& initial, int intervals = 200);
-
-// A range for a chart axis that always has a width a chart can show: an empty one, or one too
-// narrow against the size of its values, is widened by a tenth of that size (by 1 around zero).
-struct AxisRange {
-    double min;
-    double max;
-};
-AxisRange PlotRange(double min, double max);

@@ -1,6 +1,7 @@
 #include "particle/UFrmMotionPlot.h"
 
 #include "particle/MotionPlot.h"
+#include "platform/Charts.h"
 #include "platform/NumText.h"
 
 #include <QChart>
@@ -8,13 +9,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
-#include <QLocale>
 #include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 struct Texts {
@@ -79,62 +80,91 @@ std::pair<QScatterSeries*, QScatterSeries*> Ends(const MotionSeries& series,
     return {start, end};
 }
 
-QValueAxis* Axis(const QString& title, double min, double max) {
-    auto* axis = new QValueAxis;
-    axis->setTitleText(title);
-    const AxisRange range = PlotRange(min, max);
-    axis->setRange(range.min, range.max);
-    axis->applyNiceNumbers();
-    // Qt Charts leaves an axis title the labels' width less that of "...": beside labels of one
-    // character a title shrinks to the dots, so such labels get a decimal.
-    bool oneCharacter = true;
-    for (int i = 0; i < axis->tickCount() && oneCharacter; ++i) {
-        const double tick =
-            axis->min() + i * (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
-        oneCharacter = QString::number(tick, 'g', 12).size() == 1;
+struct Bounds {
+    double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
+    double minY = minX, maxY = -minX;
+    void Add(const QPointF& p) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
     }
-    // Short labels for any size of number.
-    axis->setLabelFormat(oneCharacter ? QStringLiteral("%.1f") : QStringLiteral("%.12g"));
-    // The ends are marked where the curves start and stop, often at the ends of the range, where
-    // the plot's edge would cut the marks in half: the range reaches a little further, the ticks
-    // stay where they were.
-    const double niceMin = axis->min(), niceMax = axis->max();
-    const double pad = (niceMax - niceMin) * 0.03;
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(niceMin);
-    axis->setTickInterval((niceMax - niceMin) / std::max(1, axis->tickCount() - 1));
-    axis->setRange(std::min(niceMin, range.min - pad), std::max(niceMax, range.max + pad));
-    return axis;
+};
+
+// Points in the axes' shown units (the values themselves at ordinary sizes).
+void ShowIn(QXYSeries* series, const AxisTicks& x, const AxisTicks& y) {
+    if (x.scaleExp == 0 && y.scaleExp == 0)
+        return;
+    QList<QPointF> points = series->points();
+    for (QPointF& p : points)
+        p = QPointF(x.Shown(p.x()), y.Shown(p.y()));
+    series->replace(points);
+}
+
+// The x-y path keeps one scale on both axes at whatever size the plot area takes.
+void KeepEqualScales(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, const QString& xTitle,
+                     const QString& yTitle, const Bounds& b, const QList<QXYSeries*>& all) {
+    const auto fit = [=](const QRectF& area) {
+        const auto [x, y] =
+            EqualScaleAxes(b.minX, b.maxX, b.minY, b.maxY, area.width(), area.height());
+        // The marks at the ends need room to show whole, as on the other charts.
+        const double padX = (x.max - x.min) * 0.03, padY = (y.max - y.min) * 0.03;
+        AxisTicks px = x, py = y;
+        px.min -= padX;
+        px.max += padX;
+        py.min -= padY;
+        py.max += padY;
+        SetTicks(xAxis, xTitle, px);
+        SetTicks(yAxis, yTitle, py);
+        return std::pair{x, y};
+    };
+    const auto [x, y] = fit(QRectF(0, 0, 420, 300));
+    for (QXYSeries* s : all)
+        ShowIn(s, x, y);
+    // Labels of another width move the plot area a little; refit only on a real change, so the
+    // two settle at once.
+    auto last = std::make_shared<QSizeF>(0, 0);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [=](const QRectF& area) {
+        if (area.width() <= 0 || area.height() <= 0)
+            return;
+        if (std::fabs(area.width() - last->width()) < 1 &&
+            std::fabs(area.height() - last->height()) < 1)
+            return;
+        *last = area.size();
+        fit(area);
+    });
 }
 
 QChart* MakeChart(const MotionSeries& series, const QString& title, const QString& xTitle,
-                  const QString& yTitle, const QList<std::pair<QString, Coordinate>>& curves) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    // The user's decimal separator and, as in every number the program shows, no group separator.
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    chart->setLocale(locale);
-    chart->setLocalizeNumbers(true);
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
-    double minY = minX, maxY = -minX;
+                  const QString& yTitle, const QList<std::pair<QString, Coordinate>>& curves,
+                  bool equalScales = false) {
+    QChart* chart = NewChart(title);
+    Bounds b;
     QList<Coordinate> coordinates;
     QList<QXYSeries*> all;
     for (const auto& [name, at] : curves) {
         QLineSeries* line = Curve(series, name, at);
-        for (const QPointF& p : line->points()) {
-            minX = std::min(minX, p.x());
-            maxX = std::max(maxX, p.x());
-            minY = std::min(minY, p.y());
-            maxY = std::max(maxY, p.y());
-        }
+        for (const QPointF& p : line->points())
+            b.Add(p);
         coordinates.append(at);
         all.append(line);
     }
     auto [start, end] = Ends(series, coordinates);
     all << start << end;
-    QValueAxis* xAxis = Axis(xTitle, minX, maxX);
-    QValueAxis* yAxis = Axis(yTitle, minY, maxY);
+    auto* xAxis = new QValueAxis;
+    auto* yAxis = new QValueAxis;
+    if (equalScales) {
+        KeepEqualScales(chart, xAxis, yAxis, xTitle, yTitle, b, all);
+    } else {
+        // The ends are marked where the curves start and stop, often at the ends of the range,
+        // where the plot's edge would cut the marks in half: the range reaches a little further.
+        const AxisTicks x = RoundAxis(b.minX, b.maxX).Padded(b.minX, b.maxX, 0.03);
+        const AxisTicks y = RoundAxis(b.minY, b.maxY).Padded(b.minY, b.maxY, 0.03);
+        SetTicks(xAxis, xTitle, x);
+        SetTicks(yAxis, yTitle, y);
+        for (QXYSeries* s : all)
+            ShowIn(s, x, y);
+    }
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     for (QXYSeries* s : all) {
@@ -221,7 +251,8 @@ void TFrmMotionPlot::Plot(const MotionSeries& series, bool chinese) {
               [](const MotionSample& s) { return QPointF(s.t, s.speed); }}}));
     Replace(ChartPath, MakeChart(series, U(t.pathTitle), U(t.pathX), U(t.pathY),
                                  {{QStringLiteral("(x, y)"),
-                                   [](const MotionSample& s) { return QPointF(s.x, s.y); }}}));
+                                   [](const MotionSample& s) { return QPointF(s.x, s.y); }}},
+                                 true));
     LblValues->setText(Values(U(t.atT0), series.AtT0()) + QStringLiteral("\n\n") +
                        Values(U(t.atT), series.AtT()));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/TextDecoder.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringView>
 
 #include <memory>
@@ -77,9 +78,8 @@ public:
     static void SetPieceSizeForTesting(qint64 bytes);
 
 private:
-    enum class Mode { Bom, Utf8, Fallback };
-    void Start(Mode mode, std::optional<QStringConverter::Encoding> bom);
-    void Decode(QByteArrayView bytes);
+    void Start(TextDecoder decoder);
+    void Decode(QByteArrayView bytes, bool last);
     [[noreturn]] void ThrowOpen() const;
 
     QString path_;
@@ -87,10 +87,9 @@ private:
     qint64 size_ = 0;
     qint64 done_ = 0;
     bool finished_ = false;
-    Mode mode_ = Mode::Utf8;
-    QStringDecoder decoder_;
+    TextDecoder decoder_{TextDecoder::Kind::Utf8};
+    bool guessedUtf8_ = false; // no BOM: UTF-8 until a byte says otherwise
     QByteArray buffer_;
-    QByteArray tail_; // the file's last bytes, to tell a cut UTF-8 sequence at its end
     LineText text_;
 };
 

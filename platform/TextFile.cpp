@@ -1,13 +1,10 @@
 #include "platform/TextFile.h"
 
 #include "platform/Exception.h"
-#include "platform/LineText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,40 +36,6 @@ qsizetype MemoCapacity() {
 
 void SetMemoCapacityForTesting(qsizetype capacity) {
     CapacityOverride() = capacity;
-}
-
-QString DecodeText(const QByteArray& bytes) {
-    if (auto bom = QStringConverter::encodingForData(bytes)) {
-        // The default flags drop the BOM itself; it is no character of the first line.
-        QStringDecoder decoder(*bom);
-        return decoder(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gb("GB18030");
-    if (gb.isValid())
-        return gb(bytes);
-    return QString::fromLatin1(bytes);
-}
-
-QStringList SplitLines(QStringView text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start).toString());
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start).toString());
-    return lines;
 }
 
 int OpenRegularFileForReading(const QString& path) {
@@ -143,28 +106,6 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxByte
     }
     bytes.truncate(used);
     return bytes;
-}
-
-QStringList LoadLinesFromFile(const QString& path) {
-    TextFileReader reader(path);
-    while (!reader.AtEnd())
-        reader.ReadNext();
-    const LineText text = reader.Take();
-    QStringList lines;
-    lines.reserve(text.LineCount());
-    for (qsizetype i = 0; i < text.LineCount(); ++i)
-        lines.append(text.Line(i).toString());
-    return lines;
-}
-
-void SaveLinesToFile(const QString& path, const QStringList& lines) {
-    QStringEncoder utf8(QStringConverter::Utf8);
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += utf8(line);
-        bytes += "\r\n";
-    }
-    WriteTextFileBytes(path, bytes);
 }
 
 void WriteTextFileBytes(const QString& path, const QByteArray& bytes) {

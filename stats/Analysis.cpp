@@ -376,14 +376,26 @@ BoxPlot MakeBoxPlot(std::span<const double> values, const Summary& s) {
     return b;
 }
 
-std::vector<double> ThinSorted(const std::vector<double>& sorted, double resolution) {
-    std::vector<double> kept;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (kept.empty() || i + 1 == sorted.size() || sorted[i] - kept.back() > resolution) {
-            if (!kept.empty() && i + 1 == sorted.size() && sorted[i] == kept.back())
-                break;
-            kept.push_back(sorted[i]);
+std::vector<double> SpreadSideways(const std::vector<double>& sorted, double resolution,
+                                   double halfWidth) {
+    std::vector<double> at(sorted.size(), 0.0);
+    std::size_t start = 0;
+    while (start < sorted.size()) {
+        std::size_t end = start + 1;
+        while (end < sorted.size() && !(sorted[end] - sorted[end - 1] > resolution))
+            ++end;
+        if (end - start > 1) {
+            // The k-th of a cluster at the k-th point of a van der Corput sequence over the
+            // width: spread evenly at any cluster size, neighbours in value far apart sideways.
+            for (std::size_t k = 0; k < end - start; ++k) {
+                double place = 0, unit = 0.5;
+                for (std::size_t bits = k + 1; bits; bits >>= 1, unit /= 2)
+                    if (bits & 1)
+                        place += unit;
+                at[start + k] = (2 * place - 1) * halfWidth;
+            }
         }
+        start = end;
     }
-    return kept;
+    return at;
 }

@@ -81,6 +81,8 @@ struct BoxPlot {
 };
 BoxPlot MakeBoxPlot(std::span<const double> values, const Summary& summary);
 
-// Ascending values thinned so that kept neighbours are more than 'resolution' apart (the first
-// and last are always kept): what a chart can show of many outliers.
-std::vector<double> ThinSorted(const std::vector<double>& sorted, double resolution);
+// Sideways places in [-halfWidth, halfWidth] for marks at the ascending values: a value with no
+// neighbour within 'resolution' stands at 0, a cluster of near ones spreads out in a fixed
+// pattern, so that each mark can be seen. Deterministic: the same data draw the same picture.
+std::vector<double> SpreadSideways(const std::vector<double>& sorted, double resolution,
+                                   double halfWidth);

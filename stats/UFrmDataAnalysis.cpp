@@ -1,6 +1,7 @@
 #include "stats/UFrmDataAnalysis.h"
 
 #include "platform/Application.h"
+#include "platform/Charts.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSpinBox>
@@ -48,15 +48,9 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int
 
 QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent, int x, int y,
                           int w, int h) {
-    auto* chart = new QChart();
-    chart->setTitle(title);
+    QChart* chart = NewChart(title);
     chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
-    // Axis numbers with the user's decimal separator and, as everywhere, no group separators.
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    chart->setLocale(locale);
-    chart->setLocalizeNumbers(true);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing);
@@ -71,30 +65,6 @@ void ClearChart(QChart* chart) {
         chart->removeAxis(axis);
         delete axis;
     }
-}
-
-QValueAxis* CountAxis(const QString& title) {
-    auto* axis = new QValueAxis();
-    axis->setTitleText(title);
-    return axis;
-}
-
-// Qt Charts writes ticks in fixed notation by default, too long for a narrow chart once the
-// numbers are large or small: those take the exponent form, with the digits the step needs.
-QString TickFormat(const QValueAxis& axis) {
-    const double step = (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
-    const double largest = std::max(std::fabs(axis.min()), std::fabs(axis.max()));
-    if (!(step > 0) || !(largest > 0))
-        return QStringLiteral("%.0f");
-    const int stepExp = int(std::floor(std::log10(step)));
-    const int largestExp = int(std::floor(std::log10(largest)));
-    if (largestExp < 6 && stepExp > -5) {
-        // Qt Charts leaves the axis title the labels' width less that of "...": beside labels of
-        // one digit the title shrinks to the dots.
-        const bool oneDigit = stepExp >= 0 && axis.min() >= 0 && axis.max() < 10;
-        return QStringLiteral("%.%1f").arg(oneDigit ? 1 : std::max(0, -stepExp));
-    }
-    return QStringLiteral("%.%1g").arg(std::clamp(largestExp - stepExp + 1, 1, 15));
 }
 
 } // namespace
@@ -222,12 +192,9 @@ void TFrmDataAnalysis::DrawHistogram() {
         lastLabel = FloatToStr(histogram_.edges[j], sep);
         x->append(lastLabel, double(j) - 0.5);
     }
-    auto* y = CountAxis(QStringLiteral("频数Count"));
-    // From 10 up the ticks are whole numbers, and Qt Charts elides the title beside labels of
-    // one digit.
-    y->setRange(0, double(std::max<std::int64_t>(highest, 10)));
-    y->applyNiceNumbers();
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    // From 10 up the ticks are whole numbers.
+    auto* y = NewValueAxis(QStringLiteral("频数Count"),
+                           RoundAxis(0, double(std::max<std::int64_t>(highest, 10))));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -246,17 +213,38 @@ void TFrmDataAnalysis::DrawHistogram() {
 void TFrmDataAnalysis::DrawBoxPlot() {
     QChart* chart = ChartBoxPlot->chart();
     ClearChart(chart);
-    auto* box = new QBoxSet(boxPlot_.lowWhisker, boxPlot_.q1, boxPlot_.median, boxPlot_.q3,
-                            boxPlot_.highWhisker);
+    // The value axis keeps to the data, with round ticks inside.
+    const double lo = summary_->minValue, hi = summary_->maxValue;
+    const AxisTicks ticks = RoundAxis(lo, hi).Hugging(lo, hi, 0.04);
+    auto* box = new QBoxSet(ticks.Shown(boxPlot_.lowWhisker), ticks.Shown(boxPlot_.q1),
+                            ticks.Shown(boxPlot_.median), ticks.Shown(boxPlot_.q3),
+                            ticks.Shown(boxPlot_.highWhisker));
     auto* series = new QBoxPlotSeries();
     series->append(box);
     chart->addSeries(series);
-    // Many outliers on one line: only as many as can be told apart are drawn.
-    const double spread = summary_->maxValue - summary_->minValue;
+    // Small marks without the theme's rim, and outliers closer than a mark's height spread
+    // sideways, so each one shows.
     auto* outliers = new QScatterSeries();
-    outliers->setMarkerSize(7);
-    for (double v : ThinSorted(boxPlot_.outliers, spread / 500))
-        outliers->append(0, v);
+    outliers->setMarkerSize(5);
+    outliers->setBorderColor(Qt::transparent);
+    // Before the first layout the plot area is empty: the view's height less titles and margins.
+    const double plotHeight = chart->plotArea().height() > 0
+                                  ? chart->plotArea().height()
+                                  : std::max(100, ChartBoxPlot->height() - 80);
+    const double markInValues = (ticks.max - ticks.min) * 5 / plotHeight;
+    const std::vector<double> shown = [&] {
+        std::vector<double> v;
+        v.reserve(boxPlot_.outliers.size());
+        for (double o : boxPlot_.outliers)
+            v.push_back(ticks.Shown(o));
+        return v;
+    }();
+    const std::vector<double> sideways = SpreadSideways(shown, markInValues, 0.4);
+    QList<QPointF> points;
+    points.reserve(qsizetype(shown.size()));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        points.append(QPointF(sideways[i], shown[i]));
+    outliers->replace(points);
     chart->addSeries(outliers);
 
     auto* x = new QValueAxis();
@@ -264,13 +252,7 @@ void TFrmDataAnalysis::DrawBoxPlot() {
     x->setLabelsVisible(false);
     x->setGridLineVisible(false);
     x->setTickCount(2);
-    auto* y = CountAxis(QStringLiteral("数值Value"));
-    const double pad = spread > 0                ? spread * 0.05
-                       : summary_->minValue != 0 ? std::fabs(summary_->minValue) * 0.1
-                                                 : 1.0;
-    y->setRange(summary_->minValue - pad, summary_->maxValue + pad);
-    y->applyNiceNumbers();
-    y->setLabelFormat(TickFormat(*y));
+    auto* y = NewValueAxis(QStringLiteral("数值Value"), ticks);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{series, outliers}) {

@@ -29,8 +29,6 @@ private Q_SLOTS:
     void endsAreTheButtonsResults();
     void samplesFollowConstantAcceleration();
     void failingMomentRaises();
-    void plotRange_data();
-    void plotRange();
 };
 
 void ParticleMotionTest::endsAreTheButtonsResults_data() {
@@ -121,31 +119,6 @@ void ParticleMotionTest::failingMomentRaises() {
     } catch (const Exception& e) {
         QCOMPARE(e.Message(), QString::fromLatin1(kMsgOverflow));
     }
-}
-
-void ParticleMotionTest::plotRange_data() {
-    QTest::addColumn<double>("min");
-    QTest::addColumn<double>("max");
-    QTest::addColumn<double>("wantMin");
-    QTest::addColumn<double>("wantMax");
-
-    QTest::newRow("a span stays") << -2.0 << 3.5 << -2.0 << 3.5;
-    QTest::newRow("reversed ends") << 4.0 << 1.0 << 1.0 << 4.0;
-    QTest::newRow("one value at zero") << 0.0 << 0.0 << -1.0 << 1.0;
-    QTest::newRow("one large value") << -500.0 << -500.0 << -550.0 << -450.0;
-    QTest::newRow("one small value") << 2e-3 << 2e-3 << 1.8e-3 << 2.2e-3;
-    QTest::newRow("a metre at 1E8 metres stays") << 1e8 << 1e8 + 1 << 1e8 << 1e8 + 1;
-    QTest::newRow("two metres at 1E15 are one value") << 1e15 << 1e15 + 2 << 0.9e15 << 1.1e15;
-}
-
-void ParticleMotionTest::plotRange() {
-    QFETCH(double, min);
-    QFETCH(double, max);
-    QFETCH(double, wantMin);
-    QFETCH(double, wantMax);
-    const AxisRange range = PlotRange(min, max);
-    QCOMPARE(range.min, wantMin);
-    QCOMPARE(range.max, wantMax);
 }
 
 QTEST_GUILESS_MAIN(ParticleMotionTest)

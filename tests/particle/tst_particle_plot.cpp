@@ -8,6 +8,7 @@
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
 #include "tests/support/ChartTexts.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/UiFixture.h"
 
 #include <QChart>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -81,6 +83,9 @@ private Q_SLOTS:
     void plotClosesWithTheRun();
     void savePicture_data();
     void savePicture();
+    void extremesDrawOnFiniteAxes_data();
+    void extremesDrawOnFiniteAxes();
+    void pathAtOneScale();
 
 private:
     std::unique_ptr<TFrmCalcParticle> OpenDialog(ParticleState& p, bool chinese = true);
@@ -410,6 +415,79 @@ void ParticlePlotTest::savePicture() {
     } else {
         QVERIFY(bytes.contains("<svg"));
         QVERIFY(bytes.contains("<polyline") || bytes.contains("<path"));
+    }
+}
+
+using Edits = QMap<QString, QString>;
+
+void ParticlePlotTest::extremesDrawOnFiniteAxes_data() {
+    QTest::addColumn<Edits>("edits"); // over the sample's
+    const auto atRest = [](Edits e) {
+        for (const char* f : {"Vx0", "Vy0", "Vz0", "Ax", "Ay", "Az"})
+            e.insert(f, "0");
+        return e;
+    };
+    QTest::newRow("at rest far in the past") << atRest({{"T0", "-1.7E308"}, {"T", "-1E308"}});
+    QTest::newRow("a start near the double range's end") << Edits{{"X0", "-1.5E308"}};
+    QTest::newRow("x and y at opposite ends") << atRest({{"X0", "1.7E308"}, {"Y0", "-1.7E308"}});
+    QTest::newRow("the least speed") << atRest({{"Vx0", "4.9E-324"}});
+    QTest::newRow("the least time") << Edits{{"T", "4.9E-324"}};
+}
+
+// Values at the double range's ends draw, at once, on finite axes that hold every curve.
+void ParticlePlotTest::extremesDrawOnFiniteAxes() {
+    QFETCH(Edits, edits);
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+        Edit(dialog.get(), it.key())->setText(it.value());
+    WithinDeadline(QTest::currentDataTag(), std::chrono::seconds(60), [&] {
+        dialog->BtnMotionPlot->click();
+        QVERIFY(dialog->MotionPlot);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->MotionPlot));
+        (void)dialog->MotionPlot->Picture->grab(); // lays out and paints every tick
+    });
+    QVERIFY2(fixture_->Messages().isEmpty(), qPrintable(fixture_->LastMessageText()));
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
+        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
+        for (QValueAxis* a : {ax, ay}) {
+            QVERIFY(std::isfinite(a->max() - a->min()) && a->max() > a->min());
+            QVERIFY((a->max() - a->min()) / a->tickInterval() < 50);
+        }
+        for (QAbstractSeries* s : view->chart()->series())
+            for (const QPointF& pt : qobject_cast<QXYSeries*>(s)->points())
+                QVERIFY2(pt.x() >= ax->min() && pt.x() <= ax->max() && pt.y() >= ay->min() &&
+                             pt.y() <= ay->max(),
+                         qPrintable(QStringLiteral("%1: %2, %3")
+                                        .arg(view->objectName())
+                                        .arg(pt.x())
+                                        .arg(pt.y())));
+    }
+}
+
+// A path at 45 degrees is drawn at 45 degrees: one metre is as long across as up.
+void ParticlePlotTest::pathAtOneScale() {
+    ParticleState p;
+    auto dialog = OpenDialog(p);
+    dialog->BtnSample->click();
+    for (const char* f : {"Ax", "Ay", "Az"})
+        Edit(dialog.get(), f)->setText("0");
+    Edit(dialog.get(), "T")->setText("10");
+    dialog->BtnMotionPlot->click();
+    TFrmMotionPlot* plot = dialog->MotionPlot;
+    QVERIFY(QTest::qWaitForWindowExposed(plot));
+    for (const QSize size : {QSize(1000, 760), QSize(1200, 700)}) {
+        plot->resize(size);
+        QCoreApplication::processEvents();
+        (void)plot->Picture->grab();
+        QChart* chart = plot->ChartPath->chart();
+        const QPointF from = chart->mapToPosition(QPointF(1, 1));
+        const QPointF to = chart->mapToPosition(QPointF(11, 11));
+        const double angle = std::atan2(from.y() - to.y(), to.x() - from.x()) * 180 / M_PI;
+        QVERIFY2(std::fabs(angle - 45) < 1, qPrintable(QString::number(angle)));
     }
 }
 

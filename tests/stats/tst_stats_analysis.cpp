@@ -341,22 +341,34 @@ private Q_SLOTS:
         QCOMPARE(b.outliers, outliers);
     }
 
-    void thinSorted_data() {
+    void spreadSideways_data() {
         QTest::addColumn<Values>("sorted");
-        QTest::addColumn<double>("resolution");
-        QTest::addColumn<Values>("kept");
-        QTest::newRow("empty") << Values{} << 1.0 << Values{};
-        QTest::newRow("far apart") << Values{1, 3, 5} << 1.0 << Values{1, 3, 5};
-        QTest::newRow("ties and neighbours")
-            << Values{1, 1, 1.5, 2.5, 2.6, 9} << 1.0 << Values{1, 2.5, 9};
-        QTest::newRow("the last is kept") << Values{1, 1.2, 1.4} << 1.0 << Values{1, 1.4};
-        QTest::newRow("all equal") << Values{7, 7, 7} << 1.0 << Values{7};
+        QTest::addColumn<Values>("sideways"); // half width 0.4, resolution 1
+        QTest::newRow("empty") << Values{} << Values{};
+        QTest::newRow("far apart stay in line") << Values{1, 3, 5} << Values{0, 0, 0};
+        QTest::newRow("a cluster spreads, a lone value stays")
+            << Values{1, 1, 1.5, 2.5, 9} << Values{0, -0.2, 0.2, -0.3, 0};
+        QTest::newRow("equal values") << Values{7, 7} << Values{0, -0.2};
     }
-    void thinSorted() {
+    void spreadSideways() {
         QFETCH(Values, sorted);
-        QFETCH(double, resolution);
-        QFETCH(Values, kept);
-        QCOMPARE(ThinSorted(sorted, resolution), kept);
+        QFETCH(Values, sideways);
+        const Values at = SpreadSideways(sorted, 1.0, 0.4);
+        QCOMPARE(at.size(), sideways.size());
+        for (std::size_t i = 0; i < at.size(); ++i)
+            QVERIFY2(std::fabs(at[i] - sideways[i]) < 1e-12, qPrintable(QString::number(at[i])));
+    }
+
+    // 30 outliers within a few pixels of each other: every one has a place of its own.
+    void clusterMarksAllApart() {
+        Values sorted;
+        for (int i = 0; i < 30; ++i)
+            sorted.push_back(600 + 0.5 * i);
+        const Values at = SpreadSideways(sorted, 1.0, 0.4);
+        Values places = at;
+        std::sort(places.begin(), places.end());
+        QVERIFY(std::adjacent_find(places.begin(), places.end()) == places.end());
+        QVERIFY(places.front() >= -0.4 && places.back() <= 0.4);
     }
 };
 
