@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lab {
 
@@ -391,6 +392,13 @@ void Differences(const FitData& data, FitResult& fit) {
         ss = ss + TwoProd(row.dy - mean, row.dy - mean);
     fit.meanDiff = mean;
     fit.sDiff = Sqrt(ss / D(double(k - 1))).hi;
+    // Readings whose differences are equal in decimals differ in binary by a few units in the
+    // last place of the largest y: a spread that small is the rounding of the input, not scatter.
+    double largest = 0;
+    for (double v : y)
+        largest = std::max(largest, std::fabs(v));
+    if (fit.sDiff <= 4 * std::numeric_limits<double>::epsilon() * largest)
+        fit.sDiff = 0;
     const double span = double(k) * step;
     fit.b = Checked(mean / span);
     fit.sb = Checked(fit.sDiff / std::sqrt(double(k)) / std::fabs(span));

@@ -326,6 +326,9 @@ private Q_SLOTS:
         }
         QVERIFY2(std::fabs(fit.b - b) < 1e-12, qPrintable(QString::number(fit.b, 'g', 17)));
         QVERIFY2(std::fabs(*fit.sb - sb) < 1e-12, qPrintable(QString::number(*fit.sb, 'g', 17)));
+        // Differences equal in decimals are equal: no spread made of binary rounding.
+        if (sb == 0)
+            QCOMPARE(*fit.sb, 0.0);
         QVERIFY(!fit.r && !fit.sa);
     }
 
