@@ -31,7 +31,7 @@
 #include <functional>
 #include <map>
 
-#include <malloc.h>
+#include <malloc.h> // glibc's malloc_trim and mallopt, where there is glibc
 #include <optional>
 
 namespace {
@@ -111,7 +111,9 @@ qint64 PeakBytes() {
 }
 // Gives freed memory back first, so that the peak shows what the next step takes.
 void ResetPeak() {
+#ifdef __GLIBC__
     malloc_trim(0);
+#endif
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
@@ -366,9 +368,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Large blocks straight from the system and back to it when freed, so that resident memory
-    // follows what the program holds.
+        // Large blocks straight from the system and back to it when freed, so that resident memory
+        // follows what the program holds.
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     // The offscreen platform warns at every window that it cannot pass size hints on.
     qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext& context, const QString& text) {

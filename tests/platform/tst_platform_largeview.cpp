@@ -18,6 +18,24 @@
 
 namespace {
 
+// The lines of a text split by the simplest reading of the rule, as a second opinion on the view's
+// index: CR LF, lone CR and lone LF each end a line.
+QStringList SplitLines(QStringView text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            lines << text.sliced(start, i - start).toString();
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.sliced(start).toString();
+    return lines;
+}
+
 // More lines than the editor takes, with the given ones around them.
 QByteArray LargeFile(const QByteArray& head, const QByteArray& eol, const QByteArray& tail,
                      int padding = 0) {
@@ -99,7 +117,7 @@ void TestLargeView::viewAndEditorAgree() {
     QFETCH(QByteArray, bytes);
     const QString path = fixture_.TempPath("in.txt");
     WriteBytes(path, bytes);
-    const QStringList expected = SplitLines(DecodeText(bytes));
+    const QStringList expected = SplitLines(QString::fromUtf8(bytes));
     Memo memo(QStringLiteral("Memo"), nullptr);
     memo.LoadFromFile(path);
     QVERIFY(memo.IsLargeView());
@@ -127,7 +145,7 @@ void TestLargeView::viewAndEditorAgree() {
     const QString editorSaved = fixture_.TempPath("editor.txt");
     memo.SaveToFile(editorSaved);
     QCOMPARE(ReadBytes(viewSaved), ReadBytes(editorSaved));
-    QCOMPARE(SplitLines(DecodeText(ReadBytes(viewSaved))), expected);
+    QCOMPARE(SplitLines(QString::fromUtf8(ReadBytes(viewSaved))), expected);
 }
 
 void TestLargeView::whichFormOpens_data() {
