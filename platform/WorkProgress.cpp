@@ -84,3 +84,7 @@ void ProgressBar::setValue(int value) {
     }
     QProgressBar::setValue(value);
 }
+
+void WorkProgress::ForbidCancel() {
+    dialog_.setCancelButton(nullptr);
+}

@@ -21,6 +21,8 @@ public:
 
     // 'fraction' of the work done, 0 to 1. False once the user cancelled.
     bool Advance(double fraction);
+    // From here on the work cannot be cancelled: the dialog offers no Cancel.
+    void ForbidCancel();
 
     // Tests show the dialog at once (0) or never (-1); the default is half a second.
     static void SetDelayForTesting(int ms);

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void fontDialogOpensOnTheLogsFont();
     void layout_data();
     void layout();
+    void longLineBreaksAsOneLayout_data();
+    void longLineBreaksAsOneLayout();
     void printToPdf_data();
     void printToPdf();
     void printUsesPrinterFontNotLogFont();
@@ -406,6 +409,62 @@ void LogCommandsTest::layout() {
     QCOMPARE(rebuilt, lines);
     for (int count : piecesOf)
         QVERIFY(count >= 1);
+}
+
+// A long line is laid out a window at a time: its pieces are those of one layout of the whole,
+// except where a window's first characters take another font for lack of the text before them
+// (characters of no script of their own), and even then each piece fits and nothing is lost.
+void LogCommandsTest::longLineBreaksAsOneLayout_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("asOneLayout");
+    QString words, digits, wide, tabs;
+    for (int i = 0; words.size() < 30000; ++i)
+        words += QStringLiteral("word%1 ").arg(i * 31 % 997).repeated(1 + i % 3);
+    for (int i = 0; digits.size() < 30000; ++i)
+        digits += QString::number(i);
+    for (int i = 0; wide.size() < 30000; ++i)
+        wide += QStringLiteral("加速度\U0001D400 %1\U0001F600").arg(i);
+    for (int i = 0; tabs.size() < 30000; ++i)
+        tabs += QStringLiteral("%1\t").arg(i);
+    QTest::newRow("words") << words << true;
+    QTest::newRow("digits without a break") << digits << true;
+    QTest::newRow("tabs") << tabs << true;
+    QTest::newRow("CJK and surrogate pairs") << wide << false;
+}
+
+void LogCommandsTest::longLineBreaksAsOneLayout() {
+    QFETCH(QString, line);
+    QFETCH(bool, asOneLayout);
+    QImage device(10, 10, QImage::Format_RGB32);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    const int pageWidth = 400;
+
+    QStringList whole;
+    QTextLayout layout(line, font, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(pageWidth - 10);
+        whole << line.mid(l.textStart(), l.textLength());
+    }
+    layout.endLayout();
+    QVERIFY(whole.size() > 100);
+
+    QStringList pieces;
+    for (const PrintedPiece& p : LayoutPrintedLines({line}, font, &device, pageWidth, 1 << 30))
+        pieces << p.text;
+    if (asOneLayout)
+        QCOMPARE(pieces, whole);
+    QCOMPARE(pieces.join(QString()), line);
+    QVERIFY(qAbs(pieces.size() - whole.size()) <= whole.size() / 50);
+    const QFontMetrics fm(font, &device);
+    for (const QString& piece : pieces) {
+        QVERIFY(!piece.isEmpty() && !piece.front().isLowSurrogate());
+        QVERIFY2(fm.horizontalAdvance(piece.trimmed()) <= pageWidth - 10, qPrintable(piece));
+    }
 }
 
 void LogCommandsTest::printToPdf_data() {
