@@ -43,6 +43,8 @@ bool WorkProgress::Advance(double fraction) {
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
+        if (!cancellable_)
+            dialog_->setCancelButton(nullptr);
         dialog_->setMinimumDuration(int(std::max<qint64>(0, delay_ - now)));
         dialog_->setValue(0);
     }
@@ -86,5 +88,7 @@ void ProgressBar::setValue(int value) {
 }
 
 void WorkProgress::ForbidCancel() {
-    dialog_.setCancelButton(nullptr);
+    cancellable_ = false;
+    if (dialog_)
+        dialog_->setCancelButton(nullptr);
 }

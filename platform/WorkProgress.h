@@ -36,6 +36,7 @@ private:
     int delay_;
     QElapsedTimer clock_;
     qint64 lastPump_ = 0;
+    bool cancellable_ = true;
     std::unique_ptr<QProgressDialog> dialog_;
 };
 
