@@ -1,5 +1,6 @@
 #include "app/PaymentDetails.h"
 
+#include "platform/IniFile.h"
 #include "platform/ProgramFiles.h"
 #include "platform/TextFile.h"
 
@@ -30,8 +31,6 @@ const std::pair<const char*, Field> kKeys[] = {
     {"QQPicture", &PaymentDetails::QQPicture},
 };
 
-// A few lines of text; anything larger is no payment file of ours.
-constexpr qsizetype kMaxPaymentFileBytes = qsizetype(1) * 1024 * 1024;
 // Generous for a photographed payment code.
 constexpr qsizetype kMaxPictureBytes = qsizetype(64) * 1024 * 1024;
 
@@ -63,32 +62,12 @@ PaymentDetails ExamplePaymentDetails() {
 
 PaymentDetails LoadPaymentDetails() {
     PaymentDetails d = ExamplePaymentDetails();
-    const std::optional<QByteArray> bytes =
-        ReadRegularFile(ProgramFile(QString::fromLatin1(kPaymentFileName)), kMaxPaymentFileBytes);
-    if (!bytes)
-        return d;
-    bool inSection = false;
-    for (const QString& raw : SplitLines(DecodeText(*bytes))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            inSection = line.mid(1, line.size() - 2)
-                            .trimmed()
-                            .compare(QLatin1String("Payment"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inSection || eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        QString value = line.mid(eq + 1).trimmed();
+    const TIniFile file(ProgramFile(QString::fromLatin1(kPaymentFileName)));
+    const QString section = QStringLiteral("Payment");
+    for (const auto& [name, field] : kKeys) {
+        QString value = file.ReadString(section, QLatin1String(name), d.*field);
         value.replace(QLatin1String("\\n"), QLatin1String("\n"));
-        for (const auto& [name, field] : kKeys) {
-            if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                d.*field = value;
-        }
+        d.*field = value;
     }
     return d;
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,27 +36,33 @@ const QString kFileFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文�
 
 using Handler = void (TFrmMain::*)();
 
-// One row per menu entry, in menu order; a row without a handler is a separator line.
+// One row per menu entry, in menu order; a row without a handler is a separator line. The keys
+// are the desktop's usual ones, added beside the access keys of the captions.
 struct MenuRow {
     QAction* TFrmMain::*field;
     const char* name;
     const char* caption;
     Handler handler;
+    QKeyCombination key = Qt::Key_unknown;
 };
 
 const MenuRow kFileRows[] = {
-    {&TFrmMain::MnuNewText, "MnuNewText", "新建记录文本文件&New Text", &TFrmMain::MnuNewTextClick},
-    {&TFrmMain::MnuOpenText, "MnuOpenText", "打开文本文件&Open Text", &TFrmMain::MnuOpenTextClick},
-    {&TFrmMain::MnuSaveText, "MnuSaveText", "保存文件&Save Text", &TFrmMain::MnuSaveTextClick},
+    {&TFrmMain::MnuNewText, "MnuNewText", "新建记录文本文件&New Text", &TFrmMain::MnuNewTextClick,
+     Qt::CTRL | Qt::Key_N},
+    {&TFrmMain::MnuOpenText, "MnuOpenText", "打开文本文件&Open Text", &TFrmMain::MnuOpenTextClick,
+     Qt::CTRL | Qt::Key_O},
+    {&TFrmMain::MnuSaveText, "MnuSaveText", "保存文件&Save Text", &TFrmMain::MnuSaveTextClick,
+     Qt::CTRL | Qt::Key_S},
     {&TFrmMain::N3, "N3", "-", nullptr},
     {&TFrmMain::MnuSetupFont, "MnuSetupFont", "编辑器字体设置&Setup Font",
      &TFrmMain::MnuSetupFontClick},
     {&TFrmMain::N2, "N2", "-", nullptr},
     {&TFrmMain::MnuSetupPrinter, "MnuSetupPrinter", "打印机设置Setup &Printer",
      &TFrmMain::MnuSetupPrinterClick},
-    {&TFrmMain::MnuPrint, "MnuPrint", "打印P&rint", &TFrmMain::MnuPrintClick},
+    {&TFrmMain::MnuPrint, "MnuPrint", "打印P&rint", &TFrmMain::MnuPrintClick, Qt::CTRL | Qt::Key_P},
     {&TFrmMain::N4, "N4", "-", nullptr},
-    {&TFrmMain::MnuExit, "MnuExit", "退出本软件&Exit", &TFrmMain::MnuExitClick},
+    {&TFrmMain::MnuExit, "MnuExit", "退出本软件&Exit", &TFrmMain::MnuExitClick,
+     Qt::CTRL | Qt::Key_Q},
 };
 
 const MenuRow kFunctionRows[] = {
@@ -76,7 +83,8 @@ const MenuRow kFunctionRows[] = {
 };
 
 const MenuRow kHelpRows[] = {
-    {&TFrmMain::MnuContent, "MnuContent", "帮助主题&Content", &TFrmMain::MnuContentClick},
+    {&TFrmMain::MnuContent, "MnuContent", "帮助主题&Content", &TFrmMain::MnuContentClick,
+     Qt::Key_F1},
     {&TFrmMain::MnuWeb, "MnuWeb", "访问本软件网站&Web", &TFrmMain::MnuWebClick},
     {&TFrmMain::N1, "N1", "-", nullptr},
     {&TFrmMain::MnuAbout, "MnuAbout", "关于本软件&About", &TFrmMain::MnuAboutClick},
@@ -153,6 +161,8 @@ void TFrmMain::BuildMenus() {
                 action = menu->addSeparator();
             } else {
                 action = menu->addAction(QString::fromUtf8(row.caption));
+                if (row.key.key() != Qt::Key_unknown)
+                    action->setShortcut(QKeySequence(row.key));
                 ConnectGuarded(action, &QAction::triggered, this,
                                [this, h = row.handler] { (this->*h)(); });
             }

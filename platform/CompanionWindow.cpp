@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,6 +39,15 @@ bool CompanionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Hide)
         close();
     return QWidget::eventFilter(watched, event);
+}
+
+void CompanionWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && BtnClose && BtnClose->isEnabled()) {
+        BtnClose->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CompanionWindow::setVisible(bool visible) {

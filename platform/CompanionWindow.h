@@ -28,6 +28,8 @@ protected:
     void ShowsPicture(QWidget* picture, const QString& baseName);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc presses Close.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FitToScreen();

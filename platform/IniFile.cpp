@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 
+#include "platform/TextDecoder.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
@@ -23,6 +24,7 @@ struct Line {
 struct Document {
     QByteArray bom;
     std::vector<Line> lines;
+    bool utf8 = true; // else the bytes are GB18030
 };
 
 const QByteArray kUtf8Bom("\xef\xbb\xbf");
@@ -189,6 +191,7 @@ bool ReadDocument(const QString& path, Document& doc) {
     if (!bytes)
         return false;
     doc = Parse(*bytes);
+    doc.utf8 = !doc.bom.isEmpty() || IsUtf8(*bytes);
     return true;
 }
 
@@ -209,6 +212,20 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
     if (!ParseInt(ValueOf(line, KeyLineEquals(line, nullptr)), value))
         return defaultValue;
     return value != 0;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key,
+                             const QString& defaultValue) const {
+    Document doc;
+    if (!ReadDocument(path_, doc))
+        return defaultValue;
+    const Found f = Find(doc, section.toUtf8(), key.toUtf8());
+    if (f.key < 0)
+        return defaultValue;
+    const Line& line = doc.lines[std::size_t(f.key)];
+    const QByteArray value = ValueOf(line, KeyLineEquals(line, nullptr));
+    return doc.utf8 ? QString::fromUtf8(value)
+                    : TextDecoder(TextDecoder::Kind::Legacy).Decode(value, true);
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {

@@ -19,6 +19,11 @@ public:
     // An integer in decimal or with 0x: 0 is false, any other true; empty or not an integer
     // (or no file, section or key) gives the default. Never reports an error.
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    // The value as it stands after '=', blanks and one pair of quotes around it taken off; the
+    // default when there is no file, section or key. The file's text is decoded by the text
+    // files' rule (TextDecoder.h). Never reports an error.
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) const;
     // Writes "1" or "0"; throws Exception("Unable to write to %s") with the full path.
     void WriteBool(const QString& section, const QString& key, bool value);
 

@@ -1,17 +1,14 @@
 #include "platform/LineText.h"
 
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 qint64& PieceSizeOverride() {
@@ -31,18 +28,6 @@ qint64 MaxFileBytes() {
     throw Exception(QStringLiteral("Text exceeds memo capacity"));
 }
 
-// True when the bytes end inside a UTF-8 sequence: the stateful decoder would keep it back and
-// report nothing, where the whole file read at once is invalid UTF-8.
-bool EndsInsideUtf8Sequence(QByteArrayView tail) {
-    for (qsizetype back = 1; back <= std::min<qsizetype>(4, tail.size()); ++back) {
-        const auto b = static_cast<unsigned char>(tail[tail.size() - back]);
-        if ((b & 0xC0) == 0x80)
-            continue;
-        const qsizetype need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        return need > back;
-    }
-    return false;
-}
 } // namespace
 
 LineText LineText::FromText(QStringView text) {
@@ -150,45 +135,30 @@ void TextFileReader::ThrowOpen() const {
 }
 
 TextFileReader::TextFileReader(const QString& path) : path_(path) {
-    fd_ = OpenRegularFileForReading(path);
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    file_ = std::make_unique<fsys::ReadFile>(path);
+    size_ = file_->Size();
+    if (!file_->IsOpen() || size_ < 0)
         ThrowOpen();
-    size_ = st.st_size;
     // Refused before any of it is read; files that report less than they hold are stopped by the
     // same rule as they are read.
     if (size_ > MaxFileBytes())
         ThrowCapacity();
     char head[4];
-    ssize_t got;
-    do
-        got = ::pread(fd_, head, sizeof head, 0);
-    while (got < 0 && errno == EINTR);
+    const qint64 got = file_->ReadAt(head, sizeof head, 0);
     if (got < 0)
         ThrowOpen();
-    const auto bom = QStringConverter::encodingForData(QByteArrayView(head, got));
-    Start(bom ? Mode::Bom : Mode::Utf8, bom);
+    std::optional<TextDecoder> bom = TextDecoder::ForBom(QByteArrayView(head, got));
+    guessedUtf8_ = !bom;
+    Start(bom ? std::move(*bom) : TextDecoder(TextDecoder::Kind::Utf8));
 }
 
-TextFileReader::~TextFileReader() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+TextFileReader::~TextFileReader() = default;
 
-void TextFileReader::Start(Mode mode, std::optional<QStringConverter::Encoding> bom) {
-    mode_ = mode;
+void TextFileReader::Start(TextDecoder decoder) {
+    decoder_ = std::move(decoder);
     done_ = 0;
     finished_ = false;
     text_ = LineText();
-    if (mode == Mode::Bom) {
-        decoder_ = QStringDecoder(*bom); // the default flags drop the BOM itself
-    } else if (mode == Mode::Utf8) {
-        decoder_ = QStringDecoder(QStringConverter::Utf8);
-    } else {
-        decoder_ = QStringDecoder("GB18030");
-        if (!decoder_.isValid())
-            decoder_ = QStringDecoder(QStringConverter::Latin1);
-    }
     // Every encoding here gives at most one UTF-16 unit a byte (UTF-16 and UTF-32 half that);
     // reserving the bound once keeps the text from being copied as it grows.
     const qint64 bound = std::min<qint64>(size_, MemoCapacity() + 1) + 16;
@@ -199,17 +169,17 @@ void TextFileReader::Start(Mode mode, std::optional<QStringConverter::Encoding> 
     }
 }
 
-void TextFileReader::Decode(QByteArrayView bytes) {
+void TextFileReader::Decode(QByteArrayView bytes, bool last) {
     QString& text = text_.text_;
     const qsizetype from = text.size();
     try {
-        text.resize(from + decoder_.requiredSpace(bytes.size()));
+        text.resize(from + decoder_.RequiredSpace(bytes.size()));
     } catch (const std::bad_alloc&) {
         ThrowCapacity();
     }
-    QChar* end = decoder_.appendToBuffer(text.data() + from, bytes);
+    QChar* end = decoder_.Append(text.data() + from, bytes, last);
     text.truncate(end - text.constData());
-    if (mode_ == Mode::Utf8 && decoder_.hasError())
+    if (guessedUtf8_ && decoder_.HasError())
         return;
     text_.IndexFrom(from);
     if (text.size() > MemoCapacity())
@@ -221,28 +191,20 @@ void TextFileReader::ReadNext() {
         return;
     const qint64 piece = PieceSizeOverride() > 0 ? PieceSizeOverride() : kPieceSize;
     buffer_.resize(qsizetype(piece));
-    ssize_t got;
-    do
-        got = ::read(fd_, buffer_.data(), std::size_t(piece));
-    while (got < 0 && errno == EINTR);
+    const qint64 got = file_->Read(buffer_.data(), piece);
     if (got < 0)
         ThrowOpen();
-    const QByteArrayView bytes(buffer_.constData(), qsizetype(got));
-    if (got > 0) {
-        done_ += got;
-        if (done_ > MaxFileBytes())
-            ThrowCapacity();
-        tail_.append(bytes.last(std::min<qsizetype>(4, bytes.size())));
-        tail_ = tail_.right(4);
-        Decode(bytes);
-    }
+    done_ += got;
+    if (done_ > MaxFileBytes())
+        ThrowCapacity();
     const bool atEnd = got == 0;
-    if (mode_ == Mode::Utf8 && (decoder_.hasError() || (atEnd && EndsInsideUtf8Sequence(tail_)))) {
+    Decode(QByteArrayView(buffer_.constData(), qsizetype(got)), atEnd);
+    if (guessedUtf8_ && decoder_.HasError()) {
         // Not UTF-8 after all: the whole file again, as GB18030.
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
+        if (!file_->Rewind())
             ThrowOpen();
-        tail_.clear();
-        Start(Mode::Fallback, std::nullopt);
+        guessedUtf8_ = false;
+        Start(TextDecoder(TextDecoder::Kind::Legacy));
         return;
     }
     if (atEnd) {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/TextDecoder.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringView>
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace fsys {
+class ReadFile;
+}
 
 // Many lines held as one text, each line followed by '\n', with an index of where lines start:
 // a line is a view into the text, so reading one costs no allocation and no search, and the whole
@@ -77,20 +82,18 @@ public:
     static void SetPieceSizeForTesting(qint64 bytes);
 
 private:
-    enum class Mode { Bom, Utf8, Fallback };
-    void Start(Mode mode, std::optional<QStringConverter::Encoding> bom);
-    void Decode(QByteArrayView bytes);
+    void Start(TextDecoder decoder);
+    void Decode(QByteArrayView bytes, bool last);
     [[noreturn]] void ThrowOpen() const;
 
     QString path_;
-    int fd_ = -1;
+    std::unique_ptr<fsys::ReadFile> file_;
     qint64 size_ = 0;
     qint64 done_ = 0;
     bool finished_ = false;
-    Mode mode_ = Mode::Utf8;
-    QStringDecoder decoder_;
+    TextDecoder decoder_{TextDecoder::Kind::Utf8};
+    bool guessedUtf8_ = false; // no BOM: UTF-8 until a byte says otherwise
     QByteArray buffer_;
-    QByteArray tail_; // the file's last bytes, to tell a cut UTF-8 sequence at its end
     LineText text_;
 };
 

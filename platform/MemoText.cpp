@@ -1,14 +1,5 @@
 #include "platform/MemoText.h"
 
-QStringList MemoLines(const QString& text) {
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
-    return lines;
-}
-
 QString MemoTextFromLines(const QStringList& lines) {
     QString text;
     for (const QString& line : lines) {

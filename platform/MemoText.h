@@ -3,9 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// A memo's text as a list of lines. The controls keep paragraphs separated by '\n'; a final line
-// break does not start another line, and an empty text has no lines.
-QStringList MemoLines(const QString& text);
+// A memo's text from its lines: the controls keep paragraphs separated by '\n', each line here
+// followed by one (a final break starts no line, and no lines are an empty text).
 QString MemoTextFromLines(const QStringList& lines);
 
 // Add a line (or a text with its own line breaks) the way the log does: an empty text, or one that

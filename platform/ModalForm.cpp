@@ -15,6 +15,7 @@
 namespace {
 constexpr const char* kResultProp = "quirzaModalResult";
 constexpr const char* kHandlerProp = "quirzaHasHandler";
+constexpr const char* kEnterProp = "quirzaEnterButton";
 
 void CloseWithResult(QAbstractButton* button) {
     const QVariant result = button->property(kResultProp);
@@ -87,6 +88,7 @@ void ModalForm::SetYesButton(QAbstractButton* button) {
 }
 void ModalForm::SetOkButton(QAbstractButton* button) {
     BindResult(button, mrOk, true);
+    okButton_ = button;
 }
 void ModalForm::SetNoButton(QAbstractButton* button) {
     BindResult(button, mrNo, false);
@@ -94,6 +96,10 @@ void ModalForm::SetNoButton(QAbstractButton* button) {
 }
 void ModalForm::SetCloseButton(QAbstractButton* button) {
     BindResult(button, mrCancel, false);
+    closeButton_ = button;
+}
+void ModalForm::SetEnterButton(QWidget* edit, QAbstractButton* button) {
+    edit->setProperty(kEnterProp, QVariant::fromValue<QObject*>(button));
 }
 
 void ModalForm::setVisible(bool visible) {
@@ -131,9 +137,14 @@ void ModalForm::closeEvent(QCloseEvent* event) {
 }
 
 void ModalForm::reject() {
-    // Esc presses the cancel (No-kind) button if there is one; without one Esc does nothing.
-    if (cancelButton_ && cancelButton_->isEnabled())
-        cancelButton_->click();
+    // The button that leaves without accepting anything, as the header says.
+    for (QAbstractButton* button : {cancelButton_, closeButton_, okButton_}) {
+        if (button) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
 }
 
 void ModalForm::keyPressEvent(QKeyEvent* event) {
@@ -144,11 +155,15 @@ void ModalForm::keyPressEvent(QKeyEvent* event) {
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // Enter presses the focused button, else the form's default (Yes-kind) button, else
-        // nothing.
-        QPushButton* target = qobject_cast<QPushButton*>(focusWidget());
-        if (!target || target->window() != this) {
+        // Enter presses the focused button, else the focused edit's own button, else the form's
+        // default (Yes-kind) button, else nothing.
+        QWidget* focus = focusWidget();
+        QAbstractButton* target = qobject_cast<QPushButton*>(focus);
+        if (target && target->window() != this)
             target = nullptr;
+        if (!target && focus && focus->window() == this)
+            target = qobject_cast<QAbstractButton*>(focus->property(kEnterProp).value<QObject*>());
+        if (!target) {
             for (QPushButton* push : findChildren<QPushButton*>())
                 if (push->isDefault() && push->window() == this && push->isVisible())
                     target = push;

@@ -9,8 +9,10 @@ class QScrollArea;
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // A window shown modally and only hidden when it closes. Buttons carry a kind:
-// Yes-kind is the default button (Enter) and gives mrYes; No-kind is the cancel button (Esc) and
-// gives mrNo; Close-kind and the close box give mrCancel; Ok-kind is a default button giving mrOk.
+// Yes-kind is the default button (Enter) and gives mrYes; No-kind is the cancel button and gives
+// mrNo; Close-kind and the close box give mrCancel; Ok-kind is a default button giving mrOk.
+// Esc presses the No-kind button, else the Close-kind one, else the Ok-kind one; a form with
+// none of them stays open.
 class ModalForm : public QDialog {
 public:
     explicit ModalForm(QWidget* parent = nullptr);
@@ -24,6 +26,9 @@ public:
     void SetNoButton(QAbstractButton* button);
     void SetCloseButton(QAbstractButton* button);
     void SetOkButton(QAbstractButton* button);
+    // Enter in 'edit' presses 'button' (a computing button without modal result) instead of the
+    // default button.
+    void SetEnterButton(QWidget* edit, QAbstractButton* button);
 
     // The designed client size. Each showing centres the window on the desktop; where the
     // screen's available area cannot hold that size, the window takes what there is and its
@@ -48,6 +53,8 @@ private:
     void FitToScreen();
 
     QAbstractButton* cancelButton_ = nullptr;
+    QAbstractButton* closeButton_ = nullptr;
+    QAbstractButton* okButton_ = nullptr;
     QSize designed_;
     QScrollArea* fitArea_ = nullptr;
 };

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-// Plain text files of the log and the lists. Reading honours a BOM, else takes valid UTF-8, else
-// decodes GB18030 (the superset of the GBK files older versions wrote); CR LF, lone CR and lone LF
-// each end a line. Only regular files are read, and never more than the memo can take. Writing is
-// UTF-8 without BOM, each line followed by CR LF, through WriteWholeFile below.
+// Plain text files of the log and the lists. Reading decodes by the rule of TextDecoder.h; CR LF,
+// lone CR and lone LF each end a line (TextFileReader, LineText.h). Only regular files are read,
+// and never more than the memo can take. Writing is UTF-8 without BOM, each line followed by
+// CR LF (SaveMemoTextToFile), through WriteWholeFile below.
 
 // Largest text a list or log takes, in UTF-16 code units: what memory allows, a quarter of the
 // machine's memory in units of two bytes (half of it for the text), within what a QString holds.
@@ -20,26 +19,14 @@ inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
 qsizetype MemoCapacity();
 void SetMemoCapacityForTesting(qsizetype capacity);
 
-// Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity"). The memos
-// read the same way without a string per line, piece by piece (TextFileReader, LineText.h).
-QStringList LoadLinesFromFile(const QString& path);
-
-// Throws Exception("Cannot create file %s"), the file left as it was.
-void SaveLinesToFile(const QString& path, const QStringList& lines);
-// The atomic save itself: a failed write leaves the old file whole. Same error.
+// The save of a text file's bytes through WriteWholeFile below; throws
+// Exception("Cannot create file %s"), the file left as it was.
 void WriteTextFileBytes(const QString& path, const QByteArray& bytes);
-
-// Decoding rule above, on bytes already read.
-QString DecodeText(const QByteArray& bytes);
-QStringList SplitLines(QStringView text);
 
 // The bytes of the regular file at 'path' (links followed). Opening never blocks: a named pipe, a
 // device or a folder is refused before it is read. nullopt when the file is not a regular file,
 // cannot be read, or holds more than maxBytes, whatever size it reports.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes);
-// The same opening: a descriptor of the regular file at 'path' for reading, which the caller
-// closes, or -1.
-int OpenRegularFileForReading(const QString& path);
 
 // Makes 'bytes' the whole content of the file at 'path'; false, the file left as it was, when that
 // cannot be done. A path that exists but is no regular file (a pipe, a device) is never touched.

@@ -24,6 +24,8 @@ private Q_SLOTS:
 
     void read_data();
     void read();
+    void readString_data();
+    void readString();
     void readWithoutFile();
     void readNeverCreatesTheFile();
     void writeCreatesFile();
@@ -90,6 +92,33 @@ void TestIniFile::read() {
     const TIniFile ini(Path());
     QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", true), expected != 0);
     QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", false), expected == 1);
+}
+
+// Text values are read by the same rules as the flags, and decoded as the text files are.
+void TestIniFile::readString_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    const QString absent = QStringLiteral("<default>");
+    QTest::newRow("plain") << QByteArray("[Payment]\nPhone=139 1234\n") << "139 1234";
+    QTest::newRow("blanks and quotes taken off")
+        << QByteArray("[Payment]\nPhone = \" 139 1234 \" \n") << " 139 1234 ";
+    QTest::newRow("single quotes") << QByteArray("[Payment]\nPhone='x'\n") << "x";
+    QTest::newRow("one quote stays") << QByteArray("[Payment]\nPhone=\"x\n") << "\"x";
+    QTest::newRow("empty value") << QByteArray("[Payment]\nPhone=\n") << "";
+    QTest::newRow("UTF-8") << QByteArray("[Payment]\r\nPhone=\xe4\xb8\xad\r\n")
+                           << QStringLiteral("中");
+    QTest::newRow("GBK") << QByteArray("[Payment]\r\nPhone=\xd6\xd0\xce\xc4\r\n")
+                         << QStringLiteral("中文");
+    QTest::newRow("key of another section")
+        << QByteArray("[Other]\nPhone=1\n[Payment]\nBank=2\n") << absent;
+    QTest::newRow("names ignore case") << QByteArray("[payment]\nPHONE=1\n") << "1";
+}
+
+void TestIniFile::readString() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    WriteBytes(Path(), content);
+    QCOMPARE(TIniFile(Path()).ReadString("Payment", "Phone", "<default>"), expected);
 }
 
 void TestIniFile::readWithoutFile() {

@@ -18,6 +18,24 @@
 
 namespace {
 
+// The lines of a text split by the simplest reading of the rule, as a second opinion on the view's
+// index: CR LF, lone CR and lone LF each end a line.
+QStringList SplitLines(QStringView text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            lines << text.sliced(start, i - start).toString();
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.sliced(start).toString();
+    return lines;
+}
+
 // More lines than the editor takes, with the given ones around them.
 QByteArray LargeFile(const QByteArray& head, const QByteArray& eol, const QByteArray& tail,
                      int padding = 0) {
@@ -99,7 +117,7 @@ void TestLargeView::viewAndEditorAgree() {
     QFETCH(QByteArray, bytes);
     const QString path = fixture_.TempPath("in.txt");
     WriteBytes(path, bytes);
-    const QStringList expected = SplitLines(DecodeText(bytes));
+    const QStringList expected = SplitLines(QString::fromUtf8(bytes));
     Memo memo(QStringLiteral("Memo"), nullptr);
     memo.LoadFromFile(path);
     QVERIFY(memo.IsLargeView());
@@ -127,7 +145,7 @@ void TestLargeView::viewAndEditorAgree() {
     const QString editorSaved = fixture_.TempPath("editor.txt");
     memo.SaveToFile(editorSaved);
     QCOMPARE(ReadBytes(viewSaved), ReadBytes(editorSaved));
-    QCOMPARE(SplitLines(DecodeText(ReadBytes(viewSaved))), expected);
+    QCOMPARE(SplitLines(QString::fromUtf8(ReadBytes(viewSaved))), expected);
 }
 
 void TestLargeView::whichFormOpens_data() {
@@ -135,7 +153,8 @@ void TestLargeView::whichFormOpens_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("others"); // length of the other lines
     QTest::addColumn<bool>("view");
-    QTest::newRow("100,000 lines stay editable") << int(Memo::kViewLines) << 3 << 2 << false;
+    QTest::newRow("as many lines as the limit stay editable")
+        << int(Memo::kViewLines) << 3 << 2 << false;
     QTest::newRow("one line more is viewed") << int(Memo::kViewLines) + 1 << 3 << 2 << true;
     QTest::newRow("a line of 10,000 stays editable")
         << 2 << int(Memo::kViewLineLength) << 2 << false;
@@ -260,7 +279,7 @@ void TestLargeView::switchToEditable() {
 
 void TestLargeView::cancelSwitchKeepsView() {
     const QString path = fixture_.TempPath("in.txt");
-    WriteBytes(path, LargeFile("", "\n", "", 40)); // long enough to fill in many pieces
+    WriteBytes(path, LargeFile("", "\n", "", 3000)); // long enough to fill in many pieces
     Memo memo(QStringLiteral("Memo"), nullptr);
     memo.LoadFromFile(path);
     const QStringList lines = memo.Lines();
@@ -296,9 +315,10 @@ void TestLargeView::cancelLoadKeepsContent() {
     QFETCH(bool, large);
     QFETCH(bool, viewBefore);
     const QString path = fixture_.TempPath("in.txt");
+    // Within the editor's limits when not large: few lines, but text for many pieces.
     QByteArray bytes;
     for (int i = 0; bytes.size() < 2'000'000; ++i)
-        bytes += QByteArray::number(i) + (large ? "\n" : QByteArray(80, ' ') + "\n");
+        bytes += QByteArray::number(i) + (large ? "\n" : QByteArray(5000, ' ') + "\n");
     WriteBytes(path, bytes);
     Memo memo(QStringLiteral("Memo"), nullptr);
     QStringList before{"keep", "me"};

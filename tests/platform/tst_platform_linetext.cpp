@@ -1,6 +1,7 @@
 #include "platform/Exception.h"
 #include "platform/LineText.h"
 #include "platform/MemoText.h"
+#include "platform/TextDecoder.h"
 #include "platform/TextFile.h"
 #include "tests/support/TestFiles.h"
 
@@ -17,6 +18,22 @@ QStringList LinesOf(const LineText& text) {
     for (qsizetype i = 0; i < text.LineCount(); ++i)
         lines << text.Line(i).toString();
     return lines;
+}
+
+// One decode of the whole file by Qt's own converters, as the reference the pieces must give.
+// Qt's GB18030 keeps a cut sequence at the very end back; the reader decodes the last line as it
+// would before a break.
+QString WholeDecode(const QByteArray& bytes) {
+    constexpr auto kStateless = QStringConverter::Flag::Stateless;
+    if (const auto bom = QStringConverter::encodingForData(bytes))
+        return QStringDecoder(*bom, kStateless)(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, kStateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QString gb = QStringDecoder("GB18030", kStateless)(bytes + '\n');
+    gb.chop(1);
+    return gb;
 }
 
 LineText ReadAll(const QString& path) {
@@ -83,6 +100,30 @@ void TestLineText::readInPieces_data() {
                                                    10)
                                      << QStringList{"a", "b"};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
+    // Invalid bytes give one U+FFFD each, and the bytes after them their own characters, wherever
+    // the cut falls.
+    QTest::newRow("UTF-8 BOM, lone lead byte before digits")
+        << QByteArray("\xef\xbb\xbfx\r\n\xc3"
+                      "12\r\n")
+        << QStringList{"x", QStringLiteral("\uFFFD12")};
+    QTest::newRow("UTF-8 BOM, cut sequence before a break")
+        << QByteArray("\xef\xbb\xbf\xe4\xb8\r\n\xf0\x9f\x98")
+        << QStringList{QStringLiteral("\uFFFD\uFFFD"), QStringLiteral("\uFFFD\uFFFD\uFFFD")};
+    QTest::newRow("UTF-8 BOM twice: the second is a character")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                      "a")
+        << QStringList{QStringLiteral("\uFEFFa")};
+    QTest::newRow("GB18030 four-byte sequences and a cut one at the end")
+        << QByteArray("\x81\x30\x81\x30\xd6\xd0\r\n\x95\x32\x82\x36\xd6")
+        << QStringList{QStringLiteral("\u0080\u4e2d"), QStringLiteral("\U00020000\uFFFD")};
+    QTest::newRow("GB18030 invalid pairs before a break")
+        << QByteArray("\xd6\xd0\x81\r\n\x81\x30\x81\nz")
+        << QStringList{QStringLiteral("\u4e2d\uFFFD"), QStringLiteral("\uFFFD0\uFFFD"), "z"};
+    QTest::newRow("UTF-16 LE, surrogate pair and odd last byte")
+        << QByteArray("\xff\xfe\x3d\xd8\x00\xde\r\0\n\0x", 11)
+        << QStringList{QStringLiteral("\U0001F600"), QStringLiteral("\uFFFD")};
+    QTest::newRow("UTF-16 BE, CR LF")
+        << QByteArray("\xfe\xff\0a\0\r\0\n\0b", 10) << QStringList{"a", "b"};
 }
 
 void TestLineText::readInPieces() {
@@ -91,8 +132,8 @@ void TestLineText::readInPieces() {
     const QString path = dir_->filePath("in.txt");
     WriteBytes(path, bytes);
     // The whole-file rule, as a second opinion.
-    QCOMPARE(SplitLines(DecodeText(bytes)), lines);
-    for (const qint64 piece : {1, 2, 3, 5, 0}) {
+    QCOMPARE(LinesOf(LineText::FromText(WholeDecode(bytes))), lines);
+    for (const qint64 piece : {1, 2, 3, 4, 5, 7, 0}) {
         TextFileReader::SetPieceSizeForTesting(piece);
         const LineText text = ReadAll(path);
         QCOMPARE(LinesOf(text), lines);
@@ -132,7 +173,7 @@ void TestLineText::append() {
     text.Append(added);
     const QString expected = MemoAppend(before, added);
     QCOMPARE(text.Text().toString(), expected);
-    QCOMPARE(LinesOf(text), MemoLines(expected));
+    QCOMPARE(LinesOf(text), LinesOf(LineText::FromText(expected)));
 }
 
 void TestLineText::saveInOnePass_data() {
@@ -152,11 +193,6 @@ void TestLineText::saveInOnePass() {
     WriteBytes(path, "an older and longer content\r\n");
     SaveMemoTextToFile(path, text);
     QCOMPARE(ReadBytes(path), bytes);
-    QCOMPARE(bytes, [&] {
-        // The same bytes as the line by line save.
-        SaveLinesToFile(path, MemoLines(text));
-        return ReadBytes(path);
-    }());
 }
 
 // A file far beyond what memory holds is refused from its size, without reading it: a sparse

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Buttons { kYes = 1, kNo = 2, kClose = 4 };
+enum Buttons { kYes = 1, kNo = 2, kClose = 4, kOk = 8 };
 
 class TestForm : public ModalForm {
 public:
@@ -35,6 +35,10 @@ public:
             btnClose = new QPushButton(QStringLiteral("Close"), this);
             SetCloseButton(btnClose);
         }
+        if (buttons & kOk) {
+            btnOk = new QPushButton(QStringLiteral("OK"), this);
+            SetOkButton(btnOk);
+        }
         btnOther = new QPushButton(QStringLiteral("Other"), this);
         SetClientSize(300, 200);
     }
@@ -45,6 +49,7 @@ public:
     QPushButton* btnYes = nullptr;
     QPushButton* btnNo = nullptr;
     QPushButton* btnClose = nullptr;
+    QPushButton* btnOk = nullptr;
     QPushButton* btnOther = nullptr;
 
 protected:
@@ -120,8 +125,10 @@ private Q_SLOTS:
 
     void results_data();
     void results();
-    void escWithoutNoButtonDoesNothing();
+    void escLeavesWithoutAccepting_data();
+    void escLeavesWithoutAccepting();
     void enterWithoutDefaultButtonDoesNothing();
+    void enterInAnEditPressesItsButton();
     void handlerOutcome_data();
     void handlerOutcome();
     void formShowRunsAtEachShowingThroughTheGuard();
@@ -168,19 +175,22 @@ void TestModalForm::results() {
     QVERIFY(fixture_.Messages().isEmpty());
 }
 
-void TestModalForm::escWithoutNoButtonDoesNothing() {
-    TestForm form(kYes | kClose);
-    bool stayedOpen = false;
-    int result = -1;
-    QVERIFY(UiFixture::WithModal([&] { result = form.ShowModal(); },
-                                 [&](QWidget*) {
-                                     Perform(form, Act::EscInEdit);
-                                     QApplication::processEvents();
-                                     stayedOpen = form.isVisible();
-                                     Perform(form, Act::ClickClose);
-                                 }));
-    QVERIFY(stayedOpen);
-    QCOMPARE(result, 2);
+void TestModalForm::escLeavesWithoutAccepting_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("expected"); // -1: the form stays open
+    QTest::newRow("No before Close") << (kYes | kNo | kClose) << 7;
+    QTest::newRow("Close without No") << (kYes | kClose) << 2;
+    QTest::newRow("a box with only OK") << int(kOk) << 1;
+    QTest::newRow("Close before OK") << (kOk | kClose) << 2;
+    QTest::newRow("only Yes: nothing to leave by") << int(kYes) << -1;
+}
+
+void TestModalForm::escLeavesWithoutAccepting() {
+    QFETCH(int, buttons);
+    QFETCH(int, expected);
+    TestForm form(buttons);
+    QCOMPARE(RunAndAct(form, Act::EscInEdit), expected);
+    QVERIFY(fixture_.Messages().isEmpty());
 }
 
 void TestModalForm::enterWithoutDefaultButtonDoesNothing() {
@@ -199,6 +209,29 @@ void TestModalForm::enterWithoutDefaultButtonDoesNothing() {
     QVERIFY(stayedOpen);
     QCOMPARE(clicks, 0);
     QCOMPARE(result, 7);
+}
+
+void TestModalForm::enterInAnEditPressesItsButton() {
+    TestForm form(kYes | kNo);
+    auto* second = new QLineEdit(&form);
+    int clicks = 0;
+    OnClick(form.btnOther, &form, [&] { ++clicks; });
+    form.SetEnterButton(second, form.btnOther);
+    bool stayedOpen = false;
+    int result = -1;
+    QVERIFY(UiFixture::WithModal([&] { result = form.ShowModal(); },
+                                 [&](QWidget*) {
+                                     second->setFocus();
+                                     QTest::keyClick(second, Qt::Key_Return);
+                                     QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+                                     QApplication::processEvents();
+                                     stayedOpen = form.isVisible();
+                                     // Other edits keep the default button.
+                                     Perform(form, Act::EnterInEdit);
+                                 }));
+    QVERIFY(stayedOpen);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(result, 6);
 }
 
 void TestModalForm::handlerOutcome_data() {

@@ -19,6 +19,23 @@ namespace {
 // What stands at a path before a load or a save.
 enum class Target { Missing, Folder, Fifo, FifoWithWriter, LinkToDevZero, Device };
 
+// A file's lines as the memos load them.
+QStringList LoadLines(const QString& path) {
+    TextFileReader reader(path);
+    while (!reader.AtEnd())
+        reader.ReadNext();
+    const LineText text = reader.Take();
+    QStringList lines;
+    for (qsizetype i = 0; i < text.LineCount(); ++i)
+        lines << text.Line(i).toString();
+    return lines;
+}
+
+// Lines saved as the memos save them.
+void SaveLines(const QString& path, const QStringList& lines) {
+    SaveMemoTextToFile(path, MemoTextFromLines(lines));
+}
+
 struct stat StatOf(const QString& path) {
     struct stat st {};
     lstat(QFile::encodeName(path).constData(), &st);
@@ -143,7 +160,7 @@ void TestTextFile::load() {
     QFETCH(QStringList, lines);
     const QString path = dir_->filePath("in.txt");
     WriteBytes(path, bytes);
-    QCOMPARE(LoadLinesFromFile(path), lines);
+    QCOMPARE(LoadLines(path), lines);
 }
 
 void TestTextFile::save_data() {
@@ -163,7 +180,7 @@ void TestTextFile::save() {
     QFETCH(QByteArray, bytes);
     const QString path = dir_->filePath("out.txt");
     WriteBytes(path, "old content that is longer than the new one\r\n");
-    SaveLinesToFile(path, lines);
+    SaveLines(path, lines);
     QCOMPARE(ReadBytes(path), bytes);
 }
 
@@ -173,7 +190,7 @@ void TestTextFile::roundTripIsByteExact() {
     const QString in = dir_->filePath("in.txt");
     const QString out = dir_->filePath("out.txt");
     WriteBytes(in, bytes);
-    SaveLinesToFile(out, LoadLinesFromFile(in));
+    SaveLines(out, LoadLines(in));
     QCOMPARE(ReadBytes(out), bytes);
 }
 
@@ -193,7 +210,7 @@ void TestTextFile::cannotOpen() {
     const QString path = dir_->filePath("in");
     Make(target, path);
     const Deadline deadline("a load");
-    QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Cannot open file " + path);
+    QCOMPARE(ErrorOf([&] { LoadLines(path); }), "Cannot open file " + path);
     QCOMPARE(ErrorOf([&] { TextFileReader reader(path); }), "Cannot open file " + path);
     QVERIFY(!ReadRegularFile(path, 100));
 }
@@ -217,7 +234,7 @@ void TestTextFile::cannotCreate() {
     const struct stat before = StatOf(path);
     {
         const Deadline deadline("a save");
-        QCOMPARE(ErrorOf([&] { SaveLinesToFile(path, {"x"}); }), "Cannot create file " + path);
+        QCOMPARE(ErrorOf([&] { SaveLines(path, {"x"}); }), "Cannot create file " + path);
         QVERIFY(!WriteWholeFile(path, "x"));
     }
     const struct stat after = StatOf(path);
@@ -250,7 +267,7 @@ void TestTextFile::failedSaveKeepsOldFile() {
     QString error;
     {
         const FileSizeLimit limit(4096);
-        error = ErrorOf([&] { SaveLinesToFile(path, big); });
+        error = ErrorOf([&] { SaveLines(path, big); });
     }
 
     QCOMPARE(error, "Cannot create file " + path);
@@ -272,14 +289,14 @@ void TestTextFile::saveKeepsHardLinks() {
     QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
     const ino_t inode = StatOf(path).st_ino;
 
-    SaveLinesToFile(path, {"a", "b"});
+    SaveLines(path, {"a", "b"});
     QCOMPARE(ReadBytes(other), QByteArray("a\r\nb\r\n"));
     QCOMPARE(StatOf(path).st_ino, inode);
     QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
 
     const QStringList longer(200, QStringLiteral("longer than before"));
-    SaveLinesToFile(path, longer);
-    QCOMPARE(LoadLinesFromFile(other), longer);
+    SaveLines(path, longer);
+    QCOMPARE(LoadLines(other), longer);
     QCOMPARE(StatOf(other).st_ino, inode);
 }
 
@@ -307,7 +324,7 @@ void TestTextFile::saveInFolderWeCannotWrite() {
     QString why;
     const std::optional<QString> error = RunUnprivileged(
         folder, [&] { return ErrorOf([&] {
-                          SaveLinesToFile(path, {"new", "lines"});
+                          SaveLines(path, {"new", "lines"});
                       }); }, &why);
     chmod(nativeFolder.constData(), 0755);
     if (!error)
@@ -324,17 +341,17 @@ void TestTextFile::capacity() {
     const QString path = dir_->filePath("in.txt");
 
     WriteBytes(path, "12345678\r\n"); // exactly at the limit
-    QCOMPARE(LoadLinesFromFile(path), QStringList{"12345678"});
+    QCOMPARE(LoadLines(path), QStringList{"12345678"});
 
     // 18 bytes of UTF-8 are 6 characters.
     WriteBytes(path, "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87");
-    QCOMPARE(LoadLinesFromFile(path).value(0).size(), 6);
+    QCOMPARE(LoadLines(path).value(0).size(), 6);
 
     WriteBytes(path, "12345678\r\nx");
-    QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Text exceeds memo capacity");
+    QCOMPARE(ErrorOf([&] { LoadLines(path); }), "Text exceeds memo capacity");
 
     WriteBytes(path, QByteArray(1000, 'x'));
-    QCOMPARE(ErrorOf([&] { LoadLinesFromFile(path); }), "Text exceeds memo capacity");
+    QCOMPARE(ErrorOf([&] { LoadLines(path); }), "Text exceeds memo capacity");
 
     SetMemoCapacityForTesting(0);
     QCOMPARE(MemoCapacity(), MemoryCapacity());
@@ -347,10 +364,10 @@ void TestTextFile::sizeTheFileReportsIsNotTrusted() {
     if (!QFileInfo::exists(status))
         QSKIP("no /proc on this system");
     QCOMPARE(QFileInfo(status).size(), 0);
-    const QStringList lines = LoadLinesFromFile(status);
+    const QStringList lines = LoadLines(status);
     QVERIFY2(lines.value(0).startsWith(QLatin1String("Name:")), qPrintable(lines.value(0)));
     SetMemoCapacityForTesting(10);
-    QCOMPARE(ErrorOf([&] { LoadLinesFromFile(status); }), "Text exceeds memo capacity");
+    QCOMPARE(ErrorOf([&] { LoadLines(status); }), "Text exceeds memo capacity");
 }
 
 void TestTextFile::readRegularFileBound() {
@@ -378,9 +395,12 @@ void TestTextFile::memoLines() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QFETCH(QString, rebuilt);
-    QCOMPARE(MemoLines(text), lines);
+    const LineText split = LineText::FromText(text);
+    QStringList got;
+    for (qsizetype i = 0; i < split.LineCount(); ++i)
+        got << split.Line(i).toString();
+    QCOMPARE(got, lines);
     QCOMPARE(MemoTextFromLines(lines), rebuilt);
-    QCOMPARE(MemoLines(MemoTextFromLines(lines)), lines);
 }
 
 void TestTextFile::memoAppend_data() {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The reported result of a measurement: the uncertainty rounded to one or two significant digits,
+// the value to the same decimal place. Rounding is GB/T 8170 (half to even) or, where asked, the
+// uncertainty upwards; it works on the decimal digits the user sees (the shortest text that
+// reads back to the double), never on a scaled double, so 0.0185 is a tie and goes to 0.018.
+namespace lab {
+
+struct RoundedResult {
+    QString value;       // fixed notation in the program's number text, e.g. "9.794"
+    QString uncertainty; // e.g. "0.018"
+    // Exponent of the last digit kept: -3 for 0.018, 2 for 1200. A carry that adds a digit
+    // (0.0996 -> 0.10) keeps the number of significant digits asked for.
+    int lastDecimalExponent = 0;
+};
+
+// 'u' must be finite and > 0 to be rounded; otherwise both texts are the number text of the
+// unrounded numbers (FloatToStr) and lastDecimalExponent is 0. 'significantDigits' is 1 or 2
+// (anything below 1 counts as 1). 'roundUp' raises the uncertainty's last digit whenever a
+// non-zero digit is dropped; the value is always rounded half to even.
+RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp,
+                          QChar decimalSeparator);
+RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp);
+
+// "k = 2", "k = 2.26": the coverage factor to three significant digits.
+QString CoverageText(double k, QChar decimalSeparator);
+
+// "g = (9.794 ± 0.018) m/s², k = 2": name, the rounded value and expanded uncertainty U, the unit
+// (left out when empty) and the coverage text. Very small or large numbers share a power of ten:
+// "C = (8.854 ± 0.012)E-12 F, k = 2".
+QString ResultLine(const QString& name, double value, double U, const QString& unit,
+                   const QString& coverage, int significantDigits, bool roundUp,
+                   QChar decimalSeparator);
+
+// "0.19 %": U / |value| in per cent, to the same number of significant digits and rule. Empty
+// when the value is 0 or either number is not finite.
+QString RelativeUncertaintyText(double value, double U, int significantDigits, bool roundUp,
+                                QChar decimalSeparator);
+
+} // namespace lab
