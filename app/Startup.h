@@ -37,7 +37,7 @@ private:
     std::vector<Owned> forms_;
 };
 
-// The eight windows, the main window first.
+// The windows, the main window first.
 void CreateForms(FormOwner& owner);
 
 // The start-up after the application object exists: title, windows, then (when enterLoop) the

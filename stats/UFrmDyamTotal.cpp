@@ -1,5 +1,6 @@
 #include "stats/UFrmDyamTotal.h"
 
+#include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
@@ -208,6 +209,8 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     // In the free space of the operator group, below Stop.
     BtnAnalysis =
         MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
+    BtnLineFit =
+        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 216, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -216,6 +219,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
+    QWidget::setTabOrder(BtnAnalysis, BtnLineFit);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });
@@ -226,6 +230,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnStopCalc, this, [this] { BtnStopCalcClick(); });
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
+    OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
 }
 
 void TFrmDyamTotal::BtnClearClick() {
@@ -346,6 +351,11 @@ std::vector<double> TFrmDyamTotal::ReadInputValues() const {
 void TFrmDyamTotal::BtnAnalysisClick() {
     TFrmDataAnalysis analysis(ReadInputValues(), MemoOutput, this);
     analysis.ShowModal();
+}
+
+void TFrmDyamTotal::BtnLineFitClick() {
+    if (FrmLineFit)
+        FrmLineFit->ShowModal();
 }
 
 void TFrmDyamTotal::done(int result) {

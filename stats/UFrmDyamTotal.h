@@ -43,6 +43,7 @@ public:
     QProgressBar* PBar;
     QPushButton* BtnStopCalc;
     QPushButton* BtnAnalysis;
+    QPushButton* BtnLineFit;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
 
@@ -59,6 +60,8 @@ public:
 
     // Opens the data analysis of the input list, read as the run reads it.
     void BtnAnalysisClick();
+    // Opens the line fit window, the same one as the Function menu's.
+    void BtnLineFitClick();
     // Every value of the input list; the first line that is no number throws as in the run.
     std::vector<double> ReadInputValues() const;
 
