@@ -192,7 +192,7 @@ void TextFileReader::Decode(QByteArrayView bytes, bool last) {
     if (guessedUtf8_ && decoder_.HasError())
         return;
     text_.IndexFrom(from);
-    if (text.size() > MemoCapacity())
+    if (text_.HeldUnits() > MemoCapacity())
         ThrowCapacity();
 }
 
@@ -222,7 +222,7 @@ void TextFileReader::ReadNext() {
     }
     if (atEnd) {
         text_.Finish();
-        if (text_.text_.size() > MemoCapacity())
+        if (text_.HeldUnits() > MemoCapacity())
             ThrowCapacity();
         finished_ = true;
     }
