@@ -1,17 +1,14 @@
 #include "platform/LineText.h"
 
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 qint64& PieceSizeOverride() {
@@ -138,20 +135,16 @@ void TextFileReader::ThrowOpen() const {
 }
 
 TextFileReader::TextFileReader(const QString& path) : path_(path) {
-    fd_ = OpenRegularFileForReading(path);
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    file_ = std::make_unique<fsys::ReadFile>(path);
+    size_ = file_->Size();
+    if (!file_->IsOpen() || size_ < 0)
         ThrowOpen();
-    size_ = st.st_size;
     // Refused before any of it is read; files that report less than they hold are stopped by the
     // same rule as they are read.
     if (size_ > MaxFileBytes())
         ThrowCapacity();
     char head[4];
-    ssize_t got;
-    do
-        got = ::pread(fd_, head, sizeof head, 0);
-    while (got < 0 && errno == EINTR);
+    const qint64 got = file_->ReadAt(head, sizeof head, 0);
     if (got < 0)
         ThrowOpen();
     std::optional<TextDecoder> bom = TextDecoder::ForBom(QByteArrayView(head, got));
@@ -159,10 +152,7 @@ TextFileReader::TextFileReader(const QString& path) : path_(path) {
     Start(bom ? std::move(*bom) : TextDecoder(TextDecoder::Kind::Utf8));
 }
 
-TextFileReader::~TextFileReader() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+TextFileReader::~TextFileReader() = default;
 
 void TextFileReader::Start(TextDecoder decoder) {
     decoder_ = std::move(decoder);
@@ -201,10 +191,7 @@ void TextFileReader::ReadNext() {
         return;
     const qint64 piece = PieceSizeOverride() > 0 ? PieceSizeOverride() : kPieceSize;
     buffer_.resize(qsizetype(piece));
-    ssize_t got;
-    do
-        got = ::read(fd_, buffer_.data(), std::size_t(piece));
-    while (got < 0 && errno == EINTR);
+    const qint64 got = file_->Read(buffer_.data(), piece);
     if (got < 0)
         ThrowOpen();
     done_ += got;
@@ -214,7 +201,7 @@ void TextFileReader::ReadNext() {
     Decode(QByteArrayView(buffer_.constData(), qsizetype(got)), atEnd);
     if (guessedUtf8_ && decoder_.HasError()) {
         // Not UTF-8 after all: the whole file again, as GB18030.
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
+        if (!file_->Rewind())
             ThrowOpen();
         guessedUtf8_ = false;
         Start(TextDecoder(TextDecoder::Kind::Legacy));

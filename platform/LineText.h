@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace fsys {
+class ReadFile;
+}
+
 // Many lines held as one text, each line followed by '\n', with an index of where lines start:
 // a line is a view into the text, so reading one costs no allocation and no search, and the whole
 // takes about two bytes a character and eight a line.
@@ -88,7 +92,7 @@ private:
     [[noreturn]] void ThrowOpen() const;
 
     QString path_;
-    int fd_ = -1;
+    std::unique_ptr<fsys::ReadFile> file_;
     qint64 size_ = 0;
     qint64 done_ = 0;
     bool finished_ = false;

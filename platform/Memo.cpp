@@ -31,8 +31,11 @@ const QString kMakingEditableText = QStringLiteral("正在转为可编辑Making 
 constexpr double kReadShare = 0.7;
 // What the undo stack may hold of replaced documents: the newest always, older ones while they
 // stay within these bounds.
+// A document larger than this (one made editable from the view) is not kept, as the view's text
+// is not.
 constexpr std::size_t kMaxKeptSteps = 32;
-constexpr qsizetype kMaxKeptCharacters = qsizetype(32) * 1024 * 1024;
+constexpr int kMaxKeptLines = 100000;
+constexpr qsizetype kMaxKeptCharacters = qsizetype(8) * 1024 * 1024;
 } // namespace
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
@@ -177,16 +180,19 @@ Memo::Kept Memo::SwapDocument(QTextDocument* doc) {
 
 void Memo::KeepReplaced(Kept&& old) {
     DropKept(redo_, 0);
-    if (old.doc->isEmpty() && !old.doc->isUndoAvailable()) {
+    if ((old.doc->isEmpty() && !old.doc->isUndoAvailable()) ||
+        old.doc->blockCount() > kMaxKeptLines || old.doc->characterCount() > kMaxKeptCharacters) {
         delete old.doc;
         return;
     }
     undo_.push_back(std::move(old));
     qsizetype characters = 0;
+    qsizetype lines = 0;
     std::size_t keep = 0;
     for (auto it = undo_.rbegin(); it != undo_.rend() && keep < kMaxKeptSteps; ++it, ++keep) {
         characters += it->doc ? it->doc->characterCount() : 0;
-        if (keep > 0 && characters > kMaxKeptCharacters)
+        lines += it->doc ? it->doc->blockCount() : 0;
+        if (characters > kMaxKeptCharacters || lines > kMaxKeptLines)
             break;
     }
     DropKept(undo_, keep);

@@ -27,7 +27,9 @@ public:
     Memo(const QString& name, QWidget* parent);
     ~Memo() override;
 
-    static constexpr qsizetype kViewLines = 100000;
+    // Measured: from about this many lines on, filling the editor and painting it costs more than
+    // the view does (the editor takes some 1.8 µs a line, the view a fixed 2–3 ms).
+    static constexpr qsizetype kViewLines = 2000;
     static constexpr qsizetype kViewLineLength = 10000;
     static constexpr qsizetype kViewTextLength = qsizetype(8) * 1024 * 1024;
 

@@ -5,14 +5,12 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 QChar DecimalSeparator() {
     static const QChar sep = [] {
@@ -88,11 +86,6 @@ QString IntToStr(long long value) {
 
 namespace {
 
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return c;
-}
-
 // Checks the grammar and copies the number into 'out' with '.' as separator. Returns the length,
 // or -1 when the text is not a number.
 int Normalise(const char* b, const char* e, char sep, char* out, int cap) {
@@ -152,6 +145,38 @@ int Normalise(const char* b, const char* e, char sep, char* out, int cap) {
     return b == e ? n : -1;
 }
 
+// For a number of Normalise's form out of the double range: whether it is too large rather than
+// too close to zero. Its mantissa is not zero, so the power of ten of its first digit that is not
+// 0, plus the exponent, says which.
+bool TooLarge(const char* b, const char* e) {
+    if (b < e && (*b == '+' || *b == '-'))
+        ++b;
+    while (b < e && *b == '0')
+        ++b;
+    long long scale = -1;
+    for (; b < e && *b >= '0' && *b <= '9'; ++b)
+        ++scale;
+    if (scale < 0 && b < e && *b == '.') {
+        for (++b; b < e && *b == '0'; ++b)
+            --scale;
+    }
+    while (b < e && *b != 'e')
+        ++b;
+    long long exponent = 0;
+    if (b < e) {
+        ++b;
+        const bool negative = b < e && *b == '-';
+        if (b < e && (*b == '+' || *b == '-'))
+            ++b;
+        // Saturated: beyond a billion the number is out of range whichever way it points.
+        for (; b < e; ++b)
+            exponent = std::min(exponent * 10 + (*b - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    return scale + exponent >= 0;
+}
+
 } // namespace
 
 bool TryParseFloat(const char* begin, const char* end, char sep, double& out) {
@@ -178,13 +203,15 @@ bool TryParseFloat(const char* begin, const char* end, char sep, double& out) {
         out = value;
         return true;
     }
-    // Out of range (or a bare separator): the C library tells overflow from underflow.
-    errno = 0;
-    char* stop = nullptr;
-    const double v = strtod_l(buf, &stop, CLocale());
-    if (std::isinf(v))
-        fpu::RaiseOverflow();
-    out = v;
+    if (res.ec == std::errc::result_out_of_range) {
+        if (TooLarge(buf, buf + n))
+            fpu::RaiseOverflow();
+        // Too close to zero: zero of the number's sign, as the C library rounds it.
+        out = buf[0] == '-' ? -0.0 : 0.0;
+        return true;
+    }
+    // A separator without digits ("." or "-.e5") reads as zero.
+    out = 0;
     return true;
 }
 

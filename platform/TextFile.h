@@ -33,9 +33,6 @@ void WriteTextFileBytes(const QString& path, const QByteArray& bytes);
 // device or a folder is refused before it is read. nullopt when the file is not a regular file,
 // cannot be read, or holds more than maxBytes, whatever size it reports.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxBytes);
-// The same opening: a descriptor of the regular file at 'path' for reading, which the caller
-// closes, or -1.
-int OpenRegularFileForReading(const QString& path);
 
 // Makes 'bytes' the whole content of the file at 'path'; false, the file left as it was, when that
 // cannot be done. A path that exists but is no regular file (a pipe, a device) is never touched.

@@ -197,7 +197,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     ChkAutoClear->setObjectName(QStringLiteral("ChkAutoClear"));
     ChkAutoClear->setGeometry(8, 408, 241, 17);
     ChkAutoClear->setChecked(true);
-    PBar = new QProgressBar(GroupBox2);
+    PBar = new ProgressBar(GroupBox2);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setGeometry(8, 72, 241, 17);
     PBar->setRange(0, 100);
@@ -324,9 +324,8 @@ bool TFrmDyamTotal::RunPass() {
             return false;
     }
     PBar->setValue(100);
-    const QStringList lines = StatsResultLines(acc, sep);
-    for (const QString& line : lines)
-        MemoOutput->Add(line);
+    // The five lines in one addition: one edit of the list, not five.
+    MemoOutput->Add(StatsResultLines(acc, sep).join(QLatin1Char('\n')));
     bRunning = false;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
+#include "platform/WorkProgress.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@ class Memo;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 // The statistics window: a column of numbers in, count/max/min/sum/average appended to the
@@ -40,7 +40,7 @@ public:
     QPushButton* BtnSaveOuput;
     QPushButton* BtnCalc;
     QCheckBox* ChkAutoClear;
-    QProgressBar* PBar;
+    ProgressBar* PBar;
     QPushButton* BtnStopCalc;
     QPushButton* BtnAnalysis;
     std::int32_t iProgressPos = 0;

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Prepares and configures the Windows cross-build in BUILD-DIR: the Qt for MinGW-w64 unpacked there,
+# muparser built for Windows as a static library, a copy of the Boost headers in a folder of its own
+# (never /usr/include, whose glibc headers a MinGW build must not see), then CMake through the Qt
+# tree's qt-cmake.
+# usage: configure-windows.sh BUILD-DIR WINDOWS-FILES-DIR [CMAKE-ARGS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m "$1")
+shared=$(realpath "$2")
+shift 2
+
+qt_tar=$shared/qt6.4.2-mingw-w64-x86_64.tar.xz
+muparser_tar=$shared/muparser-2.3.3.tar.xz
+qt=$build/qt6.4.2-mingw-w64-x86_64
+deps=$build/deps
+mkdir -p "$build"
+
+if [ ! -x "$qt/bin/qt-cmake" ] || [ "$qt_tar" -nt "$qt/bin/qt-cmake" ]; then
+  echo "Unpacking $(basename "$qt_tar")"
+  rm -rf "$qt"
+  tar -C "$build" -xf "$qt_tar"
+  touch "$qt/bin/qt-cmake"
+fi
+
+if [ ! -f "$deps/lib/libmuparser.a" ]; then
+  echo "Building muparser for Windows"
+  rm -rf "$build/src/muparser-2.3.3" "$build/muparser-build"
+  mkdir -p "$build/src"
+  tar -C "$build/src" -xf "$muparser_tar"
+  "$qt/bin/qt-cmake" -G Ninja -S "$build/src/muparser-2.3.3" -B "$build/muparser-build" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DENABLE_OPENMP=OFF -DENABLE_SAMPLES=OFF \
+    -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+  cmake --build "$build/muparser-build" >/dev/null
+  cmake --install "$build/muparser-build" >/dev/null
+fi
+
+if [ ! -d "$deps/boost/boost/math" ]; then
+  echo "Copying the Boost headers"
+  rm -rf "$deps/boost"
+  mkdir -p "$deps/boost"
+  cp -a /usr/include/boost "$deps/boost/"
+fi
+
+"$qt/bin/qt-cmake" -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$deps" -Dmuparser_DIR="$deps/lib/cmake/muparser" \
+  -DBoost_INCLUDE_DIR="$deps/boost" -DBoost_NO_BOOST_CMAKE=ON \
+  -DCMAKE_CXX_FLAGS="-isystem $deps/boost" "$@" >/dev/null

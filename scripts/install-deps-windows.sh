@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the Windows cross-build, its tests under Wine and the installer need;
+# only missing ones. The Linux build's own step (install-deps.sh) runs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+packages=(
+  # MinGW-w64 with posix threads, as the Qt for Windows was built with
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  # moc, rcc and uic of the Windows Qt are the host's own
+  qt6-base-dev-tools
+  # the tests and the installed program run under Wine
+  wine wine64
+  # the installer and the portable folder
+  nsis zip
+  # Boost's header-only libraries and Qt's translations are copied into the Windows tree
+  libboost-math-dev qt6-translations-l10n
+  xvfb xauth xdotool
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo=(sudo)
+else
+  echo "Need root or sudo to install: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -q
+"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
