@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QValueAxis>
 
 #include <cmath>
@@ -119,6 +120,61 @@ private Q_SLOTS:
         }));
         QCOMPARE(frm->MemoInput->Lines(), input);
         QCOMPARE(frm->MemoOutput->Lines(), QStringList{QStringLiteral("earlier")});
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+    }
+
+    // The values a run or an analysis read serve the next analysis only while the list is as it
+    // was: every change in between is seen.
+    void valuesReadBeforeAreReusedOnlyForTheSameList_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("mean");
+        QTest::newRow("nothing") << "" << 250 << "1";
+        QTest::newRow("a line typed") << "type" << 251 << "1.01593625498008";
+        QTest::newRow("cleared and undone") << "clear undo" << 250 << "1";
+        QTest::newRow("loaded") << "load" << 2 << "5";
+        QTest::newRow("changed during the run") << "during" << 250 << "2";
+        QTest::newRow("run stopped") << "stop" << 250 << "1";
+    }
+
+    void valuesReadBeforeAreReusedOnlyForTheSameList() {
+        QFETCH(QString, between);
+        QFETCH(int, count);
+        QFETCH(QString, mean);
+        frm->MemoInput->SetLines(QStringList(250, QStringLiteral("1")));
+        // An analysis first, so that both the run and the analysis leave values behind.
+        QVERIFY(WithAnalysis([](TFrmDataAnalysis* a) { QCOMPARE(a->Stats()->count, 250); }));
+        if (between == "during" || between == "stop") {
+            TFrmDyamTotal::SetProgressProbeForTesting([this, between](int pos) {
+                if (pos != 50)
+                    return;
+                if (between == "stop")
+                    frm->BtnStopCalc->click();
+                else
+                    frm->MemoInput->SetLines(QStringList(250, QStringLiteral("2")));
+            });
+        }
+        frm->BtnCalc->click();
+        TFrmDyamTotal::SetProgressProbeForTesting({});
+        if (between == "type") {
+            frm->MemoInput->setFocus();
+            frm->MemoInput->moveCursor(QTextCursor::End);
+            QTest::keyClicks(frm->MemoInput, QStringLiteral("5"));
+        } else if (between == "clear undo") {
+            frm->BtnClear->click();
+            frm->MemoInput->Undo();
+        } else if (between == "load") {
+            const QString path = fx.TempPath("two.txt");
+            WriteBytes(path, "4\r\n6\r\n");
+            FileDialog::SetResponderForTesting(
+                [path](const FileDialog&) { return std::optional<QString>(path); });
+            frm->BtnLoadInput->click();
+            FileDialog::SetResponderForTesting({});
+        }
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            QCOMPARE(a->Stats()->count, count);
+            QCOMPARE(a->Rows()[1].value, mean);
+        }));
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
     }
 
