@@ -13,9 +13,12 @@
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
 #include "platform/QtTranslations.h"
+#include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <QTimer>
 
 #include <exception>
 
@@ -49,6 +52,21 @@ void CreateForms(FormOwner& owner) {
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }
 
+void ReportUnfinishedSaves() {
+    const std::vector<UnfinishedSave> left = UnfinishedSaves();
+    if (left.empty())
+        return;
+    QStringList text{
+        QStringLiteral(
+            "上次保存被中断，下列文件可能只写入了一部分；保存前的内容保存在其后的副本中。"),
+        QStringLiteral("A save was cut short: each file below may hold only part of its new text. "
+                       "Its content from before that save is kept in the copy named after it."),
+        QString()};
+    for (const UnfinishedSave& save : left)
+        text << save.file << QStringLiteral("    → ") + save.copy;
+    ShowMessageBox({ApplicationTitle(), text.join(QLatin1Char('\n')), MsgIcon::Warning});
+}
+
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
                bool enterLoop) {
     try {
@@ -58,8 +76,10 @@ int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createFo
             QApplication::setWindowIcon(ProgramIcon());
             createForms(owner);
             if (enterLoop) {
-                if (FrmMain)
+                if (FrmMain) {
                     FrmMain->showMaximized();
+                    QTimer::singleShot(0, FrmMain, [] { RunGuarded(ReportUnfinishedSaves); });
+                }
                 QApplication::exec();
             }
         } catch (const Exception& e) {
