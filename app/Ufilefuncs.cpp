@@ -4,7 +4,10 @@
 #include "platform/Exception.h"
 #include "platform/Memo.h"
 #include "platform/Printing.h"
+#include "platform/WorkProgress.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,47 +16,147 @@
 #include <QPrinter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 constexpr int kLeft = 10;
 constexpr int kTop = 10;
+// Characters laid out at a time. One layout of a whole long line takes time that grows faster than
+// the line (a line of a megabyte took seconds), so a long line is laid out in windows of this size.
+constexpr qsizetype kLayoutWindow = 4096;
 
-QStringList WrapAtWidth(const QString& text, const QFont& font, QPaintDevice* device, int width) {
-    if (text.isEmpty())
-        return {QString()};
-    QTextLayout layout(text, font, device);
+const QString kPrintingText = QStringLiteral("正在打印Printing...");
+
+// One printed piece: characters start .. start + length - 1 of line 'line'.
+struct Span {
+    int line;
+    qsizetype start;
+    qsizetype length;
+};
+
+// Hands each piece that 'text' wraps into at 'width' to 'piece' as (start, length), in order; an
+// empty text is one empty piece. Each window but the last drops its last line, whose break may
+// depend on text beyond the window, and the next window starts there; the breaks are those of one
+// layout of the whole text.
+template <typename Piece>
+void WrapAtWidth(QStringView text, const QFont& font, QPaintDevice* device, int width,
+                 Piece&& piece) {
+    if (text.isEmpty()) {
+        piece(0, 0);
+        return;
+    }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList pieces;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax(1, width));
-        pieces << text.mid(line.textStart(), line.textLength());
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    qsizetype pos = 0;
+    qsizetype window = kLayoutWindow;
+    while (pos < text.size()) {
+        qsizetype end = std::min(text.size(), pos + window);
+        if (end < text.size() && text[end].isLowSurrogate())
+            --end; // a character is never cut in two
+        const bool last = end == text.size();
+        QTextLayout layout(text.sliced(pos, end - pos).toString(), font, device);
+        layout.setTextOption(option);
+        lines.clear();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            lines.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        if (!last && lines.size() < 3) {
+            window *= 2; // a window must hold more than the line it drops
+            continue;
+        }
+        const qsizetype keep = last ? lines.size() : lines.size() - 1;
+        for (qsizetype i = 0; i < keep; ++i)
+            piece(pos + lines[i].first, lines[i].second);
+        if (last)
+            break;
+        pos += lines.constLast().first;
     }
-    layout.endLayout();
-    return pieces;
 }
+
+// Places piece after piece from the top of the first page down, a new page where the next would
+// fall below the printable area; a page always takes at least one piece.
+class Pager {
+public:
+    Pager(int lineHeight, int pageHeight) : lineHeight_(lineHeight), pageHeight_(pageHeight) {}
+    // The page and y of the next piece.
+    std::pair<int, int> Next() {
+        if (used_ && y_ + lineHeight_ > pageHeight_) {
+            ++page_;
+            y_ = kTop;
+        }
+        const std::pair<int, int> at{page_, y_};
+        y_ += lineHeight_;
+        used_ = true;
+        return at;
+    }
+
+private:
+    int lineHeight_;
+    int pageHeight_;
+    int page_ = 0;
+    int y_ = kTop;
+    bool used_ = false;
+};
+
+int LineHeight(const QFont& font, QPaintDevice* device) {
+    return QFontMetrics(font, device).size(Qt::TextSingleLine, QStringLiteral("A")).height();
+}
+
+// Calls 'tick' now and then with the characters laid out so far; false from it stops the layout,
+// and then the result is false.
+template <typename Tick>
+bool LayOut(const QStringList& lines, const QFont& font, QPaintDevice* device, int width,
+            std::vector<Span>& spans, Tick&& tick) {
+    // A line of printable Latin-1 characters that would fit even if each were the widest of them
+    // is one piece, without a layout: most logs are short lines like that, and laying out a
+    // million of them took seconds. The margin covers kerning.
+    const QFontMetrics metrics(font, device);
+    int widest = 1;
+    for (char16_t c = 0x20; c <= 0xff; ++c)
+        if (c < 0x7f || c > 0x9f)
+            widest = std::max(widest, metrics.horizontalAdvance(QChar(c)));
+    const qsizetype surelyFits = qsizetype(0.9 * width / widest);
+    const auto plain = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c >= u'\x20' && c < u'\x7f') || (c > u'\x9f' && c <= u'\xff');
+        });
+    };
+    qsizetype done = 0;
+    bool go = true;
+    for (int i = 0; i < lines.size() && go; ++i) {
+        if (lines[i].size() <= surelyFits && plain(lines[i])) {
+            spans.push_back({i, 0, lines[i].size()});
+            done += lines[i].size() + 1;
+            go = tick(done);
+            continue;
+        }
+        WrapAtWidth(lines[i], font, device, width, [&](qsizetype start, qsizetype length) {
+            spans.push_back({i, start, length});
+            if (go && !tick(done + start + length))
+                go = false;
+        });
+        done += lines[i].size() + 1;
+    }
+    return go;
+}
+
 } // namespace
 
 QList<PrintedPiece> LayoutPrintedLines(const QStringList& lines, const QFont& font,
                                        QPaintDevice* device, int pageWidth, int pageHeight) {
-    const int lineHeight =
-        QFontMetrics(font, device).size(Qt::TextSingleLine, QStringLiteral("A")).height();
+    std::vector<Span> spans;
+    LayOut(lines, font, device, pageWidth - kLeft, spans, [](qsizetype) { return true; });
+    Pager pager(LineHeight(font, device), pageHeight);
     QList<PrintedPiece> pieces;
-    int page = 0;
-    int y = kTop;
-    bool pageUsed = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        for (const QString& piece : WrapAtWidth(lines[i], font, device, pageWidth - kLeft)) {
-            // A page always takes at least one line, however small the page is.
-            if (pageUsed && y + lineHeight > pageHeight) {
-                ++page;
-                y = kTop;
-            }
-            pieces.append({page, kLeft, y, i, piece});
-            y += lineHeight;
-            pageUsed = true;
-        }
+    pieces.reserve(qsizetype(spans.size()));
+    for (const Span& s : spans) {
+        const auto [page, y] = pager.Next();
+        pieces.append({page, kLeft, y, s.line, lines[s.line].mid(s.start, s.length)});
     }
     return pieces;
 }
@@ -62,22 +165,56 @@ void PrintStrings(const QStringList& lines) {
     QPrinter& printer = CurrentPrinter();
     EnsurePrinterAvailable(printer);
     printer.setDocName(QString::fromUtf8(kPrintJobTitle));
+    // The printer's default font, as a painter on it starts with. The pages are laid out before
+    // the job starts, so a cancel there leaves nothing to take back.
+    const QFont font(QFont(), &printer);
+    const int width = printer.width();
+    const int height = printer.height();
+
+    // Half the bar for the layout, by characters; half for the drawing, by pieces.
+    WorkProgress progress(QApplication::activeWindow(), kPrintingText);
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 1;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    const auto due = [&sinceTick] {
+        if (sinceTick.elapsed() < 30)
+            return false;
+        sinceTick.restart();
+        return true;
+    };
+    std::vector<Span> spans;
+    if (!LayOut(lines, font, &printer, width - kLeft, spans, [&](qsizetype done) {
+            return !due() ||
+                   progress.Advance(0.5 * double(done) / double(qMax<qsizetype>(1, total)));
+        }))
+        return;
+
     QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("Printer selected is not valid"));
-    const QFont font = painter.font();
     const int ascent = painter.fontMetrics().ascent();
+    // Once drawing has begun, a cancel must be able to take everything back.
+    if (!CanAbandonPrint(printer))
+        progress.ForbidCancel();
+    Pager pager(LineHeight(font, &printer), height);
     int page = 0;
-    for (const PrintedPiece& piece :
-         LayoutPrintedLines(lines, font, &printer, printer.width(), printer.height())) {
-        if (piece.page != page) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (due() && !progress.Advance(0.5 + 0.5 * double(i) / double(spans.size()))) {
+            AbandonPrint(printer, painter);
+            return;
+        }
+        const Span& s = spans[i];
+        const auto [onPage, y] = pager.Next();
+        if (onPage != page) {
             if (!printer.newPage()) {
                 painter.end();
                 throw Exception(QStringLiteral("Printer selected is not valid"));
             }
-            page = piece.page;
+            page = onPage;
         }
-        painter.drawText(QPoint(piece.x, piece.y + ascent), piece.text);
+        painter.drawText(QPoint(kLeft, y + ascent), lines[s.line].mid(s.start, s.length));
     }
     painter.end();
 }

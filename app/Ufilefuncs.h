@@ -13,7 +13,9 @@ inline constexpr const char* kPrintJobTitle = "打印Memo1中的数据";
 // Prints the lines on the program's current printer (CurrentPrinter()), in the printer's own
 // default font, from 10 device units left and top. A line wider than the page wraps at the page
 // width and a new page starts when the next line would fall below the printable area, so no line
-// is lost. An empty list prints one blank page.
+// is lost. An empty list prints one blank page. A print that takes longer than half a second
+// shows its progress with Cancel; a cancelled print leaves nothing printed (a file being printed
+// to is removed).
 void PrintStrings(const QStringList& lines);
 
 // Where each printed piece of text goes: its page (from 0), its top left in device units and the

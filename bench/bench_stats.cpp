@@ -1,8 +1,10 @@
-// The whole wait of the statistics window over large inputs, as a user sees it: loading a file
-// into the input list until the list is painted, the run, both together, and the memory each line
-// costs, beside GNU datamash on the same file. Then File > Save of a large log against a synced
-// copy of the same bytes, and a file of one long line. Figures are medians of rounds that take
-// every size and every tool in turn, so a slow moment of the machine spreads over all of them.
+// The whole wait of the statistics window, as a user sees it: loading a file into the input list
+// until the list is painted, the run, both together, and the memory each line costs, beside GNU
+// datamash on the same file. Then the large-file view's Editable switch beside a bare editor filled
+// the same way, File > Save of a large log against a synced copy of the same bytes, a file of one
+// long line, and the data analysis window beside NumPy. Figures are medians of rounds that take
+// every size and every tool in turn, so a slow moment of the machine spreads over all of them;
+// ratios are taken in each round and shown as their median and range.
 //
 // Each part is one function called from main(); a new row or table is one more function.
 
@@ -18,12 +20,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -38,10 +45,13 @@ namespace {
 
 struct Options {
     QList<qint64> sizes;
+    QList<qint64> analysisSizes;
     int rounds = 5;
     QString dir;
     QString datamash; // empty: not timed
+    QString python;   // a python3 with NumPy; empty: not timed
     qint64 saveLines = 1000000;
+    qint64 editableLines = 1000000;
 };
 
 // Numbers of the kinds people paste: integers, decimals of a few places, some exponents.
@@ -89,6 +99,25 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+// "median [min–max]" of per-round ratios.
+QString Ratios(const std::vector<double>& v) {
+    if (v.empty())
+        return QStringLiteral("—");
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return QStringLiteral("%1 [%2–%3]")
+        .arg(Median(v), 0, 'f', 2)
+        .arg(*lo, 0, 'f', 2)
+        .arg(*hi, 0, 'f', 2);
+}
+
+std::vector<double> Divide(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (b[i] > 0)
+            r.push_back(a[i] / b[i]);
+    return r;
+}
+
 double Ms(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
@@ -119,12 +148,13 @@ void ResetPeak() {
         file.write("5");
 }
 
-// The list is usable once it has painted: the load returns, then the window paints it.
+// The list is usable once it has painted: the load returns, the list paints, and the window
+// handles what the load left pending (painting anything else it changed).
 double LoadUntilPainted(Memo* memo, const QString& path, QString* error) {
     QElapsedTimer clock;
     clock.start();
     const bool ok = RunGuarded([&] { memo->LoadFromFile(path); });
-    memo->window()->repaint();
+    memo->repaint();
     QCoreApplication::processEvents();
     if (!ok && error)
         *error = QStringLiteral("refused");
@@ -213,11 +243,12 @@ void StatsTable(const Options& o) {
                         qPrintable(f.error));
             continue;
         }
-        const double dm = Median(f.datamash);
         std::printf("| %lld | %.1f ms | %.1f ms | %.1f ms | %.0f B | ", static_cast<long long>(n),
                     Median(f.load), Median(f.run), Median(f.total), Median(f.peak));
-        if (dm > 0)
-            std::printf("%.1f ms | %.2f | %.2f |\n", dm, Median(f.total) / dm, Median(f.run) / dm);
+        if (!f.datamash.empty())
+            std::printf("%.1f ms | %s | %s |\n", Median(f.datamash),
+                        qPrintable(Ratios(Divide(f.total, f.datamash))),
+                        qPrintable(Ratios(Divide(f.run, f.datamash))));
         else
             std::printf("— | — | — |\n");
     }
@@ -291,19 +322,149 @@ void LongLineTable(const Options& o) {
                 static_cast<long long>(line.size()), Median(load));
 }
 
-// The data analysis window end to end: the file loaded into the input list until painted, its
-// values read, the table computed and the window shown with both charts drawn; beside datamash
-// computing the same kind of table (order statistics, moments, skewness) on the same file.
+// The view's Editable switch on a large file until the editor has painted, and the memory it
+// adds a line, beside a bare QPlainTextEdit of the same size filled the same way (a fresh document
+// without undo, the same pieces of whole lines through one cursor).
+void EditableTable(const Options& o) {
+    const qint64 n = o.editableLines;
+    if (n <= 0)
+        return;
+    const QString path = QDir(o.dir).filePath(QStringLiteral("editable-%1.txt").arg(n));
+    const QByteArray bytes = GenerateNumbers(n);
+    WriteFile(path, bytes);
+    const QString text = QString::fromUtf8(bytes);
+    TFrmDyamTotal form;
+    form.show();
+    QCoreApplication::processEvents();
+    std::vector<double> editable, bare, editableBytes, bareBytes;
+    QString error;
+    for (int round = 0; round < o.rounds; ++round) {
+        form.MemoInput->Clear();
+        QCoreApplication::processEvents();
+        LoadUntilPainted(form.MemoInput, path, nullptr);
+        if (!form.MemoInput->IsLargeView()) {
+            error = QStringLiteral("not in the view");
+            break;
+        }
+        ResetPeak();
+        qint64 base = RssBytes();
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = RunGuarded([&] { form.MemoInput->MakeEditable(); });
+        form.repaint();
+        QCoreApplication::processEvents();
+        editable.push_back(Ms(clock));
+        editableBytes.push_back(double(PeakBytes() - base) / double(n));
+        if (!ok || form.MemoInput->LineCount() != n) {
+            error = QStringLiteral("switch failed");
+            break;
+        }
+        form.MemoInput->Clear();
+        QCoreApplication::processEvents();
+
+        ResetPeak();
+        base = RssBytes();
+        {
+            QPlainTextEdit edit;
+            edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit.setFont(form.MemoInput->font());
+            edit.resize(form.MemoInput->size());
+            edit.show();
+            QCoreApplication::processEvents();
+            clock.start();
+            auto* doc = new QTextDocument(&edit);
+            doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+            doc->setDefaultFont(edit.font());
+            doc->setUndoRedoEnabled(false);
+            edit.setDocument(doc);
+            QTextCursor cursor(doc);
+            const QStringView all(text);
+            for (qsizetype pos = 0; pos < all.size();) {
+                qsizetype end = std::min(pos + qsizetype(256) * 1024, all.size());
+                if (end < all.size())
+                    end = all.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
+                cursor.insertText(all.sliced(pos, end - pos).toString());
+                pos = end;
+            }
+            doc->setUndoRedoEnabled(true);
+            edit.repaint();
+            QCoreApplication::processEvents();
+            bare.push_back(Ms(clock));
+            bareBytes.push_back(double(PeakBytes() - base) / double(n));
+        }
+        QCoreApplication::processEvents();
+    }
+    std::printf(
+        "\n| Editable on %lld lines | time | bytes a line | bare editor | bare bytes a line "
+        "| time / bare | bytes / bare |\n|---|---|---|---|---|---|---|\n",
+        static_cast<long long>(n));
+    if (!error.isEmpty()) {
+        std::printf("| %s | | | | | | |\n", qPrintable(error));
+        return;
+    }
+    std::printf("| | %.1f ms | %.0f B | %.1f ms | %.0f B | %s | %s |\n", Median(editable),
+                Median(editableBytes), Median(bare), Median(bareBytes),
+                qPrintable(Ratios(Divide(editable, bare))),
+                qPrintable(Ratios(Divide(editableBytes, bareBytes))));
+}
+
+// NumPy on the same file: loadtxt, the quartiles and the standard deviation, timed inside Python
+// (the interpreter's start and the import are left out, as for a user who has both open).
+double TimeNumPy(const QString& python, const QString& path) {
+    static const QString script = QStringLiteral("import sys, time\n"
+                                                 "import numpy as np\n"
+                                                 "t = time.perf_counter()\n"
+                                                 "a = np.loadtxt(sys.argv[1])\n"
+                                                 "q = np.percentile(a, [0, 25, 50, 75, 100])\n"
+                                                 "s = a.std(ddof=1)\n"
+                                                 "m = a.mean()\n"
+                                                 "print((time.perf_counter() - t) * 1000)\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, path});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+// A python3 that has NumPy, Debian's first.
+QString FindNumPy() {
+    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    for (const QString& python : candidates) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+// From a click on Analysis>> until its window has painted the table and both charts; the window
+// is closed from inside its modal loop once it has.
+double TimeAnalysisClick(TFrmDyamTotal& form) {
+    QElapsedTimer clock;
+    double ms = 0;
+    QTimer::singleShot(0, &form, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (auto* analysis = dynamic_cast<TFrmDataAnalysis*>(window)) {
+            analysis->grab();
+            ms = Ms(clock);
+            analysis->close();
+        }
+    });
+    clock.start();
+    form.BtnAnalysis->click();
+    return ms;
+}
+
+// The data analysis window end to end, straight after a load (the values read from the list) and
+// after a Statistics run over the same list, beside NumPy on the same file.
 void AnalysisTable(const Options& o) {
-    const QList<qint64> sizes = {10000, 100000, 1000000};
-    const QStringList table = {
-        QStringLiteral("count"), QStringLiteral("mean"),   QStringLiteral("median"),
-        QStringLiteral("q1"),    QStringLiteral("q3"),     QStringLiteral("min"),
-        QStringLiteral("max"),   QStringLiteral("range"),  QStringLiteral("iqr"),
-        QStringLiteral("svar"),  QStringLiteral("sstdev"), QStringLiteral("pstdev"),
-        QStringLiteral("sskew")};
+    if (o.analysisSizes.isEmpty())
+        return;
     std::map<qint64, QString> paths;
-    for (qint64 n : sizes) {
+    for (qint64 n : o.analysisSizes) {
         paths[n] = QDir(o.dir).filePath(QStringLiteral("analysis-%1.txt").arg(n));
         WriteFile(paths[n], GenerateNumbers(n));
     }
@@ -311,44 +472,36 @@ void AnalysisTable(const Options& o) {
     form.show();
     QCoreApplication::processEvents();
     struct Figures {
-        std::vector<double> load, analysis, total, datamash;
+        std::vector<double> afterLoad, afterRun, numpy;
     };
     std::map<qint64, Figures> figures;
     for (int round = 0; round < o.rounds; ++round) {
-        for (qint64 n : sizes) {
+        for (qint64 n : o.analysisSizes) {
             Figures& f = figures[n];
             form.MemoInput->Clear();
             QCoreApplication::processEvents();
-            const double load = LoadUntilPainted(form.MemoInput, paths[n], nullptr);
-            QElapsedTimer clock;
-            clock.start();
-            {
-                TFrmDataAnalysis window(form.ReadInputValues(), form.MemoOutput);
-                window.show();
-                QCoreApplication::processEvents();
-                window.ChartHistogram->grab();
-                window.ChartBoxPlot->grab();
-                f.analysis.push_back(Ms(clock));
-            }
-            f.load.push_back(load);
-            f.total.push_back(load + f.analysis.back());
-            if (!o.datamash.isEmpty())
-                f.datamash.push_back(TimeDatamash(o.datamash, paths[n], table, nullptr));
+            LoadUntilPainted(form.MemoInput, paths[n], nullptr);
+            f.afterLoad.push_back(TimeAnalysisClick(form));
+            form.BtnCalc->click();
+            f.afterRun.push_back(TimeAnalysisClick(form));
+            if (!o.python.isEmpty())
+                f.numpy.push_back(TimeNumPy(o.python, paths[n]));
         }
     }
     form.MemoInput->Clear();
-    std::printf("\n| Data analysis, N values | load | table and charts | load + analysis | "
-                "datamash (%s) | (load + analysis) / datamash |\n|---|---|---|---|---|---|\n",
-                qPrintable(table.join(QLatin1Char(' '))));
-    for (qint64 n : sizes) {
+    std::printf("\n| Data analysis, N values | after a load | after Statistics | NumPy loadtxt + "
+                "percentile + std | after a load / NumPy | after Statistics / NumPy |\n"
+                "|---|---|---|---|---|---|\n");
+    for (qint64 n : o.analysisSizes) {
         const Figures& f = figures[n];
-        std::printf("| %lld | %.1f ms | %.1f ms | %.1f ms | ", static_cast<long long>(n),
-                    Median(f.load), Median(f.analysis), Median(f.total));
-        const double dm = Median(f.datamash);
-        if (dm > 0)
-            std::printf("%.1f ms | %.2f |\n", dm, Median(f.total) / dm);
+        std::printf("| %lld | %.1f ms | %.1f ms | ", static_cast<long long>(n), Median(f.afterLoad),
+                    Median(f.afterRun));
+        if (!f.numpy.empty())
+            std::printf("%.1f ms | %s | %s |\n", Median(f.numpy),
+                        qPrintable(Ratios(Divide(f.afterLoad, f.numpy))),
+                        qPrintable(Ratios(Divide(f.afterRun, f.numpy))));
         else
-            std::printf("— | — |\n");
+            std::printf("— | — | — |\n");
     }
 }
 
@@ -386,7 +539,14 @@ int main(int argc, char** argv) {
     cli.setApplicationDescription(QStringLiteral("The statistics window's whole wait."));
     cli.addHelpOption();
     cli.addOption({QStringLiteral("sizes"), QStringLiteral("Line counts, comma-separated."),
-                   QStringLiteral("list"), QStringLiteral("10000,100000,1000000,10000000")});
+                   QStringLiteral("list"),
+                   QStringLiteral("1000,10000,30000,100000,300000,1000000,10000000")});
+    cli.addOption({QStringLiteral("analysis-sizes"),
+                   QStringLiteral("Value counts for the data analysis window (empty: none)."),
+                   QStringLiteral("list"), QStringLiteral("100000,1000000,10000000")});
+    cli.addOption({QStringLiteral("editable-lines"),
+                   QStringLiteral("Lines made editable from the view (0: no such figures)."),
+                   QStringLiteral("n"), QStringLiteral("1000000")});
     cli.addOption({QStringLiteral("rounds"),
                    QStringLiteral("Rounds over all sizes; figures are their medians."),
                    QStringLiteral("n"), QStringLiteral("5")});
@@ -397,18 +557,26 @@ int main(int argc, char** argv) {
                    QStringLiteral("Write the generated files into this folder and keep them."),
                    QStringLiteral("dir")});
     cli.addOption({QStringLiteral("no-datamash"), QStringLiteral("Do not time GNU datamash.")});
+    cli.addOption({QStringLiteral("no-numpy"), QStringLiteral("Do not time NumPy.")});
     cli.process(app);
 
     Options o;
-    for (const QString& s : cli.value(QStringLiteral("sizes")).split(QLatin1Char(','))) {
-        bool ok = false;
-        const qint64 n = s.trimmed().toLongLong(&ok);
-        if (!ok || n < 0) {
-            std::fprintf(stderr, "bad size '%s'\n", qPrintable(s));
-            return 2;
+    auto sizes = [&cli](const QString& option, QList<qint64>& out) {
+        for (const QString& s : cli.value(option).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 n = s.trimmed().toLongLong(&ok);
+            if (!ok || n < 0) {
+                std::fprintf(stderr, "bad size '%s'\n", qPrintable(s));
+                return false;
+            }
+            out << n;
         }
-        o.sizes << n;
-    }
+        return true;
+    };
+    if (!sizes(QStringLiteral("sizes"), o.sizes) ||
+        !sizes(QStringLiteral("analysis-sizes"), o.analysisSizes))
+        return 2;
+    o.editableLines = cli.value(QStringLiteral("editable-lines")).toLongLong();
     o.rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
     o.saveLines = cli.value(QStringLiteral("save-lines")).toLongLong();
     QTemporaryDir tempDir;
@@ -417,19 +585,25 @@ int main(int argc, char** argv) {
     QDir().mkpath(o.dir);
     if (!cli.isSet(QStringLiteral("no-datamash")))
         o.datamash = QStandardPaths::findExecutable(QStringLiteral("datamash"));
+    if (!cli.isSet(QStringLiteral("no-numpy")) && !o.analysisSizes.isEmpty())
+        o.python = FindNumPy();
 
     // Errors go to the console instead of a box nobody can close.
     SetMessageSinkForTesting(
         [](const ShownMessage& m) { std::fprintf(stderr, "error box: %s\n", qPrintable(m.text)); });
 
-    std::printf("platform %s, Qt %s, %s, %d cores; medians of %d interleaved rounds%s\n",
+    std::printf("platform %s, Qt %s, %s, %d cores; medians of %d interleaved rounds, ratios as "
+                "median [min–max] of the rounds' ratios%s%s\n",
                 qPrintable(QGuiApplication::platformName()), qVersion(), qPrintable(CpuName()),
                 QThread::idealThreadCount(), o.rounds,
-                o.datamash.isEmpty() ? ", datamash not found" : "");
+                o.datamash.isEmpty() ? ", datamash not found" : "",
+                o.python.isEmpty() && !o.analysisSizes.isEmpty() ? ", NumPy not found" : "");
     std::fflush(stdout);
     StatsTable(o);
     std::fflush(stdout);
     SaveTable(o);
+    std::fflush(stdout);
+    EditableTable(o);
     std::fflush(stdout);
     LongLineTable(o);
     std::fflush(stdout);

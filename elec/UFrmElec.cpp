@@ -4,11 +4,10 @@
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
+#include "platform/LetterIcon.h"
 #include "platform/NumText.h"
 
 #include <QGroupBox>
-#include <QImage>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 
@@ -70,31 +69,6 @@ constexpr LabelCaption kLabelCaptions[] = {
     {&TFrmElec::EditS, u"两点距离S(m)", u"2 Points Distance S(m)"},
     {&TFrmElec::EditEps, u"相对介电常数Eps", u"Eps"},
 };
-
-// A 16 x 16 picture in 16 colours: the letters in black on white.
-QIcon LetterPicture(const QString& letters) {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("Sans Serif"));
-        font.setPixelSize(9);
-        font.setBold(true);
-        font.setStyleStrategy(QFont::NoAntialias);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(image.rect(), Qt::AlignCenter, letters);
-    }
-    QList<QRgb> palette;
-    for (int i = 0; i < 16; ++i) {
-        const int on = (i & 8) ? 255 : 128;
-        palette.append(qRgb((i & 1) ? on : 0, (i & 2) ? on : 0, (i & 4) ? on : 0));
-    }
-    palette[0] = qRgb(0, 0, 0);
-    palette[15] = qRgb(255, 255, 255);
-    return QIcon(QPixmap::fromImage(
-        image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither)));
-}
 
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent, int left,
                         int top, int width, int height) {
@@ -164,10 +138,10 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     BtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     BtnChinese = MakeButton(QStringLiteral("BtnChinese"), QStringLiteral("中文Chinese"), this, 0,
                             432, 105, 25);
-    BtnChinese->setIcon(LetterPicture(QStringLiteral("Cn")));
+    BtnChinese->setIcon(LetterIcon(QStringLiteral("Cn")));
     BtnEnglish = MakeButton(QStringLiteral("BtnEnglish"), QStringLiteral("英文English"), this, 112,
                             432, 105, 25);
-    BtnEnglish->setIcon(LetterPicture(QStringLiteral("En")));
+    BtnEnglish->setIcon(LetterIcon(QStringLiteral("En")));
     for (QPushButton* b : {BtnClose, BtnChinese, BtnEnglish})
         b->setIconSize(QSize(16, 16));
 

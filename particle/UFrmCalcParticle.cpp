@@ -7,12 +7,10 @@
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
+#include "platform/LetterIcon.h"
 #include "platform/NumText.h"
 
-#include <QFont>
 #include <QGroupBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 TFrmCalcParticle* FrmCalcParticle = nullptr;
@@ -142,19 +140,6 @@ const EditField kWriteOrder[] = {
     {&Form::EditF, &ParticleState::F},       {&Form::EditV, &ParticleState::V},
 };
 
-QIcon LetterGlyph(const QString& letters) {
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::transparent);
-    QPainter painter(&glyph);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(glyph.rect(), Qt::AlignCenter, letters);
-    return QIcon(glyph);
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top, int width) {
     auto* button = new QPushButton(caption, parent);
@@ -201,10 +186,10 @@ TFrmCalcParticle::TFrmCalcParticle(QWidget* owner) : ModalForm(owner) {
     previous = BtnMotionPlot;
 
     BtnSetEn = MakeButton(this, "BtnSetEn", QStringLiteral("English"), 0, 616, 89);
-    BtnSetEn->setIcon(LetterGlyph(QStringLiteral("En")));
+    BtnSetEn->setIcon(LetterIcon(QStringLiteral("En")));
     BtnSetEn->setIconSize(QSize(16, 16));
     BtnSetCn = MakeButton(this, "BtnSetCn", QStringLiteral("界面中文"), 96, 616, 97);
-    BtnSetCn->setIcon(LetterGlyph(QStringLiteral("Cn")));
+    BtnSetCn->setIcon(LetterIcon(QStringLiteral("Cn")));
     BtnSetCn->setIconSize(QSize(16, 16));
     setTabOrder(previous, BtnSetEn);
     setTabOrder(BtnSetEn, BtnSetCn);

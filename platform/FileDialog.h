@@ -22,7 +22,6 @@ public:
     void SetFileName(const QString& fileName) { fileName_ = fileName; }
     int FilterIndex() const { return filterIndex_; } // 1-based, as the entries are numbered
 
-    Kind DialogKind() const { return kind_; }
     // The entries as Qt takes them, "Name (patterns)", and as the user sees them: the names alone,
     // which already show their patterns.
     QStringList QtFilters() const;

@@ -31,8 +31,11 @@ const QString kMakingEditableText = QStringLiteral("正在转为可编辑Making 
 constexpr double kReadShare = 0.7;
 // What the undo stack may hold of replaced documents: the newest always, older ones while they
 // stay within these bounds.
+// A document larger than this (one made editable from the view) is not kept, as the view's text
+// is not.
 constexpr std::size_t kMaxKeptSteps = 32;
-constexpr qsizetype kMaxKeptCharacters = qsizetype(32) * 1024 * 1024;
+constexpr int kMaxKeptLines = 100000;
+constexpr qsizetype kMaxKeptCharacters = qsizetype(8) * 1024 * 1024;
 } // namespace
 
 Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
@@ -100,18 +103,9 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
         return visited;
     }
     const QTextDocument* doc = document();
-    // One copy of the text serves every call until the document changes (a run reads a range
-    // between two pumps, then the next one); block positions are offsets into it, each block
-    // followed by one separator.
-    if (!raw_.valid || raw_.document != doc) {
-        raw_.text = doc->toRawText();
-        raw_.document = doc;
-        raw_.valid = true;
-        raw_.nextLine = -1;
-    }
+    const QStringView text(Raw());
     qsizetype pos =
         raw_.nextLine == first ? raw_.nextPos : doc->findBlockByNumber(first).position();
-    const QStringView text(raw_.text);
     int visited = 0;
     int i = first;
     while (i < last) {
@@ -128,6 +122,29 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
     raw_.nextLine = i;
     raw_.nextPos = pos;
     return visited;
+}
+
+// One copy of the text serves every call until the document changes (a run reads a range between
+// two pumps, then the next one); block positions are offsets into it, each block followed by one
+// separator.
+const QString& Memo::Raw() const {
+    const QTextDocument* doc = document();
+    if (!raw_.valid || raw_.document != doc) {
+        raw_.text = doc->toRawText();
+        raw_.document = doc;
+        raw_.valid = true;
+        raw_.nextLine = -1;
+    }
+    return raw_.text;
+}
+
+QStringView Memo::AllLines(QChar* lineEnd) const {
+    if (large_) {
+        *lineEnd = QLatin1Char('\n');
+        return large_->Text();
+    }
+    *lineEnd = QChar::ParagraphSeparator;
+    return Raw();
 }
 
 void Memo::SetLines(const QStringList& lines) {
@@ -177,16 +194,19 @@ Memo::Kept Memo::SwapDocument(QTextDocument* doc) {
 
 void Memo::KeepReplaced(Kept&& old) {
     DropKept(redo_, 0);
-    if (old.doc->isEmpty() && !old.doc->isUndoAvailable()) {
+    if ((old.doc->isEmpty() && !old.doc->isUndoAvailable()) ||
+        old.doc->blockCount() > kMaxKeptLines || old.doc->characterCount() > kMaxKeptCharacters) {
         delete old.doc;
         return;
     }
     undo_.push_back(std::move(old));
     qsizetype characters = 0;
+    qsizetype lines = 0;
     std::size_t keep = 0;
     for (auto it = undo_.rbegin(); it != undo_.rend() && keep < kMaxKeptSteps; ++it, ++keep) {
         characters += it->doc ? it->doc->characterCount() : 0;
-        if (keep > 0 && characters > kMaxKeptCharacters)
+        lines += it->doc ? it->doc->blockCount() : 0;
+        if (characters > kMaxKeptCharacters || lines > kMaxKeptLines)
             break;
     }
     DropKept(undo_, keep);

@@ -27,7 +27,9 @@ public:
     Memo(const QString& name, QWidget* parent);
     ~Memo() override;
 
-    static constexpr qsizetype kViewLines = 100000;
+    // Measured: from about this many lines on, filling the editor and painting it costs more than
+    // the view does (the editor takes some 1.8 µs a line, the view a fixed 2–3 ms).
+    static constexpr qsizetype kViewLines = 2000;
     static constexpr qsizetype kViewLineLength = 10000;
     static constexpr qsizetype kViewTextLength = qsizetype(8) * 1024 * 1024;
 
@@ -38,6 +40,9 @@ public:
     // false; lines past the end are not visited. Returns how many were visited. The views hold
     // only during the call, and the control must not change while it runs.
     int ForEachLine(int first, int count, const std::function<bool(QStringView)>& visit) const;
+    // All lines as one text, each followed by *lineEnd but the last perhaps not: for readers that
+    // take the lines in pieces of their own. Valid until the control changes.
+    QStringView AllLines(QChar* lineEnd) const;
     // SetLines, Clear and LoadFromFile replace the content as one step that Undo() takes back
     // (Ctrl+Z): the replaced document is kept whole, with its own undo history. A text shown in
     // the large-file view is not kept when it is replaced, so that a second copy of a file of
@@ -115,6 +120,7 @@ private:
         qsizetype nextPos = 0;
     };
     mutable RawText raw_;
+    const QString& Raw() const;
 
     std::vector<Kept> undo_;
     std::vector<Kept> redo_;

@@ -2,6 +2,8 @@
 
 #include "platform/Exception.h"
 
+#include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -21,4 +23,21 @@ void EnsurePrinterAvailable(const QPrinter& printer) {
     }
     if (printer.printerName().isEmpty() && QPrinterInfo::defaultPrinter().isNull())
         throw Exception(QStringLiteral("There is no default printer currently selected"));
+}
+
+bool CanAbandonPrint(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return true;
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+void AbandonPrint(QPrinter& printer, QPainter& painter) {
+    printer.abort();
+    painter.end();
+    if (!printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -13,6 +14,8 @@ int& DelayOverride() {
 }
 
 constexpr int kSteps = 1000;
+// Before this the dialog's estimate of the whole would be a guess.
+constexpr int kFirstEstimateMs = 50;
 } // namespace
 
 void WorkProgress::SetDelayForTesting(int ms) {
@@ -20,23 +23,72 @@ void WorkProgress::SetDelayForTesting(int ms) {
 }
 
 WorkProgress::WorkProgress(QWidget* parent, const QString& label)
-    : dialog_(label, QStringLiteral("取消Cancel"), 0, kSteps, parent) {
-    dialog_.setObjectName(QStringLiteral("WorkProgress"));
-    dialog_.setWindowTitle(ApplicationTitle());
-    dialog_.setWindowModality(Qt::ApplicationModal);
-    dialog_.setAutoClose(false);
-    dialog_.setAutoReset(false);
-    const int delay =
-        DelayOverride() == std::numeric_limits<int>::min() ? kDelayMs : DelayOverride();
-    dialog_.setMinimumDuration(delay < 0 ? std::numeric_limits<int>::max() : delay);
-    dialog_.setValue(0);
+    : parent_(parent), label_(label),
+      delay_(DelayOverride() == std::numeric_limits<int>::min() ? kDelayMs : DelayOverride()) {
+    clock_.start();
 }
 
+WorkProgress::~WorkProgress() = default;
+
 bool WorkProgress::Advance(double fraction) {
-    // The dialog handles events itself once it is up; before that only painting and timers run,
-    // so no click starts other work in the middle of this one.
-    dialog_.setValue(std::clamp(int(fraction * kSteps), 0, kSteps - 1));
-    if (!dialog_.isVisible())
+    const int value = std::clamp(int(fraction * kSteps), 0, kSteps - 1);
+    const qint64 now = clock_.elapsed();
+    // The dialog is made only for work that has taken a while; from then on it decides, from its
+    // estimate of the whole, when to show.
+    if (!dialog_ && delay_ >= 0 && now >= std::min<qint64>(delay_, kFirstEstimateMs)) {
+        dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("取消Cancel"), 0, kSteps,
+                                                    parent_);
+        dialog_->setObjectName(QStringLiteral("WorkProgress"));
+        dialog_->setWindowTitle(ApplicationTitle());
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        if (!cancellable_)
+            dialog_->setCancelButton(nullptr);
+        dialog_->setMinimumDuration(int(std::max<qint64>(0, delay_ - now)));
+        dialog_->setValue(0);
+    }
+    if (dialog_) {
+        // The dialog handles events itself once it is up; before that only painting and timers
+        // run, so no click starts other work in the middle of this one.
+        dialog_->setValue(value);
+        if (!dialog_->isVisible() && now - lastPump_ >= kFrameMs) {
+            lastPump_ = now;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        return !dialog_->wasCanceled();
+    }
+    if (now - lastPump_ >= kFrameMs) {
+        lastPump_ = now;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return !dialog_.wasCanceled();
+    }
+    return true;
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    frame_.setSingleShot(true);
+    QObject::connect(&frame_, &QTimer::timeout, this, [this] {
+        held_ = false;
+        setUpdatesEnabled(true); // paints the position it holds
+        painted_.start();
+    });
+}
+
+void ProgressBar::setValue(int value) {
+    if (value == this->value())
+        return;
+    // Repainting is off until the frame is due, so the base class only takes the value.
+    if (!held_) {
+        held_ = true;
+        setUpdatesEnabled(false);
+        const qint64 since = painted_.isValid() ? painted_.elapsed() : WorkProgress::kFrameMs;
+        frame_.start(int(std::max<qint64>(0, WorkProgress::kFrameMs - since)));
+    }
+    QProgressBar::setValue(value);
+}
+
+void WorkProgress::ForbidCancel() {
+    cancellable_ = false;
+    if (dialog_)
+        dialog_->setCancelButton(nullptr);
 }

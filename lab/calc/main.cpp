@@ -9,7 +9,8 @@ namespace {
 int Usage(QTextStream& out) {
     out << "Usage: quirza-calc uncertainty SHEET.qzlab [--json]\n"
            "       quirza-calc fit FILE [--model line|origin|exp|power|inverse] [--method lsq|diff]"
-           " [--weighted] [--json]\n";
+           " [--weighted] [--json]\n"
+           "       [--x-unit UNIT] [--y-unit UNIT] [--lang zh|en]\n";
     return 2;
 }
 }  // namespace

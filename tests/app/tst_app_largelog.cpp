@@ -1,15 +1,45 @@
 #include "app/UMain.h"
+#include "app/Ufilefuncs.h"
 #include "platform/FileDialog.h"
 #include "platform/LargeTextView.h"
 #include "platform/Memo.h"
+#include "platform/Printing.h"
 #include "platform/WorkProgress.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
+#include <QFile>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
+
+namespace {
+
+int PdfPageCount(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// Digits and now and then a space: a line of 'size' characters that wraps at words.
+QString LongLine(qsizetype size) {
+    QString line;
+    line.reserve(size);
+    for (qsizetype i = 0; line.size() < size; ++i)
+        line += QString::number(i * 7919 % 100000) + (i % 3 ? QString() : QStringLiteral(" "));
+    line.truncate(size);
+    return line;
+}
+
+} // namespace
 
 // The log's file commands on a log too large for the editor.
 class LargeLogTest : public QObject {
@@ -20,6 +50,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void openAddSaveAndNew();
+    void printsALongLineWhole();
+    void cancelledPrintLeavesNothing_data();
+    void cancelledPrintLeavesNothing();
 
 private:
     UiFixture fixture_;
@@ -37,10 +70,14 @@ void LargeLogTest::init() {
     main_->resize(800, 600);
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QPrinter& printer = CurrentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fixture_.TempPath("print.pdf"));
 }
 
 void LargeLogTest::cleanup() {
     FileDialog::SetResponderForTesting({});
+    QFile::remove(fixture_.TempPath("print.pdf"));
     WorkProgress::SetDelayForTesting(std::numeric_limits<int>::min());
     main_.reset();
 }
@@ -76,6 +113,75 @@ void LargeLogTest::openAddSaveAndNew() {
     QVERIFY(!log->IsLargeView());
     QCOMPARE(log->LineCount(), 0);
     QVERIFY(!log->View()->isVisible());
+}
+
+// Two megabytes on one line, printed in a time that grows with its length (one layout of the
+// whole line took minutes).
+void LargeLogTest::printsALongLineWhole() {
+    const QString line = LongLine(2'000'000);
+    main_->Memo->SetLines({line});
+    QVERIFY(main_->Memo->IsLargeView());
+    {
+        const Deadline deadline("Print of a 2 MB line", 60);
+        main_->MnuPrint->trigger();
+    }
+    QVERIFY(fixture_.Messages().isEmpty());
+    QPrinter& printer = CurrentPrinter();
+    const QList<PrintedPiece> pieces =
+        LayoutPrintedLines({line}, QFont(), &printer, printer.width(), printer.height());
+    QString rebuilt;
+    for (const PrintedPiece& p : pieces)
+        rebuilt += p.text;
+    QCOMPARE(rebuilt, line);
+    QVERIFY(pieces.constLast().page > 100);
+    QCOMPARE(PdfPageCount(ReadBytes(fixture_.TempPath("print.pdf"))), pieces.constLast().page + 1);
+}
+
+// Cancel while the pages are laid out, or while they are drawn: no file, no message, the log as
+// it was.
+void LargeLogTest::cancelledPrintLeavesNothing_data() {
+    QTest::addColumn<int>("cancelAt"); // the bar's value, of 1000; the drawing is the upper half
+    QTest::newRow("while laying out") << 0;
+    QTest::newRow("while drawing") << 600;
+}
+
+void LargeLogTest::cancelledPrintLeavesNothing() {
+    QFETCH(int, cancelAt);
+    const QString line = LongLine(2'000'000);
+    main_->Memo->SetLines({QStringLiteral("first"), line});
+    const QString pdf = fixture_.TempPath("print.pdf");
+    WorkProgress::SetDelayForTesting(0);
+    int seen = -1;
+    QVERIFY(UiFixture::WithModal([&] { main_->MnuPrint->trigger(); },
+                                 [&](QWidget* modal) {
+                                     auto* dialog = qobject_cast<QProgressDialog*>(modal);
+                                     QVERIFY(dialog);
+                                     auto* cancel = dialog->findChild<QPushButton*>();
+                                     QVERIFY(cancel);
+                                     QCOMPARE(cancel->text(), QStringLiteral("取消Cancel"));
+                                     auto* bar = dialog->findChild<QProgressBar*>();
+                                     QVERIFY(bar);
+                                     const auto maybeCancel = [=, &seen](int value) {
+                                         if (seen < cancelAt && value >= cancelAt)
+                                             cancel->click();
+                                         seen = value;
+                                     };
+                                     maybeCancel(bar->value());
+                                     connect(bar, &QProgressBar::valueChanged, dialog, maybeCancel);
+                                 }));
+    QVERIFY(seen >= cancelAt);
+    QVERIFY(seen < 1000);
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(fixture_.Messages().isEmpty());
+    QCOMPARE(main_->Memo->LineCount(), 2);
+    QCOMPARE(main_->Memo->Line(1), line);
+
+    // The printer serves the next print as before.
+    main_->Memo->SetLines({QStringLiteral("after")});
+    WorkProgress::SetDelayForTesting(-1);
+    main_->MnuPrint->trigger();
+    QVERIFY(fixture_.Messages().isEmpty());
+    QCOMPARE(PdfPageCount(ReadBytes(pdf)), 1);
 }
 
 QTEST_MAIN(LargeLogTest)

@@ -7,8 +7,10 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -66,6 +69,8 @@ private Q_SLOTS:
     void saveAndOpenRoundTrip();
     void gbkFileLoads();
     void cancelledDialogsChangeNothing();
+    void dialogsOpenAndSave_data();
+    void dialogsOpenAndSave();
     void failedSaveKeepsOldFile();
     void fontDialog_data();
     void fontDialog();
@@ -73,6 +78,8 @@ private Q_SLOTS:
     void fontDialogOpensOnTheLogsFont();
     void layout_data();
     void layout();
+    void longLineBreaksAsOneLayout_data();
+    void longLineBreaksAsOneLayout();
     void printToPdf_data();
     void printToPdf();
     void printUsesPrinterFontNotLogFont();
@@ -80,7 +87,7 @@ private Q_SLOTS:
 
 private:
     QString Path(const QString& name) const { return fixture_->TempPath(name); }
-    void Answer(std::optional<QString> path, FileDialog::Kind expectedKind);
+    void Answer(std::optional<QString> path, const FileDialog& expected);
 
     std::unique_ptr<UiFixture> fixture_;
     std::unique_ptr<TFrmMain> main_;
@@ -109,10 +116,11 @@ void LogCommandsTest::cleanup() {
     main_.reset();
 }
 
-void LogCommandsTest::Answer(std::optional<QString> path, FileDialog::Kind expectedKind) {
-    FileDialog::SetResponderForTesting([path, expectedKind](const FileDialog& dialog) {
-        // The log's dialogs: text files first, then every file, ".txt" added to a bare name.
-        if (dialog.DialogKind() != expectedKind || dialog.DefaultExt() != QLatin1String("txt") ||
+void LogCommandsTest::Answer(std::optional<QString> path, const FileDialog& expected) {
+    FileDialog::SetResponderForTesting([path, &expected](const FileDialog& dialog) {
+        // The log's own dialog for the command: text files first, then every file, ".txt" added
+        // to a bare name.
+        if (&dialog != &expected || dialog.DefaultExt() != QLatin1String("txt") ||
             dialog.QtFilters().size() != 2 || !dialog.QtFilters()[0].startsWith("文本文件(*.txt)"))
             qFatal("unexpected file dialog");
         return path;
@@ -193,18 +201,18 @@ void LogCommandsTest::saveAndOpenRoundTrip() {
     main_->Memo->SetLines(lines);
 
     // A name typed without an extension gets ".txt".
-    Answer(Path("log"), FileDialog::Kind::Save);
+    Answer(Path("log"), main_->SaveDlg);
     main_->MnuSaveText->trigger();
     QVERIFY(!QFile::exists(Path("log")));
     const QByteArray saved = ReadBytes(Path("log.txt"));
     QCOMPARE(saved, (lines.join("\r\n") + "\r\n").toUtf8());
 
     main_->MnuNewText->trigger();
-    Answer(Path("log.txt"), FileDialog::Kind::Open);
+    Answer(Path("log.txt"), main_->OpenDlg);
     main_->MnuOpenText->trigger();
     QCOMPARE(main_->Memo->Lines(), lines);
 
-    Answer(Path("copy.txt"), FileDialog::Kind::Save);
+    Answer(Path("copy.txt"), main_->SaveDlg);
     main_->MnuSaveText->trigger();
     QCOMPARE(ReadBytes(Path("copy.txt")), saved);
     QVERIFY(fixture_->Messages().isEmpty());
@@ -218,7 +226,7 @@ void LogCommandsTest::gbkFileLoads() {
     QVERIFY(bytes != text.toUtf8());
     WriteBytes(Path("old.txt"), bytes);
 
-    Answer(Path("old.txt"), FileDialog::Kind::Open);
+    Answer(Path("old.txt"), main_->OpenDlg);
     main_->MnuOpenText->trigger();
     QCOMPARE(main_->Memo->Lines(),
              (QStringList{"粒子运动 Particle", "电磁场计算", "数据统计分析 123"}));
@@ -227,12 +235,42 @@ void LogCommandsTest::gbkFileLoads() {
 
 void LogCommandsTest::cancelledDialogsChangeNothing() {
     main_->Memo->setPlainText("stays\n");
-    Answer(std::nullopt, FileDialog::Kind::Open);
+    Answer(std::nullopt, main_->OpenDlg);
     main_->MnuOpenText->trigger();
-    Answer(std::nullopt, FileDialog::Kind::Save);
+    Answer(std::nullopt, main_->SaveDlg);
     main_->MnuSaveText->trigger();
     QCOMPARE(main_->Memo->toPlainText(), QStringLiteral("stays\n"));
     QCOMPARE(QDir(fixture_->ProgramDirPath()).entryList(QDir::Files), QStringList{});
+    QVERIFY(fixture_->Messages().isEmpty());
+}
+
+// The dialogs as the user meets them: Open Text asks for a file to open, Save Text for one to
+// save.
+void LogCommandsTest::dialogsOpenAndSave_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Open Text") << "MnuOpenText" << int(QFileDialog::AcceptOpen);
+    QTest::newRow("Save Text") << "MnuSaveText" << int(QFileDialog::AcceptSave);
+}
+
+void LogCommandsTest::dialogsOpenAndSave() {
+    QFETCH(QString, item);
+    QFETCH(int, mode);
+    FileDialog::SetResponderForTesting({});
+    main_->Memo->setPlainText("stays\n");
+    int shown = -1;
+    QStringList filters;
+    QVERIFY(UiFixture::WithModal([&] { main_->findChild<QAction*>(item)->trigger(); },
+                                 [&](QWidget* modal) {
+                                     auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                     QVERIFY(dialog);
+                                     shown = dialog->acceptMode();
+                                     filters = dialog->nameFilters();
+                                     dialog->reject();
+                                 }));
+    QCOMPARE(shown, mode);
+    QCOMPARE(filters.size(), 2);
+    QCOMPARE(main_->Memo->toPlainText(), QStringLiteral("stays\n"));
     QVERIFY(fixture_->Messages().isEmpty());
 }
 
@@ -243,7 +281,7 @@ void LogCommandsTest::failedSaveKeepsOldFile() {
     const QByteArray old = "old content\r\n";
     WriteBytes(Path("keep.txt"), old);
     main_->Memo->SetLines(QStringList(200, QStringLiteral("a line long enough to pass the limit")));
-    Answer(Path("keep.txt"), FileDialog::Kind::Save);
+    Answer(Path("keep.txt"), main_->SaveDlg);
     {
         FileSizeLimit limit(0);
         main_->MnuSaveText->trigger();
@@ -410,6 +448,62 @@ void LogCommandsTest::layout() {
     QCOMPARE(rebuilt, lines);
     for (int count : piecesOf)
         QVERIFY(count >= 1);
+}
+
+// A long line is laid out a window at a time: its pieces are those of one layout of the whole,
+// except where a window's first characters take another font for lack of the text before them
+// (characters of no script of their own), and even then each piece fits and nothing is lost.
+void LogCommandsTest::longLineBreaksAsOneLayout_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("asOneLayout");
+    QString words, digits, wide, tabs;
+    for (int i = 0; words.size() < 30000; ++i)
+        words += QStringLiteral("word%1 ").arg(i * 31 % 997).repeated(1 + i % 3);
+    for (int i = 0; digits.size() < 30000; ++i)
+        digits += QString::number(i);
+    for (int i = 0; wide.size() < 30000; ++i)
+        wide += QStringLiteral("加速度\U0001D400 %1\U0001F600").arg(i);
+    for (int i = 0; tabs.size() < 30000; ++i)
+        tabs += QStringLiteral("%1\t").arg(i);
+    QTest::newRow("words") << words << true;
+    QTest::newRow("digits without a break") << digits << true;
+    QTest::newRow("tabs") << tabs << true;
+    QTest::newRow("CJK and surrogate pairs") << wide << false;
+}
+
+void LogCommandsTest::longLineBreaksAsOneLayout() {
+    QFETCH(QString, line);
+    QFETCH(bool, asOneLayout);
+    QImage device(10, 10, QImage::Format_RGB32);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    const int pageWidth = 400;
+
+    QStringList whole;
+    QTextLayout layout(line, font, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(pageWidth - 10);
+        whole << line.mid(l.textStart(), l.textLength());
+    }
+    layout.endLayout();
+    QVERIFY(whole.size() > 100);
+
+    QStringList pieces;
+    for (const PrintedPiece& p : LayoutPrintedLines({line}, font, &device, pageWidth, 1 << 30))
+        pieces << p.text;
+    if (asOneLayout)
+        QCOMPARE(pieces, whole);
+    QCOMPARE(pieces.join(QString()), line);
+    QVERIFY(qAbs(pieces.size() - whole.size()) <= whole.size() / 50);
+    const QFontMetrics fm(font, &device);
+    for (const QString& piece : pieces) {
+        QVERIFY(!piece.isEmpty() && !piece.front().isLowSurrogate());
+        QVERIFY2(fm.horizontalAdvance(piece.trimmed()) <= pageWidth - 10, qPrintable(piece));
+    }
 }
 
 void LogCommandsTest::printToPdf_data() {

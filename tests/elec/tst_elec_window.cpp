@@ -1,5 +1,6 @@
 #include "elec/UFrmElec.h"
 #include "platform/LabeledEdit.h"
+#include "platform/LetterIcon.h"
 #include "platform/NumText.h"
 #include "tests/support/LocalNumbers.h"
 #include "tests/support/UiFixture.h"
@@ -213,6 +214,8 @@ void TestFrmElec::fixedCaptionsAndPictures() {
         QCOMPARE(black + white, 256);
     }
     QVERIFY(cn != en);
+    QCOMPARE(cn, LetterIcon(QStringLiteral("Cn")).pixmap(16, 16).toImage());
+    QCOMPARE(en, LetterIcon(QStringLiteral("En")).pixmap(16, 16).toImage());
 }
 
 void TestFrmElec::firstOpening_data() {

@@ -4,6 +4,7 @@
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/LabeledEdit.h"
+#include "platform/LetterIcon.h"
 #include "tests/support/LocalNumbers.h"
 #include "tests/support/UiFixture.h"
 
@@ -139,6 +140,10 @@ void ParticleDialogTest::layoutAndTabOrder() {
     QCOMPARE(dialog.EditT->EditLabel()->geometry().bottom() + 1, 360 - 3);
     QCOMPARE(dialog.EditT->EditLabel()->buddy(), dialog.EditT);
     QCOMPARE(dialog.BtnSetEn->icon().actualSize(QSize(16, 16)), QSize(16, 16));
+    // The language pictures of every window.
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    QCOMPARE(picture(dialog.BtnSetEn->icon()), picture(LetterIcon(QStringLiteral("En"))));
+    QCOMPARE(picture(dialog.BtnSetCn->icon()), picture(LetterIcon(QStringLiteral("Cn"))));
 
     const QStringList expected = {"BtnNo",       "BtnYes",     "EditmdX0",      "EditmdY0",
                                   "EditmdZ0",    "EditmdXt",   "EditmdYt",      "EditmdZt",

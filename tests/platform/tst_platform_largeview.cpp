@@ -153,7 +153,8 @@ void TestLargeView::whichFormOpens_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("others"); // length of the other lines
     QTest::addColumn<bool>("view");
-    QTest::newRow("100,000 lines stay editable") << int(Memo::kViewLines) << 3 << 2 << false;
+    QTest::newRow("as many lines as the limit stay editable")
+        << int(Memo::kViewLines) << 3 << 2 << false;
     QTest::newRow("one line more is viewed") << int(Memo::kViewLines) + 1 << 3 << 2 << true;
     QTest::newRow("a line of 10,000 stays editable")
         << 2 << int(Memo::kViewLineLength) << 2 << false;
@@ -278,7 +279,7 @@ void TestLargeView::switchToEditable() {
 
 void TestLargeView::cancelSwitchKeepsView() {
     const QString path = fixture_.TempPath("in.txt");
-    WriteBytes(path, LargeFile("", "\n", "", 40)); // long enough to fill in many pieces
+    WriteBytes(path, LargeFile("", "\n", "", 3000)); // long enough to fill in many pieces
     Memo memo(QStringLiteral("Memo"), nullptr);
     memo.LoadFromFile(path);
     const QStringList lines = memo.Lines();
@@ -314,9 +315,10 @@ void TestLargeView::cancelLoadKeepsContent() {
     QFETCH(bool, large);
     QFETCH(bool, viewBefore);
     const QString path = fixture_.TempPath("in.txt");
+    // Within the editor's limits when not large: few lines, but text for many pieces.
     QByteArray bytes;
     for (int i = 0; bytes.size() < 2'000'000; ++i)
-        bytes += QByteArray::number(i) + (large ? "\n" : QByteArray(80, ' ') + "\n");
+        bytes += QByteArray::number(i) + (large ? "\n" : QByteArray(5000, ' ') + "\n");
     WriteBytes(path, bytes);
     Memo memo(QStringLiteral("Memo"), nullptr);
     QStringList before{"keep", "me"};

@@ -1,0 +1,547 @@
+#include "lab/LineFit.h"
+
+#include "platform/Exception.h"
+#include "platform/NumText.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lab {
+
+namespace {
+
+// Double-double numbers: hi + lo with |lo| at most half an ulp of hi, about 32 significant
+// digits. The error-free steps are Knuth's TwoSum and Dekker's product with Veltkamp's split,
+// which needs no fused multiply-add (emulated ones are not exact everywhere).
+struct DD {
+    double hi = 0;
+    double lo = 0;
+};
+
+DD TwoSum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+DD FastTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+void Split(double a, double& high, double& low) {
+    const double c = 134217729.0 * a; // 2^27 + 1
+    high = c - (c - a);
+    low = a - high;
+}
+
+DD TwoProd(double a, double b) {
+    const double p = a * b;
+    double ah, al, bh, bl;
+    Split(a, ah, al);
+    Split(b, bh, bl);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+DD operator+(DD a, DD b) {
+    DD s = TwoSum(a.hi, b.hi);
+    const DD t = TwoSum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = FastTwoSum(s.hi, s.lo);
+    s.lo += t.lo;
+    return FastTwoSum(s.hi, s.lo);
+}
+
+DD operator-(DD a) {
+    return {-a.hi, -a.lo};
+}
+
+DD operator-(DD a, DD b) {
+    return a + (-b);
+}
+
+DD operator*(DD a, DD b) {
+    DD p = TwoProd(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return FastTwoSum(p.hi, p.lo);
+}
+
+DD operator/(DD a, DD b) {
+    const double q1 = a.hi / b.hi;
+    DD r = a - b * DD{q1};
+    const double q2 = r.hi / b.hi;
+    r = r - b * DD{q2};
+    const double q3 = r.hi / b.hi;
+    return FastTwoSum(q1, q2) + DD{q3};
+}
+
+DD Sqrt(DD a) {
+    if (a.hi <= 0)
+        return {};
+    const double s = std::sqrt(a.hi);
+    const DD r = a - TwoProd(s, s);
+    return FastTwoSum(s, r.hi / (2 * s));
+}
+
+DD D(double v) {
+    return {v, 0};
+}
+
+double Checked(double v) {
+    if (!std::isfinite(v))
+        throw Exception(QString::fromLatin1(kMsgOverflow));
+    return v;
+}
+
+std::optional<double> CheckedOpt(std::optional<double> v) {
+    if (v)
+        Checked(*v);
+    return v;
+}
+
+// "第3、8行" and "Lines 3, 8", at most five named, then how many more.
+QString LineList(const std::vector<std::int64_t>& lines, bool chinese) {
+    QStringList named;
+    for (std::size_t i = 0; i < lines.size() && i < 5; ++i)
+        named << QString::number(lines[i]);
+    const qsizetype more = qsizetype(lines.size()) - named.size();
+    if (chinese) {
+        QString text =
+            QStringLiteral("第") + named.join(QStringLiteral("、")) + QStringLiteral("行");
+        if (more > 0)
+            text += QStringLiteral("等%1行").arg(lines.size());
+        return text;
+    }
+    QString text = (lines.size() == 1 ? QStringLiteral("Line ") : QStringLiteral("Lines ")) +
+                   named.join(QStringLiteral(", "));
+    if (more > 0)
+        text += QStringLiteral(" and %1 more").arg(more);
+    return text;
+}
+
+[[noreturn]] void ThrowLines(const std::vector<std::int64_t>& lines, const QString& chinese,
+                             const QString& english) {
+    throw Exception(LineList(lines, true) + chinese + QLatin1Char(' ') + LineList(lines, false) +
+                    english);
+}
+
+// The coordinates the model fits a line to, each reading checked against its transform.
+void Transform(const FitData& data, FitResult& fit) {
+    const std::size_t n = data.Size();
+    fit.X.resize(n);
+    fit.Y.resize(n);
+    std::vector<std::int64_t> bad;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = data.x[i];
+        const double y = data.y[i];
+        switch (fit.options.model) {
+        case FitModel::Line:
+        case FitModel::Origin:
+            fit.X[i] = x;
+            fit.Y[i] = y;
+            break;
+        case FitModel::Exp:
+            if (!(y > 0))
+                bad.push_back(data.line[i]);
+            fit.X[i] = x;
+            fit.Y[i] = std::log(y);
+            break;
+        case FitModel::Power:
+            if (!(x > 0) || !(y > 0))
+                bad.push_back(data.line[i]);
+            fit.X[i] = std::log(x);
+            fit.Y[i] = std::log(y);
+            break;
+        case FitModel::Inverse:
+            if (x == 0)
+                bad.push_back(data.line[i]);
+            fit.X[i] = 1 / x;
+            fit.Y[i] = y;
+            break;
+        }
+    }
+    if (!bad.empty()) {
+        switch (fit.options.model) {
+        case FitModel::Exp:
+            ThrowLines(bad, QStringLiteral("的y≤0，不能取对数ln y。"),
+                       QStringLiteral(": y ≤ 0 has no logarithm ln y."));
+        case FitModel::Power:
+            ThrowLines(bad, QStringLiteral("的x≤0或y≤0，不能取对数ln x、ln y。"),
+                       QStringLiteral(": x ≤ 0 or y ≤ 0 has no logarithm ln x, ln y."));
+        default:
+            ThrowLines(bad, QStringLiteral("的x=0，不能取倒数1/x。"),
+                       QStringLiteral(": x = 0 has no reciprocal 1/x."));
+        }
+    }
+    if (!fit.options.weighted)
+        return;
+    if (!data.HasU())
+        throw Exception(QStringLiteral("加权拟合需要第三列u(y)。 The weighted fit needs u(y) in a "
+                                       "third column."));
+    fit.U.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = data.u[i];
+        if (!(u > 0) || !std::isfinite(u))
+            bad.push_back(data.line[i]);
+        const bool logY =
+            fit.options.model == FitModel::Exp || fit.options.model == FitModel::Power;
+        // u(ln y) = u(y) / y to first order.
+        fit.U[i] = logY ? u / data.y[i] : u;
+    }
+    if (!bad.empty())
+        ThrowLines(bad, QStringLiteral("的u(y)不大于0。"),
+                   QStringLiteral(": u(y) must be greater than 0."));
+}
+
+struct Sums {
+    DD s, su, sv, suu, suv, svv;
+};
+
+// Sums of u = X - cx and v = Y - cy, both exact as double-doubles, weighted or not.
+template <bool Weighted>
+Sums Accumulate(const std::vector<double>& X, const std::vector<double>& Y,
+                const std::vector<DD>& w, double cx, double cy) {
+    Sums t;
+    const std::size_t n = X.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const DD u = TwoSum(X[i], -cx);
+        const DD v = TwoSum(Y[i], -cy);
+        if constexpr (Weighted) {
+            const DD wu = w[i] * u;
+            const DD wv = w[i] * v;
+            t.s = t.s + w[i];
+            t.su = t.su + wu;
+            t.sv = t.sv + wv;
+            t.suu = t.suu + wu * u;
+            t.suv = t.suv + wu * v;
+            t.svv = t.svv + wv * v;
+        } else {
+            t.su = t.su + u;
+            t.sv = t.sv + v;
+            t.suu = t.suu + u * u;
+            t.suv = t.suv + u * v;
+            t.svv = t.svv + v * v;
+        }
+    }
+    if constexpr (!Weighted)
+        t.s = D(double(n));
+    return t;
+}
+
+void LeastSquares(FitResult& fit) {
+    const std::size_t n = fit.X.size();
+    const bool origin = fit.options.model == FitModel::Origin;
+    const bool weighted = fit.options.weighted;
+    if (n < (origin ? 1u : 2u))
+        throw Exception(origin ? QStringLiteral("过原点的拟合至少需要1组数据。 A fit through the "
+                                                "origin needs at least one reading.")
+                               : QStringLiteral("直线拟合至少需要2组数据。 A line fit needs at "
+                                                "least two readings."));
+    const auto [xMin, xMax] = std::minmax_element(fit.X.begin(), fit.X.end());
+    if (origin ? (*xMin == 0 && *xMax == 0) : (*xMin == *xMax))
+        throw Exception(origin ? QStringLiteral("所有x都为0，斜率无定义。 All x are 0: the slope "
+                                                "is undefined.")
+                               : QStringLiteral("所有x都相同，斜率无定义。 All x are equal: the "
+                                                "slope is undefined."));
+
+    std::vector<DD> w;
+    if (weighted) {
+        w.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = D(1) / TwoProd(fit.U[i], fit.U[i]);
+    }
+    // Any centre near the mean serves: the sums are exact enough for the shift that remains.
+    double cx = 0, cy = 0, sw = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double wi = weighted ? w[i].hi : 1.0;
+        cx += wi * fit.X[i];
+        cy += wi * fit.Y[i];
+        sw += wi;
+    }
+    cx = std::isfinite(cx / sw) ? cx / sw : fit.X[0];
+    cy = std::isfinite(cy / sw) ? cy / sw : fit.Y[0];
+
+    const Sums t = weighted ? Accumulate<true>(fit.X, fit.Y, w, cx, cy)
+                            : Accumulate<false>(fit.X, fit.Y, w, cx, cy);
+    const DD ubar = t.su / t.s;
+    const DD vbar = t.sv / t.s;
+    const DD sxx = t.suu - t.su * ubar;
+    const DD sxy = t.suv - t.su * vbar;
+    const DD syy = t.svv - t.sv * vbar;
+    const DD xbar = D(cx) + ubar;
+    const DD ybar = D(cy) + vbar;
+    // Sums of the readings themselves, for the report and the fit through the origin.
+    const DD rawX = t.s * D(cx) + t.su;
+    const DD rawY = t.s * D(cy) + t.sv;
+    const DD rawXX = t.suu + D(2 * cx) * t.su + t.s * TwoProd(cx, cx);
+    const DD rawXY = t.suv + D(cx) * t.sv + D(cy) * t.su + t.s * TwoProd(cx, cy);
+    const DD rawYY = t.svv + D(2 * cy) * t.sv + t.s * TwoProd(cy, cy);
+
+    DD a, b;
+    if (origin) {
+        b = rawXY / rawXX;
+    } else {
+        b = sxy / sxx;
+        a = ybar - b * xbar;
+    }
+    fit.dof = int(n) - (origin ? 1 : 2);
+
+    // Residuals from the exact coordinates, so that a near-perfect line keeps its small ones.
+    fit.fitted.resize(n);
+    fit.residuals.resize(n);
+    DD sse, chi2;
+    for (std::size_t i = 0; i < n; ++i) {
+        DD e;
+        if (origin)
+            e = D(fit.Y[i]) - b * D(fit.X[i]);
+        else
+            e = (TwoSum(fit.Y[i], -cy) - vbar) - b * (TwoSum(fit.X[i], -cx) - ubar);
+        fit.residuals[i] = e.hi;
+        fit.fitted[i] = fit.Y[i] - e.hi;
+        const DD e2 = TwoProd(e.hi, e.hi);
+        sse = sse + e2;
+        if (weighted)
+            chi2 = chi2 + w[i] * e2;
+    }
+
+    fit.a = Checked(a.hi);
+    fit.b = Checked(b.hi);
+    if (fit.dof > 0) {
+        const DD var = sse / D(fit.dof);
+        fit.sRes = Sqrt(var).hi;
+        if (weighted)
+            fit.chi2Dof = (chi2 / D(fit.dof)).hi;
+    }
+    // Unweighted, the residuals give the scatter; weighted, the u(y) give it.
+    const std::optional<DD> scale =
+        weighted ? std::optional<DD>(D(1))
+                 : (fit.dof > 0 ? std::optional<DD>(sse / D(fit.dof)) : std::nullopt);
+    if (scale) {
+        if (origin) {
+            fit.sb = Sqrt(*scale / rawXX).hi;
+        } else {
+            fit.sb = Sqrt(*scale / sxx).hi;
+            fit.sa = Sqrt(*scale * (D(1) / t.s + xbar * xbar / sxx)).hi;
+        }
+    }
+    if (syy.hi > 0) {
+        fit.r = (sxy / Sqrt(sxx * syy)).hi;
+        if (!origin)
+            fit.R2 = ((sxy * sxy) / (sxx * syy)).hi;
+    }
+    if (origin && rawYY.hi > 0)
+        fit.R2 = (D(1) - (weighted ? chi2 : sse) / rawYY).hi;
+
+    fit.sw = t.s.hi;
+    fit.sx = Checked(rawX.hi);
+    fit.sy = Checked(rawY.hi);
+    fit.sxx = Checked(rawXX.hi);
+    fit.sxy = Checked(rawXY.hi);
+    fit.syy = Checked(rawYY.hi);
+    fit.sa = CheckedOpt(fit.sa);
+    fit.sb = CheckedOpt(fit.sb);
+    fit.sRes = CheckedOpt(fit.sRes);
+    fit.chi2Dof = CheckedOpt(fit.chi2Dof);
+}
+
+void Differences(const FitData& data, FitResult& fit) {
+    if (fit.options.model != FitModel::Line || fit.options.weighted)
+        throw Exception(QStringLiteral("逐差法只用于不加权的直线y = a + b·x。 Successive "
+                                       "differences fit only the unweighted line y = a + b·x."));
+    const std::size_t n = data.Size();
+    if (n < 4 || n % 2 != 0)
+        throw Exception(QStringLiteral("逐差法需要偶数组数据，至少4组（现有%1组）。 Successive "
+                                       "differences need an even number of readings, at least "
+                                       "4 (there are %1).")
+                            .arg(n));
+    const std::vector<double>& x = fit.X;
+    const std::vector<double>& y = fit.Y;
+    const double step = (x[n - 1] - x[0]) / double(n - 1);
+    if (step == 0)
+        throw Exception(QStringLiteral("所有x都相同，斜率无定义。 All x are equal: the slope is "
+                                       "undefined."));
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double d = x[i + 1] - x[i];
+        if (std::fabs(d - step) > 1e-9 * std::fabs(step)) {
+            const QChar sep = DecimalSeparator();
+            throw Exception(QStringLiteral("x不等间距：第%1行到第%2行的间隔是%3，平均间隔是%4，"
+                                           "不能用逐差法（请用最小二乘法）。 The x are not "
+                                           "equally spaced: the step from line %1 to line %2 is "
+                                           "%3 against a mean step of %4, so successive "
+                                           "differences cannot be used (use least squares).")
+                                .arg(data.line[i])
+                                .arg(data.line[i + 1])
+                                .arg(FloatToStr(d, sep), FloatToStr(step, sep)));
+        }
+    }
+    const std::size_t k = n / 2;
+    fit.k = k;
+    fit.step = step;
+    DD sum;
+    for (std::size_t i = 0; i < k; ++i) {
+        const double dy = y[i + k] - y[i];
+        fit.diffs.push_back({i, i + k, Checked(dy)});
+        sum = sum + D(dy);
+    }
+    const double mean = (sum / D(double(k))).hi;
+    DD ss;
+    for (const DiffRow& row : fit.diffs)
+        ss = ss + TwoProd(row.dy - mean, row.dy - mean);
+    fit.meanDiff = mean;
+    fit.sDiff = Sqrt(ss / D(double(k - 1))).hi;
+    // Readings whose differences are equal in decimals differ in binary by a few units in the
+    // last place of the largest y: a spread that small is the rounding of the input, not scatter.
+    double largest = 0;
+    for (double v : y)
+        largest = std::max(largest, std::fabs(v));
+    if (fit.sDiff <= 4 * std::numeric_limits<double>::epsilon() * largest)
+        fit.sDiff = 0;
+    const double span = double(k) * step;
+    fit.b = Checked(mean / span);
+    fit.sb = Checked(fit.sDiff / std::sqrt(double(k)) / std::fabs(span));
+    fit.dof = int(k) - 1;
+
+    DD sx, sy;
+    for (std::size_t i = 0; i < n; ++i) {
+        sx = sx + D(x[i]);
+        sy = sy + D(y[i]);
+    }
+    fit.sw = double(n);
+    fit.sx = Checked(sx.hi);
+    fit.sy = Checked(sy.hi);
+    fit.a = Checked(((sy - D(fit.b) * sx) / D(double(n))).hi);
+    fit.fitted.resize(n);
+    fit.residuals.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        fit.fitted[i] = fit.a + fit.b * x[i];
+        fit.residuals[i] = y[i] - fit.fitted[i];
+    }
+}
+
+} // namespace
+
+FitResult Fit(const FitData& data, const FitOptions& options) {
+    FitResult fit;
+    fit.options = options;
+    fit.n = data.Size();
+    Transform(data, fit);
+    if (options.method == FitMethod::Differences)
+        Differences(data, fit);
+    else
+        LeastSquares(fit);
+    if (options.model == FitModel::Exp || options.model == FitModel::Power) {
+        fit.A = Checked(std::exp(fit.a));
+        fit.B = fit.b;
+        if (fit.sa)
+            fit.sA = *fit.A * *fit.sa;
+        fit.sB = fit.sb;
+    }
+    return fit;
+}
+
+double ModelValue(const FitResult& fit, double x) {
+    switch (fit.options.model) {
+    case FitModel::Line:
+    case FitModel::Origin:
+        return fit.a + fit.b * x;
+    case FitModel::Exp:
+        return *fit.A * std::exp(fit.b * x);
+    case FitModel::Power:
+        return *fit.A * std::pow(x, fit.b);
+    case FitModel::Inverse:
+        return fit.a + fit.b / x;
+    }
+    return 0;
+}
+
+std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult& fit, double xMin,
+                                                                double xMax, int samples) {
+    std::vector<std::vector<std::pair<double, double>>> runs;
+    const FitModel model = fit.options.model;
+    if (model == FitModel::Line || model == FitModel::Origin) {
+        runs.push_back({{xMin, ModelValue(fit, xMin)}, {xMax, ModelValue(fit, xMax)}});
+        return runs;
+    }
+    samples = std::max(samples, 2);
+    std::vector<std::pair<double, double>> run;
+    for (int i = 0; i <= samples; ++i) {
+        const double x = i == samples ? xMax : xMin + (xMax - xMin) * i / samples;
+        if (model == FitModel::Inverse &&
+            (x == 0 || (!run.empty() && (run.back().first < 0) != (x < 0)))) {
+            if (!run.empty())
+                runs.push_back(std::move(run));
+            run.clear();
+            if (x == 0)
+                continue;
+        }
+        const double y = ModelValue(fit, x);
+        if (std::isfinite(y))
+            run.emplace_back(x, y);
+    }
+    if (!run.empty())
+        runs.push_back(std::move(run));
+    return runs;
+}
+
+std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vector<double>& y,
+                                    double xMin, double xMax, double yMin, double yMax, int columns,
+                                    int rows) {
+    const std::size_t n = std::min(x.size(), y.size());
+    std::vector<std::size_t> kept;
+    if (n <= std::size_t(columns) * std::size_t(rows) / 50) {
+        kept.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            kept[i] = i;
+        return kept;
+    }
+    std::vector<bool> taken(std::size_t(columns) * std::size_t(rows));
+    const double sx = xMax > xMin ? columns / (xMax - xMin) : 0;
+    const double sy = yMax > yMin ? rows / (yMax - yMin) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const long c = std::clamp(long((x[i] - xMin) * sx), 0L, long(columns - 1));
+        const long r = std::clamp(long((y[i] - yMin) * sy), 0L, long(rows - 1));
+        const std::size_t cell = std::size_t(r) * std::size_t(columns) + std::size_t(c);
+        if (!taken[cell]) {
+            taken[cell] = true;
+            kept.push_back(i);
+        }
+    }
+    return kept;
+}
+
+QString ModelEquation(FitModel model) {
+    switch (model) {
+    case FitModel::Line:
+        return QStringLiteral("y = a + b·x");
+    case FitModel::Origin:
+        return QStringLiteral("y = b·x");
+    case FitModel::Exp:
+        return QStringLiteral("y = A·e^(B·x)");
+    case FitModel::Power:
+        return QStringLiteral("y = A·x^B");
+    case FitModel::Inverse:
+        return QStringLiteral("y = a + b/x");
+    }
+    return {};
+}
+
+QString FittedLineText(FitModel model) {
+    switch (model) {
+    case FitModel::Line:
+        return QStringLiteral("y = a + b·x");
+    case FitModel::Origin:
+        return QStringLiteral("y = b·x");
+    case FitModel::Exp:
+        return QStringLiteral("ln y = ln A + B·x");
+    case FitModel::Power:
+        return QStringLiteral("ln y = ln A + B·ln x");
+    case FitModel::Inverse:
+        return QStringLiteral("y = a + b·(1/x)");
+    }
+    return {};
+}
+
+} // namespace lab

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "lab/LineFit.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+
+namespace lab {
+
+// The units typed beside x and y; either may be empty.
+struct FitUnits {
+    QString x;
+    QString y;
+};
+
+struct FitRow {
+    QString label; // in the report's language, ending in the symbol: "斜率b"
+    QString value; // number text
+};
+
+// What the report writes down, in order: method and model, n, the sums (or the table of
+// differences), a, b, their uncertainties, r, R², the residual scatter, χ²/ν, the curve's A and B.
+QList<FitRow> FitRows(const FitResult& fit, bool chinese, QChar decimalSeparator);
+
+// The results as a lab report gives them: "b = (2.013 ± 0.021) N/cm", the standard uncertainty
+// rounded to two significant digits (GB/T 8170) and the value to the same place. The slope (B of
+// the curves) comes first; a figure without an uncertainty is given as its value alone.
+QStringList ResultLines(const FitResult& fit, const FitUnits& units, QChar decimalSeparator);
+
+// The report for the log, in the particle report's form: "label=value" lines, each ending in
+// CR LF, then the result lines.
+QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese,
+                  QChar decimalSeparator);
+
+// For the clipboard: the rows and result lines as "label<TAB>value", an empty line, then the
+// table of residuals with a header: x, y (and the fitted X, Y where they differ), Ŷ, Y − Ŷ.
+QString FitCopyText(const FitResult& fit, const FitData& data, const FitUnits& units, bool chinese,
+                    QChar decimalSeparator);
+
+// One JSON object: n, dof, a, b, sa, sb, r, R2, s_res, chi2_dof, result, A, B, sA, sB. Numbers
+// are the shortest text that reads back to the same double; a figure that does not apply is null.
+QByteArray FitJson(const FitResult& fit, const FitUnits& units);
+
+// Symbols of the fitted coordinates: "x", "ln x", "1/x"; "y", "ln y".
+QString XSymbol(FitModel model);
+QString YSymbol(FitModel model);
+
+} // namespace lab

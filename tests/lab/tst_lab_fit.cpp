@@ -1,0 +1,475 @@
+#include "lab/FitInput.h"
+#include "lab/LineFit.h"
+#include "platform/LineText.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace lab;
+using boost::multiprecision::cpp_rational;
+
+namespace {
+
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+FitData Parse(const QString& text, QChar sep = QLatin1Char('.')) {
+    FitInputReader reader(sep);
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n')))
+        reader.Add(line);
+    return reader.Take();
+}
+
+// Agreement to 'digits' significant digits; an expected NaN stands for a figure that must be
+// absent.
+void CheckFigure(const char* name, std::optional<double> got, double expected, double rel) {
+    if (std::isnan(expected)) {
+        QVERIFY2(!got, qPrintable(QStringLiteral("%1 should be absent, is %2")
+                                      .arg(QLatin1String(name))
+                                      .arg(got.value_or(0), 0, 'g', 17)));
+        return;
+    }
+    QVERIFY2(got, qPrintable(QStringLiteral("%1 missing").arg(QLatin1String(name))));
+    const double tol = rel * std::max(std::fabs(expected), 1e-300);
+    QVERIFY2(std::fabs(*got - expected) <= tol, qPrintable(QStringLiteral("%1 = %2, expected %3")
+                                                               .arg(QLatin1String(name))
+                                                               .arg(*got, 0, 'g', 17)
+                                                               .arg(expected, 0, 'g', 17)));
+}
+
+// The least-squares figures computed exactly from the doubles given, in rational arithmetic;
+// only the final square roots are taken in double.
+struct Exact {
+    double a, b, sa, sb, r, sRes, chi2;
+};
+
+Exact ExactFit(const FitData& d, bool origin, bool weighted) {
+    const std::size_t n = d.Size();
+    std::vector<cpp_rational> w(n, cpp_rational(1));
+    if (weighted)
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = 1 / (cpp_rational(d.u[i]) * cpp_rational(d.u[i]));
+    cpp_rational s, sx, sy, sxx, sxy, syy;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cpp_rational x(d.x[i]), y(d.y[i]);
+        s += w[i];
+        sx += w[i] * x;
+        sy += w[i] * y;
+        sxx += w[i] * x * x;
+        sxy += w[i] * x * y;
+        syy += w[i] * y * y;
+    }
+    const cpp_rational cxx = sxx - sx * sx / s, cxy = sxy - sx * sy / s, cyy = syy - sy * sy / s;
+    cpp_rational a, b;
+    if (origin) {
+        b = sxy / sxx;
+    } else {
+        b = cxy / cxx;
+        a = (sy - b * sx) / s;
+    }
+    cpp_rational sse, chi2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cpp_rational e = cpp_rational(d.y[i]) - a - b * cpp_rational(d.x[i]);
+        sse += e * e;
+        chi2 += w[i] * e * e;
+    }
+    const int dof = int(n) - (origin ? 1 : 2);
+    const cpp_rational scale = weighted ? cpp_rational(1) : sse / dof;
+    const cpp_rational xbar = sx / s;
+    Exact out{};
+    out.a = static_cast<double>(a);
+    out.b = static_cast<double>(b);
+    out.sb = std::sqrt(static_cast<double>(scale / (origin ? sxx : cxx)));
+    out.sa = origin ? kNull : std::sqrt(static_cast<double>(scale * (1 / s + xbar * xbar / cxx)));
+    out.r = static_cast<double>(cxy) / std::sqrt(static_cast<double>(cxx * cyy));
+    out.sRes = std::sqrt(static_cast<double>(sse / dof));
+    out.chi2 = weighted ? static_cast<double>(chi2 / dof) : kNull;
+    return out;
+}
+
+} // namespace
+
+class TstLabFit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Hand-checked fits; expected figures are exact fractions worked out on paper (the spring
+    // row: exact rational arithmetic, which NumPy's polyfit(x, y, 1, cov=True) matches to 13
+    // digits: b 1.9976190476190476, a 0.02285714285714282, s_b 0.009669520260646394,
+    // s_a 0.024414341905997602).
+    void leastSquares_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<bool>("weighted");
+        // a, b, s_a, s_b, r, R², s_res, χ²/ν; NaN: absent
+        QTest::addColumn<QList<double>>("expected");
+        QTest::addColumn<QString>("error");
+
+        const int line = int(FitModel::Line), origin = int(FitModel::Origin);
+        QTest::newRow("exact line y = 1 + 2x")
+            << "0 1\n1 3\n2 5\n3 7\n4 9" << line << false
+            << QList<double>{1, 2, 0, 0, 1, 1, 0, kNull} << QString();
+        QTest::newRow("four points, paper sums") // Sxx 5, Sxy 11, Syy 26, SSE 1.8
+            << "1 3\n2 5\n3 6\n4 10" << line << false << QList<double>{0.5,
+                                                                       2.2,
+                                                                       std::sqrt(1.35),
+                                                                       std::sqrt(0.18),
+                                                                       11 / std::sqrt(130.0),
+                                                                       121.0 / 130,
+                                                                       std::sqrt(0.9),
+                                                                       kNull}
+            << QString();
+        QTest::newRow("textbook spring, F in N against extension in cm")
+            << "0.5 1.02\n1.0 2.04\n1.5 2.98\n2.0 4.05\n2.5 5.01\n3.0 6.03\n3.5 6.97\n4.0 8.04"
+            << line << false << QList<double>{0.02285714285714307, 1.9976190476190474,
+                                              0.0244143419059975,  0.009669520260646353,
+                                              0.9999297154317879,  0.9998594358034962,
+                                              0.03133282674362509, kNull}
+            << QString();
+        QTest::newRow("through the origin") // b = 31/14, SSE = 5/14, Σy² = 69
+            << "1 2\n2 4\n3 7" << origin << false << QList<double>{0,
+                                                                   31.0 / 14,
+                                                                   kNull,
+                                                                   std::sqrt(5.0 / 392),
+                                                                   5 / std::sqrt(228.0 / 9),
+                                                                   961.0 / 966,
+                                                                   std::sqrt(5.0 / 28),
+                                                                   kNull}
+            << QString();
+        QTest::newRow("weighted, one heavy point") // w = 1, 1, 4: b = 11/7, a = -4/21
+            << "0 0 1\n1 1 1\n2 3 0.5" << line << true
+            << QList<double>{-4.0 / 21,
+                             11.0 / 7,
+                             std::sqrt(17.0 / 21),
+                             std::sqrt(2.0 / 7),
+                             5.5 / std::sqrt(3.5 * (37 - 169.0 / 6)),
+                             30.25 / (3.5 * (37 - 169.0 / 6)),
+                             std::sqrt(81.0 / 441),
+                             4.0 / 21}
+            << QString();
+        // A naive Σx² - (Σx)²/n loses every digit here; the intercept is 3 exactly.
+        QTest::newRow("x around 1e9 in steps of 1")
+            << "1000000000 2000000003.5\n1000000001 2000000004.5\n1000000002 2000000006.5\n"
+               "1000000003 2000000009.5"
+            << line << false
+            << QList<double>{3,
+                             2,
+                             std::sqrt(1e17 + 3e8 + 0.35),
+                             std::sqrt(0.1),
+                             10 / std::sqrt(105.0),
+                             20.0 / 21,
+                             std::sqrt(0.5),
+                             kNull}
+            << QString();
+        QTest::newRow("two points: no scatter left to measure")
+            << "1 1\n3 5" << line << false << QList<double>{-1, 2, kNull, kNull, 1, 1, kNull, kNull}
+            << QString();
+        QTest::newRow("horizontal data: slope 0, no correlation")
+            << "1 4\n2 4\n3 4" << line << false << QList<double>{4, 0, 0, 0, kNull, kNull, 0, kNull}
+            << QString();
+        QTest::newRow("vertical data: all x equal")
+            << "2 1\n2 5\n2 9" << line << false << QList<double>{}
+            << "所有x都相同，斜率无定义。 All x are equal: the slope is undefined.";
+        QTest::newRow("through the origin with every x 0")
+            << "0 1\n0 2" << origin << false << QList<double>{}
+            << "所有x都为0，斜率无定义。 All x are 0: the slope is undefined.";
+        QTest::newRow("one reading")
+            << "1 2" << line << false << QList<double>{}
+            << "直线拟合至少需要2组数据。 A line fit needs at least two readings.";
+        QTest::newRow("weighted without a third column")
+            << "1 2\n2 3" << line << true << QList<double>{}
+            << "加权拟合需要第三列u(y)。 The weighted fit needs u(y) in a third column.";
+        QTest::newRow("weighted with u(y) = 0")
+            << "1 2 0.1\n2 3 0\n3 4 0.1" << line << true << QList<double>{}
+            << "第2行的u(y)不大于0。 Line 2: u(y) must be greater than 0.";
+    }
+    void leastSquares() {
+        QFETCH(QString, input);
+        QFETCH(int, model);
+        QFETCH(bool, weighted);
+        QFETCH(QList<double>, expected);
+        QFETCH(QString, error);
+        const FitData data = Parse(input);
+        FitOptions options;
+        options.model = FitModel(model);
+        options.weighted = weighted;
+        if (!error.isEmpty()) {
+            QCOMPARE(ErrorOf([&] { Fit(data, options); }), error);
+            return;
+        }
+        const FitResult fit = Fit(data, options);
+        QCOMPARE(fit.n, data.Size());
+        QCOMPARE(fit.dof, int(data.Size()) - (options.model == FitModel::Origin ? 1 : 2));
+        const double rel = 1e-13;
+        // An exact zero must come out as one (the exact line leaves no residual at all).
+        auto near = [&](const char* name, std::optional<double> got, double want) {
+            if (want == 0 && got) {
+                QVERIFY2(std::fabs(*got) < 1e-15, name);
+                return;
+            }
+            CheckFigure(name, got, want, rel);
+        };
+        near("a", fit.a, expected[0]);
+        near("b", fit.b, expected[1]);
+        near("s_a", fit.sa, expected[2]);
+        near("s_b", fit.sb, expected[3]);
+        near("r", fit.r, expected[4]);
+        near("R2", fit.R2, expected[5]);
+        near("s_res", fit.sRes, expected[6]);
+        near("chi2/dof", fit.chi2Dof, expected[7]);
+        // The residuals are what the line leaves of each y.
+        for (std::size_t i = 0; i < data.Size(); ++i)
+            QVERIFY(std::fabs(fit.residuals[i] - (data.y[i] - fit.a - fit.b * data.x[i])) <=
+                    1e-9 * (1 + std::fabs(data.y[i])));
+    }
+
+    // Against exact rational arithmetic on the same doubles, to 12 significant digits, on data
+    // that defeat the textbook formulas: large offsets, decimals that are no binary fractions.
+    void exactRational_data() {
+        QTest::addColumn<double>("x0");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<bool>("origin");
+        QTest::addColumn<bool>("weighted");
+        QTest::newRow("x around 1e9, steps of 1") << 1e9 << 1.0 << 200 << false << false;
+        QTest::newRow("x around 1e9, weighted") << 1e9 << 1.0 << 60 << false << true;
+        QTest::newRow("x 0.1 steps from 12345.6") << 12345.6 << 0.1 << 300 << false << false;
+        QTest::newRow("through the origin") << 0.3 << 0.7 << 100 << true << false;
+        QTest::newRow("through the origin, weighted") << 0.3 << 0.7 << 100 << true << true;
+    }
+    void exactRational() {
+        QFETCH(double, x0);
+        QFETCH(double, dx);
+        QFETCH(int, n);
+        QFETCH(bool, origin);
+        QFETCH(bool, weighted);
+        std::mt19937_64 random(20260417); // stated seed: the data are the same on every run
+        std::normal_distribution<double> noise(0, 0.37);
+        std::uniform_real_distribution<double> spread(0.1, 0.9);
+        FitData data;
+        for (int i = 0; i < n; ++i) {
+            const double x = x0 + dx * i;
+            data.x.push_back(x);
+            // y of a line with an intercept small against b·x, rounded to decimals as readings are
+            data.y.push_back(std::round((0.731 + 2.5 * x + noise(random)) * 1000) / 1000);
+            data.u.push_back(spread(random));
+            data.line.push_back(i + 1);
+        }
+        if (!weighted)
+            data.u.clear();
+        FitOptions options;
+        options.model = origin ? FitModel::Origin : FitModel::Line;
+        options.weighted = weighted;
+        const FitResult fit = Fit(data, options);
+        const Exact want = ExactFit(data, origin, weighted);
+        const double rel = 1e-12;
+        CheckFigure("a", origin ? std::optional<double>() : fit.a, origin ? kNull : want.a, rel);
+        CheckFigure("b", fit.b, want.b, rel);
+        CheckFigure("s_a", fit.sa, want.sa, rel);
+        CheckFigure("s_b", fit.sb, want.sb, rel);
+        CheckFigure("r", fit.r, want.r, rel);
+        CheckFigure("s_res", fit.sRes, want.sRes, rel);
+        CheckFigure("chi2/dof", fit.chi2Dof, want.chi2, rel);
+    }
+
+    void differences_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<double>("sb");
+        QTest::addColumn<QList<double>>("diffs");
+        QTest::addColumn<QString>("error");
+        // Spring: 8 loads of 0.5 N, extension in cm; k = 4, differences over 2 N.
+        QTest::newRow("8 readings")
+            << "0.5 1.02\n1.0 2.04\n1.5 2.98\n2.0 4.05\n2.5 5.01\n3.0 6.03\n3.5 6.97\n4.0 8.04"
+            << (3.99 + 3.99 + 3.99 + 3.99) / 4 / 2 << 0.0 << QList<double>{3.99, 3.99, 3.99, 3.99}
+            << QString();
+        // 10 readings, k = 5, x step 2: differences over 10, mean 20.4, variance 0.7 / 4.
+        QTest::newRow("10 readings")
+            << "0 1\n2 5\n4 9\n6 13\n8 17\n10 21\n12 25.5\n14 29\n16 34\n18 37.5" << 2.04
+            << std::sqrt(0.175 / 5) / 10 << QList<double>{20, 20.5, 20, 21, 20.5} << QString();
+        QTest::newRow("uneven spacing refused")
+            << "0 1\n1 2\n2 3\n3.5 4\n4 5\n5 6" << 0.0 << 0.0 << QList<double>{}
+            << "x不等间距：第3行到第4行的间隔是1.5，平均间隔是1，不能用逐差法（请用最小二乘法）。 "
+               "The x are not equally spaced: the step from line 3 to line 4 is 1.5 against a "
+               "mean step of 1, so successive differences cannot be used (use least squares).";
+        QTest::newRow("odd count refused")
+            << "0 1\n1 2\n2 3\n3 4\n4 5" << 0.0 << 0.0 << QList<double>{}
+            << "逐差法需要偶数组数据，至少4组（现有5组）。 Successive differences need an even "
+               "number of readings, at least 4 (there are 5).";
+    }
+    void differences() {
+        QFETCH(QString, input);
+        QFETCH(double, b);
+        QFETCH(double, sb);
+        QFETCH(QList<double>, diffs);
+        QFETCH(QString, error);
+        FitOptions options;
+        options.method = FitMethod::Differences;
+        const FitData data = Parse(input);
+        if (!error.isEmpty()) {
+            QCOMPARE(ErrorOf([&] { Fit(data, options); }), error);
+            return;
+        }
+        const FitResult fit = Fit(data, options);
+        QCOMPARE(fit.k, data.Size() / 2);
+        QCOMPARE(fit.dof, int(fit.k) - 1);
+        QCOMPARE(int(fit.diffs.size()), diffs.size());
+        for (qsizetype i = 0; i < diffs.size(); ++i) {
+            QCOMPARE(fit.diffs[std::size_t(i)].high - fit.diffs[std::size_t(i)].low, fit.k);
+            QVERIFY(std::fabs(fit.diffs[std::size_t(i)].dy - diffs[i]) < 1e-12);
+        }
+        QVERIFY2(std::fabs(fit.b - b) < 1e-12, qPrintable(QString::number(fit.b, 'g', 17)));
+        QVERIFY2(std::fabs(*fit.sb - sb) < 1e-12, qPrintable(QString::number(*fit.sb, 'g', 17)));
+        // Differences equal in decimals are equal: no spread made of binary rounding.
+        if (sb == 0)
+            QCOMPARE(*fit.sb, 0.0);
+        QVERIFY(!fit.r && !fit.sa);
+    }
+
+    // Each curve fitted as its line: readings made exactly from known constants give them back.
+    void linearised_data() {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("first");  // A, or a for y = a + b/x
+        QTest::addColumn<double>("second"); // B, or b
+        QTest::addColumn<QString>("error");
+        QString exp, power, inverse;
+        for (int i = 1; i <= 6; ++i) {
+            exp += QStringLiteral("%1 %2\n").arg(i).arg(3 * std::exp(-0.4 * i), 0, 'g', 17);
+            power += QStringLiteral("%1 %2\n").arg(i).arg(2 * std::pow(i, 1.5), 0, 'g', 17);
+            inverse += QStringLiteral("%1 %2\n").arg(i).arg(5 + 4.0 / i, 0, 'g', 17);
+        }
+        QTest::newRow("y = A e^(Bx)") << int(FitModel::Exp) << exp << 3.0 << -0.4 << QString();
+        QTest::newRow("y = A x^B") << int(FitModel::Power) << power << 2.0 << 1.5 << QString();
+        QTest::newRow("y = a + b/x")
+            << int(FitModel::Inverse) << inverse << 5.0 << 4.0 << QString();
+        QTest::newRow("exp with y <= 0 named")
+            << int(FitModel::Exp) << "1 2\n\n2 0\n3 -1\n4 5" << 0.0 << 0.0
+            << "第3、4行的y≤0，不能取对数ln y。 Lines 3, 4: y ≤ 0 has no logarithm ln y.";
+        QTest::newRow("power with x <= 0 named")
+            << int(FitModel::Power) << "0 2\n2 3\n3 4" << 0.0 << 0.0
+            << "第1行的x≤0或y≤0，不能取对数ln x、ln y。 Line 1: x ≤ 0 or y ≤ 0 has no logarithm "
+               "ln x, ln y.";
+        QTest::newRow("inverse with x = 0 named")
+            << int(FitModel::Inverse) << "1 2\n0 3\n3 4" << 0.0 << 0.0
+            << "第2行的x=0，不能取倒数1/x。 Line 2: x = 0 has no reciprocal 1/x.";
+    }
+    void linearised() {
+        QFETCH(int, model);
+        QFETCH(QString, input);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(QString, error);
+        FitOptions options;
+        options.model = FitModel(model);
+        const FitData data = Parse(input);
+        if (!error.isEmpty()) {
+            QCOMPARE(ErrorOf([&] { Fit(data, options); }), error);
+            return;
+        }
+        const FitResult fit = Fit(data, options);
+        const bool curve = options.model != FitModel::Inverse;
+        QCOMPARE(fit.HasCurve(), curve);
+        const double gotFirst = curve ? *fit.A : fit.a;
+        const double gotSecond = curve ? *fit.B : fit.b;
+        QVERIFY2(std::fabs(gotFirst - first) < 1e-12,
+                 qPrintable(QString::number(gotFirst, 'g', 17)));
+        QVERIFY2(std::fabs(gotSecond - second) < 1e-12,
+                 qPrintable(QString::number(gotSecond, 'g', 17)));
+        if (curve)
+            QCOMPARE(fit.a, std::log(*fit.A)); // the line fitted is ln y = ln A + B·X
+        // The curve drawn passes through the readings.
+        for (const auto& run : CurvePoints(fit, 1, 6, 5))
+            for (const auto& [x, y] : run)
+                QVERIFY(std::fabs(y - data.y[std::size_t(std::lround(x)) - 1]) <
+                        1e-9 * (1 + std::fabs(y)));
+    }
+
+    void grammar_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QChar>("sep");
+        QTest::addColumn<QList<double>>("values"); // x, y (, u) of each reading in turn
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::addColumn<QString>("error");
+        const QChar point('.'), comma(',');
+        QTest::newRow("tab, spaces, semicolon, comma; blank lines skipped")
+            << "1\t2\n\n 3   4 \n5;6\n7 ; 8\n9,10\n  \n1e3, -2.5E-1" << point
+            << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1000, -0.25}
+            << QList<qint64>{1, 3, 4, 5, 6, 8} << QString();
+        QTest::newRow("third column u(y)")
+            << "1 2 0.1\n3;4;0.2" << point << QList<double>{1, 2, 0.1, 3, 4, 0.2}
+            << QList<qint64>{1, 2} << QString();
+        QTest::newRow("comma decimals, the comma then no separator")
+            << "1,5\t2,25\n3,5;4\n,5 6" << comma << QList<double>{1.5, 2.25, 3.5, 4, 0.5, 6}
+            << QList<qint64>{1, 2, 3} << QString();
+        QTest::newRow("comma decimals: a comma between numbers is a bad line")
+            << "1,5 2\n3,4" << comma << QList<double>{} << QList<qint64>{}
+            << "第2行不是一对数值：'3,4' Line 2 is not a pair of numbers: '3,4'";
+        QTest::newRow("a word, named with its line")
+            << "1 2\n\n3 abc\n5 6" << point << QList<double>{} << QList<qint64>{}
+            << "第3行不是一对数值：'3 abc' Line 3 is not a pair of numbers: '3 abc'";
+        QTest::newRow("one number")
+            << "1 2\n3" << point << QList<double>{} << QList<qint64>{}
+            << "第2行不是一对数值：'3' Line 2 is not a pair of numbers: '3'";
+        QTest::newRow("four numbers")
+            << "1 2 3 4" << point << QList<double>{} << QList<qint64>{}
+            << "第1行不是一对数值：'1 2 3 4' Line 1 is not a pair of numbers: '1 2 3 4'";
+        QTest::newRow("two separators in a row")
+            << "1;;2" << point << QList<double>{} << QList<qint64>{}
+            << "第1行不是一对数值：'1;;2' Line 1 is not a pair of numbers: '1;;2'";
+        QTest::newRow("a third column that stops")
+            << "1 2 0.1\n3 4" << point << QList<double>{} << QList<qint64>{}
+            << "第2行有2个数，前面的行有3个 Line 2 holds 2 numbers where the lines before it "
+               "hold 3: '3 4'";
+        QTest::newRow("beyond the double range")
+            << "1 1e400" << point << QList<double>{} << QList<qint64>{}
+            << "第1行的数值超出范围 Line 1: Floating point overflow";
+        QTest::newRow("full-width characters")
+            << "1　2" << point << QList<double>{} << QList<qint64>{}
+            << "第1行不是一对数值：'1　2' Line 1 is not a pair of numbers: '1　2'";
+    }
+    void grammar() {
+        QFETCH(QString, input);
+        QFETCH(QChar, sep);
+        QFETCH(QList<double>, values);
+        QFETCH(QList<qint64>, lines);
+        QFETCH(QString, error);
+        FitData data;
+        const QString got = ErrorOf([&] { data = Parse(input, sep); });
+        QCOMPARE(got, error);
+        if (!error.isEmpty())
+            return;
+        QList<double> seen;
+        QList<qint64> seenLines;
+        for (std::size_t i = 0; i < data.Size(); ++i) {
+            seen << data.x[i] << data.y[i];
+            if (data.HasU())
+                seen << data.u[i];
+            seenLines << data.line[i];
+        }
+        QCOMPARE(seen, values);
+        QCOMPARE(seenLines, lines);
+    }
+
+    // The file goes through the lists' reader: its line breaks and its refusals.
+    void file() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pairs.txt"));
+        WriteBytes(path, "1 2\r\n\r\n3 4\r5 6\n");
+        const FitData data = ReadFitFile(path, QLatin1Char('.'));
+        QCOMPARE(data.x, (std::vector<double>{1, 3, 5}));
+        QCOMPARE(data.line, (std::vector<std::int64_t>{1, 3, 4}));
+        const QString missing = dir.filePath(QStringLiteral("none.txt"));
+        QCOMPARE(ErrorOf([&] { ReadFitFile(missing, QLatin1Char('.')); }),
+                 QStringLiteral("Cannot open file %1").arg(missing));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLabFit)
+#include "tst_lab_fit.moc"
