@@ -103,18 +103,9 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
         return visited;
     }
     const QTextDocument* doc = document();
-    // One copy of the text serves every call until the document changes (a run reads a range
-    // between two pumps, then the next one); block positions are offsets into it, each block
-    // followed by one separator.
-    if (!raw_.valid || raw_.document != doc) {
-        raw_.text = doc->toRawText();
-        raw_.document = doc;
-        raw_.valid = true;
-        raw_.nextLine = -1;
-    }
+    const QStringView text(Raw());
     qsizetype pos =
         raw_.nextLine == first ? raw_.nextPos : doc->findBlockByNumber(first).position();
-    const QStringView text(raw_.text);
     int visited = 0;
     int i = first;
     while (i < last) {
@@ -131,6 +122,29 @@ int Memo::ForEachLine(int first, int count, const std::function<bool(QStringView
     raw_.nextLine = i;
     raw_.nextPos = pos;
     return visited;
+}
+
+// One copy of the text serves every call until the document changes (a run reads a range between
+// two pumps, then the next one); block positions are offsets into it, each block followed by one
+// separator.
+const QString& Memo::Raw() const {
+    const QTextDocument* doc = document();
+    if (!raw_.valid || raw_.document != doc) {
+        raw_.text = doc->toRawText();
+        raw_.document = doc;
+        raw_.valid = true;
+        raw_.nextLine = -1;
+    }
+    return raw_.text;
+}
+
+QStringView Memo::AllLines(QChar* lineEnd) const {
+    if (large_) {
+        *lineEnd = QLatin1Char('\n');
+        return large_->Text();
+    }
+    *lineEnd = QChar::ParagraphSeparator;
+    return Raw();
 }
 
 void Memo::SetLines(const QStringList& lines) {

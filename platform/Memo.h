@@ -40,6 +40,9 @@ public:
     // false; lines past the end are not visited. Returns how many were visited. The views hold
     // only during the call, and the control must not change while it runs.
     int ForEachLine(int first, int count, const std::function<bool(QStringView)>& visit) const;
+    // All lines as one text, each followed by *lineEnd but the last perhaps not: for readers that
+    // take the lines in pieces of their own. Valid until the control changes.
+    QStringView AllLines(QChar* lineEnd) const;
     // SetLines, Clear and LoadFromFile replace the content as one step that Undo() takes back
     // (Ctrl+Z): the replaced document is kept whole, with its own undo history. A text shown in
     // the large-file view is not kept when it is replaced, so that a second copy of a file of
@@ -117,6 +120,7 @@ private:
         qsizetype nextPos = 0;
     };
     mutable RawText raw_;
+    const QString& Raw() const;
 
     std::vector<Kept> undo_;
     std::vector<Kept> redo_;

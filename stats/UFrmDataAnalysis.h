@@ -46,6 +46,9 @@ public:
     const Histogram& ShownHistogram() const { return histogram_; }
     const BoxPlot& ShownBoxPlot() const { return boxPlot_; }
     QList<SummaryRow> Rows() const { return rows_; }
+    // The values it was built from, in some order, for the next analysis of the same list; the
+    // window must not redraw afterwards.
+    std::vector<double> TakeValues() { return std::move(values_); }
 
 private:
     void FillTable();

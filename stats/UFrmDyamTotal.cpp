@@ -1,10 +1,12 @@
 #include "stats/UFrmDyamTotal.h"
 
+#include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "stats/DataStats.h"
+#include "stats/InputValues.h"
 #include "stats/UFrmDataAnalysis.h"
 
 #include <QCheckBox>
@@ -208,6 +210,8 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     // In the free space of the operator group, below Stop.
     BtnAnalysis =
         MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
+    BtnLineFit =
+        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 216, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -216,6 +220,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
+    QWidget::setTabOrder(BtnAnalysis, BtnLineFit);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });
@@ -226,6 +231,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnStopCalc, this, [this] { BtnStopCalcClick(); });
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
+    OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
 }
 
 void TFrmDyamTotal::BtnClearClick() {
@@ -298,6 +304,12 @@ bool TFrmDyamTotal::RunPass() {
 
     const QChar sep = DecimalSeparator();
     StatsAccumulator acc;
+    // The values go aside for the data analysis while the list stays as it was at the first pump.
+    read_.valid = false;
+    read_.values.clear();
+    std::vector<double> seen;
+    bool keep = true;
+    std::optional<quint64> revision;
     // Events are handled only at the pumps, so the lines up to the next one can be read in one
     // pass; the pump may have edited or replaced the text, and the pass starts afresh after it.
     // Past the current end there are no lines to visit: they read as blank.
@@ -311,12 +323,21 @@ bool TFrmDyamTotal::RunPass() {
         // Interrupted by a new run: this one ends silently, the new one takes over.
         if (restartLines_)
             return true;
+        if (!revision) {
+            revision = MemoInput->Revision();
+            seen.reserve(std::size_t(std::min(n, MemoInput->LineCount())));
+        } else if (keep && *revision != MemoInput->Revision()) {
+            keep = false;
+            std::vector<double>().swap(seen);
+        }
         bool stopped = false;
         MemoInput->ForEachLine(i, std::min(step, n - i), [&](QStringView line) {
             double value = 0;
             if (!ReadStatsLine(line, sep, value))
                 return true;
             acc.Add(value);
+            if (keep)
+                seen.push_back(value);
             stopped = !bRunning;
             return !stopped;
         });
@@ -326,25 +347,38 @@ bool TFrmDyamTotal::RunPass() {
     PBar->setValue(100);
     // The five lines in one addition: one edit of the list, not five.
     MemoOutput->Add(StatsResultLines(acc, sep).join(QLatin1Char('\n')));
+    // Every line was read, the last ones after the last pump too.
+    if (keep && revision && *revision == MemoInput->Revision() && n == MemoInput->LineCount())
+        read_ = {true, *revision, sep, std::move(seen)};
     bRunning = false;
     return false;
 }
 
 std::vector<double> TFrmDyamTotal::ReadInputValues() const {
-    const QChar sep = DecimalSeparator();
-    std::vector<double> values;
-    MemoInput->ForEachLine(0, MemoInput->LineCount(), [&](QStringView line) {
-        double value = 0;
-        if (ReadStatsLine(line, sep, value))
-            values.push_back(value);
-        return true;
-    });
-    return values;
+    QChar lineEnd;
+    const QStringView text = MemoInput->AllLines(&lineEnd);
+    return ReadStatsValues(text, lineEnd, DecimalSeparator());
 }
 
 void TFrmDyamTotal::BtnAnalysisClick() {
-    TFrmDataAnalysis analysis(ReadInputValues(), MemoOutput, this);
+    const QChar sep = DecimalSeparator();
+    const quint64 revision = MemoInput->Revision();
+    std::vector<double> values;
+    if (read_.valid && read_.revision == revision && read_.separator == sep)
+        values = std::move(read_.values);
+    else
+        values = ReadInputValues();
+    read_.valid = false;
+    TFrmDataAnalysis analysis(std::move(values), MemoOutput, this);
     analysis.ShowModal();
+    // The list cannot change while the window is modal; its values serve the next analysis.
+    if (MemoInput->Revision() == revision)
+        read_ = {true, revision, sep, analysis.TakeValues()};
+}
+
+void TFrmDyamTotal::BtnLineFitClick() {
+    if (FrmLineFit)
+        FrmLineFit->ShowModal();
 }
 
 void TFrmDyamTotal::done(int result) {

@@ -43,6 +43,7 @@ public:
     ProgressBar* PBar;
     QPushButton* BtnStopCalc;
     QPushButton* BtnAnalysis;
+    QPushButton* BtnLineFit;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
 
@@ -57,8 +58,11 @@ public:
 
     void CalcStatistics();
 
-    // Opens the data analysis of the input list, read as the run reads it.
+    // Opens the data analysis of the input list, read as the run reads it: with the values the
+    // last complete run or analysis read while the list has not changed since, else read afresh.
     void BtnAnalysisClick();
+    // Opens the line fit window, the same one as the Function menu's.
+    void BtnLineFitClick();
     // Every value of the input list; the first line that is no number throws as in the run.
     std::vector<double> ReadInputValues() const;
 
@@ -79,6 +83,14 @@ private:
     // A Statistics click inside the pump starts its run here (the line count it took) and the
     // running loop goes on as that run, so clicks never stack runs inside runs.
     std::optional<int> restartLines_;
+    // The values of the input list as of one of its revisions (Memo::Revision).
+    struct ReadValues {
+        bool valid = false;
+        quint64 revision = 0;
+        QChar separator;
+        std::vector<double> values;
+    };
+    ReadValues read_;
     struct RunScope;
     // One run over restartLines_ lines; true when a new run took over during a pump.
     bool RunPass();

@@ -1,0 +1,288 @@
+#include "lab/LabSheet.h"
+
+#include "platform/Exception.h"
+#include "platform/TextFile.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace lab {
+namespace {
+
+// A lab sheet is a few kilobytes; this leaves room for long series of readings.
+constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
+
+[[noreturn]] void Bad(const QString& chinese, const QString& english) {
+    throw Exception(Bilingual(QStringLiteral("不是可用的实验表:") + chinese,
+                              QStringLiteral("Not a usable lab sheet: ") + english));
+}
+
+double Number(const QJsonValue& v, const QString& what) {
+    if (!v.isDouble())
+        Bad(QStringLiteral("%1 应当是数").arg(what),
+            QStringLiteral("%1 must be a number").arg(what));
+    return v.toDouble();
+}
+
+QString Text(const QJsonObject& o, const QString& key) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return QString();
+    if (!v.isString())
+        Bad(QStringLiteral("%1 应当是文字").arg(key), QStringLiteral("%1 must be a text").arg(key));
+    return v.toString();
+}
+
+Distribution ParseDistribution(const QJsonValue& v, const QString& where) {
+    if (v.isUndefined() || v.isNull())
+        return Distribution::Uniform;
+    const QString s = v.toString();
+    if (s == QLatin1String("uniform"))
+        return Distribution::Uniform;
+    if (s == QLatin1String("triangular"))
+        return Distribution::Triangular;
+    if (s == QLatin1String("normal"))
+        return Distribution::Normal;
+    Bad(QStringLiteral("%1 的 distribution 应为 uniform、triangular 或 normal").arg(where),
+        QStringLiteral("the distribution of %1 must be uniform, triangular or normal").arg(where));
+}
+
+const char* DistributionName(Distribution d) {
+    switch (d) {
+    case Distribution::Triangular:
+        return "triangular";
+    case Distribution::Normal:
+        return "normal";
+    default:
+        return "uniform";
+    }
+}
+
+// {"delta", "distribution"} or {"u"}; false when the object holds neither.
+bool ParseTypeB(const QJsonObject& o, const QString& where, TypeB& b) {
+    const bool hasDelta = o.contains(QLatin1String("delta"));
+    const bool hasU = o.contains(QLatin1String("u"));
+    if (hasDelta && hasU)
+        Bad(QStringLiteral("%1 同时有 delta 和 u").arg(where),
+            QStringLiteral("%1 has both delta and u").arg(where));
+    if (hasU) {
+        b = {Number(o.value(QLatin1String("u")), where + QStringLiteral(".u")),
+             Distribution::Standard};
+        return true;
+    }
+    if (hasDelta) {
+        b = {Number(o.value(QLatin1String("delta")), where + QStringLiteral(".delta")),
+             ParseDistribution(o.value(QLatin1String("distribution")), where)};
+        return true;
+    }
+    return false;
+}
+
+QJsonObject TypeBToJson(const TypeB& b) {
+    QJsonObject o;
+    if (b.distribution == Distribution::Standard) {
+        o.insert(QStringLiteral("u"), b.delta);
+    } else {
+        o.insert(QStringLiteral("delta"), b.delta);
+        o.insert(QStringLiteral("distribution"), QLatin1String(DistributionName(b.distribution)));
+    }
+    return o;
+}
+
+Quantity ParseQuantity(const QJsonValue& v, int index) {
+    if (!v.isObject())
+        Bad(QStringLiteral("第 %1 个量应当是对象").arg(index + 1),
+            QStringLiteral("quantity %1 must be an object").arg(index + 1));
+    const QJsonObject o = v.toObject();
+    Quantity q;
+    q.name = Text(o, QStringLiteral("name"));
+    q.unit = Text(o, QStringLiteral("unit"));
+    const QString where = q.name.isEmpty() ? QString::number(index + 1) : q.name;
+    const bool hasReadings = o.contains(QLatin1String("readings"));
+    const bool hasValue = o.contains(QLatin1String("value"));
+    if (hasReadings == hasValue)
+        Bad(QStringLiteral("%1 应当有 readings 或 value 之一").arg(where),
+            QStringLiteral("%1 must have either readings or a value").arg(where));
+    if (hasReadings) {
+        const QJsonValue r = o.value(QLatin1String("readings"));
+        if (!r.isArray())
+            Bad(QStringLiteral("%1 的 readings 应当是数的列表").arg(where),
+                QStringLiteral("the readings of %1 must be a list of numbers").arg(where));
+        q.hasReadings = true;
+        for (const QJsonValue& x : r.toArray())
+            q.readings.push_back(Number(x, where + QStringLiteral(".readings")));
+    } else {
+        q.value = Number(o.value(QLatin1String("value")), where + QStringLiteral(".value"));
+    }
+    TypeB first;
+    if (ParseTypeB(o, where, first))
+        q.typeB.push_back(first);
+    const QJsonValue more = o.value(QLatin1String("typeB"));
+    if (!more.isUndefined() && !more.isNull()) {
+        if (!more.isArray())
+            Bad(QStringLiteral("%1 的 typeB 应当是列表").arg(where),
+                QStringLiteral("the typeB of %1 must be a list").arg(where));
+        for (const QJsonValue& c : more.toArray()) {
+            TypeB b;
+            if (!c.isObject() || !ParseTypeB(c.toObject(), where + QStringLiteral(".typeB"), b))
+                Bad(QStringLiteral("%1 的 typeB 每项应有 delta 或 u").arg(where),
+                    QStringLiteral("each typeB of %1 needs delta or u").arg(where));
+            q.typeB.push_back(b);
+        }
+    }
+    return q;
+}
+
+} // namespace
+
+LabSheet ParseSheet(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        Bad(QStringLiteral("JSON 在第 %1 字节处出错(%2)")
+                .arg(error.offset + 1)
+                .arg(error.errorString()),
+            QStringLiteral("the JSON is broken at byte %1 (%2)")
+                .arg(error.offset + 1)
+                .arg(error.errorString()));
+    if (!doc.isObject() || !doc.object().value(QLatin1String("quantities")).isArray())
+        Bad(QStringLiteral("没有 quantities 列表"), QStringLiteral("there is no quantities list"));
+    const QJsonObject o = doc.object();
+    LabSheet sheet;
+    const QJsonArray list = o.value(QLatin1String("quantities")).toArray();
+    for (int i = 0; i < list.size(); ++i)
+        sheet.quantities.push_back(ParseQuantity(list.at(i), i));
+    sheet.formula = Text(o, QStringLiteral("formula"));
+    sheet.name = Text(o, QStringLiteral("name"));
+    sheet.unit = Text(o, QStringLiteral("unit"));
+
+    const QJsonValue coverage = o.value(QLatin1String("coverage"));
+    if (coverage.isObject()) {
+        const QJsonObject c = coverage.toObject();
+        if (c.contains(QLatin1String("level"))) {
+            sheet.coverage.byLevel = true;
+            sheet.coverage.level = Number(c.value(QLatin1String("level")), QStringLiteral("level"));
+            if (!(sheet.coverage.level > 0 && sheet.coverage.level < 1))
+                Bad(QStringLiteral("level 应在 0 和 1 之间"),
+                    QStringLiteral("level must lie between 0 and 1"));
+        } else if (c.contains(QLatin1String("k"))) {
+            sheet.coverage.k = Number(c.value(QLatin1String("k")), QStringLiteral("k"));
+            if (!(sheet.coverage.k > 0))
+                Bad(QStringLiteral("k 应当大于 0"), QStringLiteral("k must be above 0"));
+        } else {
+            Bad(QStringLiteral("coverage 应有 k 或 level"),
+                QStringLiteral("coverage needs k or level"));
+        }
+    } else if (!coverage.isUndefined() && !coverage.isNull()) {
+        Bad(QStringLiteral("coverage 应当是对象"), QStringLiteral("coverage must be an object"));
+    }
+
+    if (o.contains(QLatin1String("digits"))) {
+        const double d = Number(o.value(QLatin1String("digits")), QStringLiteral("digits"));
+        if (d != 1 && d != 2)
+            Bad(QStringLiteral("digits 应为 1 或 2"), QStringLiteral("digits must be 1 or 2"));
+        sheet.digits = int(d);
+    }
+    const QJsonValue roundUp = o.value(QLatin1String("round_up"));
+    if (!roundUp.isUndefined() && !roundUp.isNull()) {
+        if (!roundUp.isBool())
+            Bad(QStringLiteral("round_up 应为 true 或 false"),
+                QStringLiteral("round_up must be true or false"));
+        sheet.roundUp = roundUp.toBool();
+    }
+
+    const QJsonValue mc = o.value(QLatin1String("montecarlo"));
+    if (mc.isNull()) {
+        sheet.monteCarlo = false;
+    } else if (mc.isObject()) {
+        const QJsonObject m = mc.toObject();
+        if (m.contains(QLatin1String("samples"))) {
+            const double n = Number(m.value(QLatin1String("samples")), QStringLiteral("samples"));
+            if (!(n >= kMinSamples && n <= kMaxSamples) || n != std::floor(n))
+                Bad(QStringLiteral("samples 应为 10000 到 10000000 之间的整数"),
+                    QStringLiteral("samples must be a whole number from 10000 to 10000000"));
+            sheet.mc.samples = qint64(n);
+        }
+        if (m.contains(QLatin1String("seed"))) {
+            const double s = Number(m.value(QLatin1String("seed")), QStringLiteral("seed"));
+            // Seeds a JSON number holds exactly.
+            if (!(s >= 0 && s <= 9007199254740992.0) || s != std::floor(s))
+                Bad(QStringLiteral("seed 应为不小于 0 的整数"),
+                    QStringLiteral("seed must be a whole number, 0 or more"));
+            sheet.mc.seed = quint64(s);
+        }
+    } else if (!mc.isUndefined()) {
+        Bad(QStringLiteral("montecarlo 应当是对象或 null"),
+            QStringLiteral("montecarlo must be an object or null"));
+    }
+    return sheet;
+}
+
+QByteArray SheetToJson(const LabSheet& sheet) {
+    QJsonArray list;
+    for (const Quantity& q : sheet.quantities) {
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), q.name);
+        o.insert(QStringLiteral("unit"), q.unit);
+        if (q.hasReadings) {
+            QJsonArray r;
+            for (double x : q.readings)
+                r.append(x);
+            o.insert(QStringLiteral("readings"), r);
+        } else {
+            o.insert(QStringLiteral("value"), q.value);
+        }
+        if (!q.typeB.empty()) {
+            const QJsonObject first = TypeBToJson(q.typeB.front());
+            for (auto it = first.begin(); it != first.end(); ++it)
+                o.insert(it.key(), it.value());
+        }
+        if (q.typeB.size() > 1) {
+            QJsonArray more;
+            for (std::size_t i = 1; i < q.typeB.size(); ++i)
+                more.append(TypeBToJson(q.typeB[i]));
+            o.insert(QStringLiteral("typeB"), more);
+        }
+        list.append(o);
+    }
+    QJsonObject o;
+    o.insert(QStringLiteral("quantities"), list);
+    o.insert(QStringLiteral("formula"), sheet.formula);
+    o.insert(QStringLiteral("name"), sheet.name);
+    o.insert(QStringLiteral("unit"), sheet.unit);
+    QJsonObject coverage;
+    if (sheet.coverage.byLevel)
+        coverage.insert(QStringLiteral("level"), sheet.coverage.level);
+    else
+        coverage.insert(QStringLiteral("k"), sheet.coverage.k);
+    o.insert(QStringLiteral("coverage"), coverage);
+    o.insert(QStringLiteral("digits"), sheet.digits);
+    o.insert(QStringLiteral("round_up"), sheet.roundUp);
+    if (sheet.monteCarlo) {
+        QJsonObject mc;
+        mc.insert(QStringLiteral("samples"), double(sheet.mc.samples));
+        mc.insert(QStringLiteral("seed"), double(sheet.mc.seed));
+        o.insert(QStringLiteral("montecarlo"), mc);
+    } else {
+        o.insert(QStringLiteral("montecarlo"), QJsonValue::Null);
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+LabSheet LoadSheet(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxSheetBytes);
+    if (!bytes)
+        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
+    return ParseSheet(*bytes);
+}
+
+void SaveSheet(const QString& path, const LabSheet& sheet) {
+    if (!WriteWholeFile(path, SheetToJson(sheet)))
+        throw Exception(QStringLiteral("Cannot create file %1").arg(path));
+}
+
+} // namespace lab

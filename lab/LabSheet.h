@@ -1,0 +1,45 @@
+#pragma once
+
+#include "lab/MonteCarlo.h"
+#include "lab/Uncertainty.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A lab sheet, the .qzlab file: the quantities with their readings, the formula and the settings,
+// as JSON (UTF-8):
+//   {"quantities": [{"name": "L", "unit": "m", "readings": [0.9982, 0.9985], "delta": 0.0005,
+//                    "distribution": "uniform", "typeB": [{"delta": 0.0002,
+//                    "distribution": "triangular"}]},
+//                   {"name": "T", "unit": "s", "value": 2.006, "u": 0.002}],
+//    "formula": "4*_pi^2*L/T^2", "name": "g", "unit": "m/s^2",
+//    "coverage": {"k": 2} or {"level": 0.95}, "digits": 2, "round_up": false,
+//    "montecarlo": {"samples": 1000000, "seed": 1}}
+// A quantity has "readings" (Type A, at least two) or "value"; its first Type B component is
+// "delta" with "distribution" (uniform, the default, triangular or normal) or "u", a standard
+// uncertainty given directly; more follow in "typeB", each with "delta" and "distribution" or
+// "u". "montecarlo": null leaves the check out; absent, it runs with the defaults.
+namespace lab {
+
+struct LabSheet {
+    std::vector<Quantity> quantities;
+    QString formula;
+    QString name;
+    QString unit;
+    Coverage coverage;
+    int digits = 2;
+    bool roundUp = false;
+    bool monteCarlo = true;
+    MonteCarloSettings mc;
+};
+
+// Throws a bilingual Exception naming what is wrong; nothing is returned half read.
+LabSheet ParseSheet(const QByteArray& json);
+QByteArray SheetToJson(const LabSheet& sheet);
+
+// Through the safe whole-file save. Throws Exception("Cannot open file %1") or the parse error,
+// or Exception("Cannot create file %1").
+LabSheet LoadSheet(const QString& path);
+void SaveSheet(const QString& path, const LabSheet& sheet);
+
+} // namespace lab

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "lab/Uncertainty.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The Monte Carlo check of the propagation (GUM Supplement 1, JCGM 101): samples of the inputs
+// drawn from their distributions, the formula evaluated on each, and the probabilistically
+// symmetric coverage interval of y. Seeded, so the same inputs give the same figures.
+namespace lab {
+
+struct MonteCarloSettings {
+    qint64 samples = 1000000; // 10^4 to 10^7
+    quint64 seed = 1;         // of std::mt19937_64
+};
+inline constexpr qint64 kMinSamples = 10000;
+inline constexpr qint64 kMaxSamples = 10000000;
+
+// Counts of y in equal bins from 'low' to 'high'; samples outside them (the far tails) are
+// counted apart so the bars stay readable.
+struct McHistogram {
+    double low = 0, high = 0;
+    std::vector<qint64> counts;
+    qint64 outside = 0;
+};
+
+struct MonteCarloResult {
+    qint64 samples = 0;
+    qint64 failed = 0; // draws where the formula was not finite (a domain error and the like)
+    double level = 0;
+    double mean = 0, sd = 0;
+    double low = 0, high = 0; // NaN when no draw succeeded
+    McHistogram histogram;
+};
+
+// Each input: its mean, plus for readings a t-distributed term (n - 1 degrees of freedom, scale
+// s/√n, JCGM 101 6.4.9), plus each Type B component by its distribution (a standard uncertainty
+// given directly: normal). An empty formula samples the one quantity. 'progress' gets the
+// fraction done and returns false to cancel, which gives nullopt. Throws as Formula does.
+std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
+                                              const std::vector<Quantity>& quantities,
+                                              const std::vector<QuantityResult>& results,
+                                              double level, const MonteCarloSettings& settings,
+                                              const std::function<bool(double)>& progress = {});
+
+// JCGM 101 section 8: the GUM interval y ± U and the Monte Carlo interval agree when both ends
+// differ by at most δ, half a unit of the last digit of U as reported.
+struct Validation {
+    bool validated = false;
+    double tolerance = 0; // δ
+    double dLow = 0, dHigh = 0;
+};
+Validation Validate(const DerivedResult& y, const MonteCarloResult& mc, int significantDigits);
+
+} // namespace lab

@@ -1,0 +1,390 @@
+#include "lab/Uncertainty.h"
+
+#include "platform/Exception.h"
+#include "platform/NumText.h"
+
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
+#include <muParser.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace lab {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+[[noreturn]] void Fail(const QString& chinese, const QString& english) {
+    throw Exception(Bilingual(chinese, english));
+}
+
+bool IsFunctionName(const QString& name) {
+    static const QSet<QString> names = {
+        QStringLiteral("sin"),   QStringLiteral("cos"),   QStringLiteral("tan"),
+        QStringLiteral("asin"),  QStringLiteral("acos"),  QStringLiteral("atan"),
+        QStringLiteral("sinh"),  QStringLiteral("cosh"),  QStringLiteral("tanh"),
+        QStringLiteral("asinh"), QStringLiteral("acosh"), QStringLiteral("atanh"),
+        QStringLiteral("log2"),  QStringLiteral("log10"), QStringLiteral("log"),
+        QStringLiteral("ln"),    QStringLiteral("exp"),   QStringLiteral("sqrt"),
+        QStringLiteral("sign"),  QStringLiteral("rint"),  QStringLiteral("abs"),
+        QStringLiteral("sum"),   QStringLiteral("avg"),   QStringLiteral("min"),
+        QStringLiteral("max"),   QStringLiteral("_pi"),   QStringLiteral("_e")};
+    return names.contains(name);
+}
+
+// Neumaier's compensated sum, so the mean of many close readings keeps its last digits.
+struct Sum {
+    double sum = 0, c = 0;
+    void Add(double x) {
+        const double t = sum + x;
+        c += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    double Value() const { return sum + c; }
+};
+
+} // namespace
+
+QString Bilingual(const QString& chinese, const QString& english) {
+    return chinese + QLatin1Char('\n') + english;
+}
+
+double StandardUncertainty(const TypeB& b) {
+    switch (b.distribution) {
+    case Distribution::Uniform:
+        return b.delta / std::sqrt(3.0);
+    case Distribution::Triangular:
+        return b.delta / std::sqrt(6.0);
+    case Distribution::Normal:
+        return b.delta / 3;
+    case Distribution::Standard:
+        return b.delta;
+    }
+    return b.delta;
+}
+
+void CheckNames(const std::vector<Quantity>& quantities) {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (quantities.empty())
+        Fail(QStringLiteral("没有测量量"), QStringLiteral("There is no measured quantity"));
+    QSet<QString> seen;
+    for (const Quantity& q : quantities) {
+        if (!valid.match(q.name).hasMatch())
+            Fail(QStringLiteral("量的名称“%1”不可用:只能用字母、数字和_,并以字母或_开头")
+                     .arg(q.name),
+                 QStringLiteral("The name \"%1\" cannot be used: letters, digits and _ only, "
+                                "starting with a letter or _")
+                     .arg(q.name));
+        if (IsFunctionName(q.name))
+            Fail(QStringLiteral("量的名称“%1”是函数或常量的名称").arg(q.name),
+                 QStringLiteral("The name \"%1\" is that of a function or constant").arg(q.name));
+        if (seen.contains(q.name))
+            Fail(QStringLiteral("量的名称“%1”用了两次").arg(q.name),
+                 QStringLiteral("The name \"%1\" is used twice").arg(q.name));
+        seen.insert(q.name);
+    }
+}
+
+QuantityResult EvaluateQuantity(const Quantity& q) {
+    QuantityResult r;
+    r.name = q.name;
+    double sumB = 0;
+    for (const TypeB& b : q.typeB) {
+        if (!(b.delta >= 0) || !std::isfinite(b.delta))
+            Fail(QStringLiteral("%1 的极限误差Δ不能为负").arg(q.name),
+                 QStringLiteral("The limit of error Δ of %1 cannot be negative").arg(q.name));
+        const double ub = StandardUncertainty(b);
+        sumB += ub * ub;
+    }
+    r.uB = std::sqrt(sumB);
+    if (q.hasReadings) {
+        const int n = int(q.readings.size());
+        if (n < 2)
+            Fail(
+                QStringLiteral("%1 只有 %2 个读数,A类评定至少要 2 个").arg(q.name).arg(n),
+                QStringLiteral("%1 has %2 reading(s); Type A needs at least 2").arg(q.name).arg(n));
+        Sum sum;
+        for (double x : q.readings)
+            sum.Add(x);
+        double mean = sum.Value() / n;
+        Sum shift;
+        for (double x : q.readings)
+            shift.Add(x - mean);
+        mean += shift.Value() / n;
+        Sum sq;
+        for (double x : q.readings)
+            sq.Add((x - mean) * (x - mean));
+        r.n = n;
+        r.mean = mean;
+        r.s = std::sqrt(sq.Value() / (n - 1));
+        r.uA = r.s / std::sqrt(double(n));
+        r.u = std::sqrt(r.uA * r.uA + sumB);
+        r.dof = WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
+    } else {
+        r.n = 1;
+        r.mean = q.value;
+        r.s = kNaN;
+        r.uA = kNaN;
+        r.u = r.uB;
+        r.dof = kInf;
+    }
+    return r;
+}
+
+double WelchSatterthwaite(double uc, const std::vector<DofTerm>& terms) {
+    double denominator = 0;
+    for (const DofTerm& t : terms) {
+        if (std::isinf(t.dof))
+            continue;
+        const double c2 = t.contribution * t.contribution;
+        denominator += c2 * c2 / t.dof;
+    }
+    if (denominator == 0)
+        return kInf;
+    const double u2 = uc * uc;
+    return u2 * u2 / denominator;
+}
+
+double CoverageFactor(const Coverage& c, double dofEff) {
+    if (!c.byLevel)
+        return c.k;
+    const double tail = (1 - c.level) / 2;
+    if (std::isinf(dofEff) || std::isnan(dofEff))
+        return boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
+    const double nu = std::max(1.0, std::floor(dofEff));
+    return boost::math::quantile(boost::math::complement(boost::math::students_t(nu), tail));
+}
+
+double CoverageProbability(const Coverage& c) {
+    return c.byLevel ? c.level : std::erf(c.k / std::sqrt(2.0));
+}
+
+// ---- Formula ----
+
+struct Formula::Impl {
+    std::string expression;       // what muparser reads
+    std::vector<int> sourceIndex; // for each byte of it, the character of the typed text
+    std::vector<std::string> names;
+    bool definePi = true, defineE = true;
+    mutable mu::Parser parser;
+    mutable std::vector<double> x;
+
+    void Define(mu::Parser& p, const std::vector<double*>& vars) const {
+        if (definePi)
+            p.DefineConst("pi", M_PI);
+        if (defineE)
+            p.DefineConst("e", M_E);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            p.DefineVar(names[i], vars[i]);
+        p.SetExpr(expression);
+    }
+    int Position(int bytePos) const {
+        if (bytePos < 0)
+            return 1;
+        if (bytePos >= int(sourceIndex.size()))
+            return sourceIndex.empty() ? 1 : sourceIndex.back() + 2;
+        return sourceIndex[std::size_t(bytePos)] + 1;
+    }
+};
+
+Formula::Formula(const QString& text, const QStringList& names)
+    : text_(text), impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        QByteArray piece;
+        if (ch == QChar(0x03C0))
+            piece = "_pi";
+        else if (ch == QChar(0x00D7) || ch == QChar(0x00B7) || ch == QChar(0x22C5))
+            piece = "*";
+        else if (ch == QChar(0x00F7))
+            piece = "/";
+        else if (ch == QChar(0x2212))
+            piece = "-";
+        else
+            piece = QString(ch).toUtf8();
+        m.expression.append(piece.constData(), std::size_t(piece.size()));
+        m.sourceIndex.insert(m.sourceIndex.end(), std::size_t(piece.size()), i);
+    }
+    for (const QString& n : names) {
+        m.names.push_back(n.toStdString());
+        if (n == QLatin1String("pi"))
+            m.definePi = false;
+        if (n == QLatin1String("e"))
+            m.defineE = false;
+    }
+    m.x.assign(m.names.size(), 1.0);
+    std::vector<double*> vars;
+    for (double& v : m.x)
+        vars.push_back(&v);
+    if (Trim(text).isEmpty())
+        Fail(QStringLiteral("公式是空的"), QStringLiteral("The formula is empty"));
+    try {
+        m.Define(m.parser, vars);
+        m.parser.Eval();
+    } catch (const mu::Parser::exception_type& e) {
+        const int pos = m.Position(int(e.GetPos()));
+        const QString token = QString::fromStdString(e.GetToken());
+        if (e.GetCode() == mu::ecUNASSIGNABLE_TOKEN &&
+            QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(token).hasMatch())
+            Fail(QStringLiteral("公式中有未知的名称“%1”(第 %2 个字符)").arg(token).arg(pos),
+                 QStringLiteral("Unknown name \"%1\" in the formula (character %2)")
+                     .arg(token)
+                     .arg(pos));
+        QString what = QString::fromStdString(e.GetMsg());
+        what.remove(QRegularExpression(QStringLiteral(" at position \\d+\\.?")));
+        if (what.endsWith(QLatin1Char('.')))
+            what.chop(1);
+        Fail(QStringLiteral("公式第 %1 个字符处有语法错误:%2").arg(pos).arg(what),
+             QStringLiteral("Syntax error in the formula at character %1: %2").arg(pos).arg(what));
+    }
+}
+
+Formula::~Formula() = default;
+
+double Formula::Eval(const std::vector<double>& x) const {
+    std::copy(x.begin(), x.end(), impl_->x.begin());
+    return impl_->parser.Eval();
+}
+
+namespace {
+
+// Ridders' method: central differences at steps shrinking by 1.4, extrapolated in a Neville
+// tableau; the answer is the entry whose neighbours agree best.
+double Ridders(const std::function<double(double)>& f, double x, double h, double& err) {
+    constexpr int kTab = 14;
+    constexpr double kCon = 1.4, kCon2 = kCon * kCon, kSafe = 2;
+    double a[kTab][kTab];
+    err = kInf;
+    double answer = kNaN;
+    auto central = [&](double step) {
+        const double up = x + step, down = x - step;
+        return (f(up) - f(down)) / (up - down);
+    };
+    a[0][0] = central(h);
+    if (!std::isfinite(a[0][0]))
+        return kNaN;
+    for (int i = 1; i < kTab; ++i) {
+        h /= kCon;
+        a[0][i] = central(h);
+        if (!std::isfinite(a[0][i]))
+            break;
+        double fac = kCon2;
+        for (int j = 1; j <= i; ++j) {
+            a[j][i] = (a[j - 1][i] * fac - a[j - 1][i - 1]) / (fac - 1);
+            fac *= kCon2;
+            const double e =
+                std::max(std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]));
+            if (e <= err) {
+                err = e;
+                answer = a[j][i];
+            }
+        }
+        if (std::fabs(a[i][i] - a[i - 1][i - 1]) >= kSafe * err)
+            break;
+    }
+    return answer;
+}
+
+} // namespace
+
+double Formula::Derivative(int i, const std::vector<double>& x, double* error) const {
+    std::vector<double> at = x;
+    auto f = [&](double xi) {
+        at[std::size_t(i)] = xi;
+        return Eval(at);
+    };
+    const double xi = x[std::size_t(i)];
+    const double scale = xi != 0 ? std::fabs(xi) : 1.0;
+    double best = kNaN, bestErr = kInf;
+    // A large first step suits smooth formulas best; smaller ones stay inside a domain edge.
+    for (double s : {0.1, 0.01, 1e-3, 1e-4, 1e-6}) {
+        double err = kInf;
+        const double d = Ridders(f, xi, s * scale, err);
+        if (std::isfinite(d) && err < bestErr) {
+            best = d;
+            bestErr = err;
+        }
+    }
+    if (error)
+        *error = bestErr;
+    return best;
+}
+
+void Formula::EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const {
+    mu::Parser bulk;
+    std::vector<double*> vars;
+    for (const double* p : inputs)
+        vars.push_back(const_cast<double*>(p)); // muparser only reads its variables
+    impl_->Define(bulk, vars);
+    bulk.Eval(out, n);
+}
+
+// ---- Propagation ----
+
+DerivedResult Propagate(const QString& name, const QString& unit, const QString& formula,
+                        const std::vector<Quantity>& quantities,
+                        const std::vector<QuantityResult>& results, const Coverage& coverage) {
+    DerivedResult y;
+    y.name = name;
+    y.unit = unit;
+    y.formula = Trim(formula).toString();
+    std::vector<DofTerm> terms;
+    if (y.formula.isEmpty()) {
+        if (results.size() != 1)
+            Fail(QStringLiteral("有多个量时需要公式"),
+                 QStringLiteral("A formula is needed when there is more than one quantity"));
+        const QuantityResult& q = results.front();
+        if (y.name.isEmpty())
+            y.name = q.name;
+        if (y.unit.isEmpty() && !quantities.empty())
+            y.unit = quantities.front().unit;
+        y.value = q.mean;
+        y.u = q.u;
+        y.sensitivities.push_back({q.name, 1.0, q.u});
+        if (q.HasTypeA())
+            terms.push_back({q.uA, double(q.n - 1)});
+    } else {
+        QStringList names;
+        std::vector<double> means;
+        for (const QuantityResult& q : results) {
+            names << q.name;
+            means.push_back(q.mean);
+        }
+        const Formula f(y.formula, names);
+        y.value = f.Eval(means);
+        if (std::isinf(y.value))
+            Fail(QStringLiteral("公式在平均值处的值超出了双精度数的范围(除以零?)"),
+                 QStringLiteral("The formula's value at the means is outside the double range "
+                                "(a division by zero?)"));
+        if (std::isnan(y.value))
+            Fail(QStringLiteral("公式在平均值处没有定义(如负数的平方根或 0/0)"),
+                 QStringLiteral("The formula is not defined at the means (such as the square "
+                                "root of a negative number, or 0/0)"));
+        double sum = 0;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const double c = f.Derivative(int(i), means);
+            if (!std::isfinite(c))
+                Fail(QStringLiteral("∂f/∂%1 在平均值处不是有限的数").arg(results[i].name),
+                     QStringLiteral("∂f/∂%1 is not finite at the means").arg(results[i].name));
+            const double contribution = std::fabs(c) * results[i].u;
+            sum += contribution * contribution;
+            y.sensitivities.push_back({results[i].name, c, contribution});
+            if (results[i].HasTypeA())
+                terms.push_back({std::fabs(c) * results[i].uA, double(results[i].n - 1)});
+        }
+        y.u = std::sqrt(sum);
+    }
+    y.dofEff = WelchSatterthwaite(y.u, terms);
+    y.k = CoverageFactor(coverage, y.dofEff);
+    y.U = y.k * y.u;
+    return y;
+}
+
+} // namespace lab

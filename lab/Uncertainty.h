@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// Measurement uncertainty after the GUM (JCGM 100) and JJF 1059.1: the standard uncertainty of
+// each measured quantity from its readings (Type A) and its instrument's limit of error (Type B),
+// and a derived quantity y = f(x1, ...) carried through the law of propagation for independent
+// inputs, with Welch–Satterthwaite's effective degrees of freedom and a coverage factor.
+namespace lab {
+
+// How a limit of error Δ becomes a standard uncertainty: uniform Δ/√3, triangular Δ/√6,
+// normal Δ/3; Standard means Δ is the standard uncertainty itself.
+enum class Distribution { Uniform, Triangular, Normal, Standard };
+
+struct TypeB {
+    double delta = 0;
+    Distribution distribution = Distribution::Uniform;
+};
+double StandardUncertainty(const TypeB& b);
+
+struct Quantity {
+    QString name; // a formula variable: a letter or '_', then letters, digits, '_'
+    QString unit;
+    bool hasReadings = false; // readings give a Type A component (n >= 2)
+    std::vector<double> readings;
+    double value = 0; // the single value when there are no readings
+    std::vector<TypeB> typeB;
+};
+
+// One row of the quantities table. s and uA are NaN without Type A; dof is that of u (n - 1 with
+// Type A only, by Welch–Satterthwaite with Type B beside it), infinite without Type A.
+struct QuantityResult {
+    QString name;
+    int n = 1;
+    double mean = 0;
+    double s = 0;
+    double uA = 0;
+    double uB = 0;
+    double u = 0;
+    double dof = 0;
+    bool HasTypeA() const { return n >= 2; }
+};
+
+// Throws a bilingual Exception for a bad name, fewer than two readings or a negative Δ.
+QuantityResult EvaluateQuantity(const Quantity& q);
+// Names checked together: each valid and used once.
+void CheckNames(const std::vector<Quantity>& quantities);
+
+// ν_eff = u_c⁴ / Σ (c_i u_A,i)⁴ / ν_i over the Type A components; infinite when there is none.
+struct DofTerm {
+    double contribution; // |c_i| u_A,i
+    double dof;          // ν_i
+};
+double WelchSatterthwaite(double uc, const std::vector<DofTerm>& terms);
+
+struct Coverage {
+    bool byLevel = false; // false: the factor k as given
+    double k = 2;
+    double level = 0.95; // 0 < level < 1
+};
+// k itself, or t_p(ν) with ν_eff truncated to an integer (GUM G.4.1), or the normal quantile
+// when ν_eff is infinite.
+double CoverageFactor(const Coverage& c, double dofEff);
+// The level a Monte Carlo interval is computed at: the level, or that of a normal k.
+double CoverageProbability(const Coverage& c);
+
+// A formula over the quantities' names, parsed by muparser. Numbers use the decimal point; π, ×,
+// ÷ and the minus sign − are read as _pi, *, / and -; pi and e are the constants unless a
+// quantity has that name.
+class Formula {
+public:
+    // Throws a bilingual Exception for a syntax error (with its position) or an unknown name.
+    Formula(const QString& text, const QStringList& names);
+    ~Formula();
+    Formula(const Formula&) = delete;
+    Formula& operator=(const Formula&) = delete;
+
+    double Eval(const std::vector<double>& x) const;
+    // ∂f/∂x_i at x by Ridders' extrapolation of central differences (the tableau of
+    // Richardson steps); 'error' receives its own estimate of the absolute error.
+    double Derivative(int i, const std::vector<double>& x, double* error = nullptr) const;
+    // Bulk evaluation: inputs[i] holds n values of x_i; out receives n results.
+    void EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const;
+
+    const QString& Text() const { return text_; }
+
+private:
+    struct Impl;
+    QString text_;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct Sensitivity {
+    QString name;
+    double c = 0;            // ∂f/∂x_i at the means
+    double contribution = 0; // |c_i| u(x_i)
+};
+
+struct DerivedResult {
+    QString name;
+    QString unit;
+    QString formula; // empty: the single quantity reported by itself
+    double value = 0;
+    double u = 0;
+    double dofEff = 0;
+    double k = 0;
+    double U = 0;
+    std::vector<Sensitivity> sensitivities;
+};
+
+// The derived quantity at the means. An empty formula reports the one quantity itself. Throws a
+// bilingual Exception for a value that is not finite at the means (a division by zero, a result
+// outside the double range, a domain error).
+DerivedResult Propagate(const QString& name, const QString& unit, const QString& formula,
+                        const std::vector<Quantity>& quantities,
+                        const std::vector<QuantityResult>& results, const Coverage& coverage);
+
+// The error text in both languages: Chinese line, then English line.
+QString Bilingual(const QString& chinese, const QString& english);
+
+} // namespace lab

@@ -1,0 +1,329 @@
+#include "lab/UncertaintyReport.h"
+
+#include "lab/Rounding.h"
+#include "platform/NumText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace lab {
+
+std::optional<Evaluation> Evaluate(const LabSheet& sheet,
+                                   const std::function<bool(double)>& progress) {
+    Evaluation e;
+    e.sheet = sheet;
+    CheckNames(sheet.quantities);
+    for (const Quantity& q : sheet.quantities)
+        e.quantities.push_back(EvaluateQuantity(q));
+    if (!Trim(sheet.formula).isEmpty() || sheet.quantities.size() == 1) {
+        const QString name = sheet.name.isEmpty() && !Trim(sheet.formula).isEmpty()
+                                 ? QStringLiteral("y")
+                                 : sheet.name;
+        e.y = Propagate(name, sheet.unit, sheet.formula, sheet.quantities, e.quantities,
+                        sheet.coverage);
+        if (sheet.monteCarlo) {
+            e.mc = RunMonteCarlo(sheet.formula, sheet.quantities, e.quantities,
+                                 CoverageProbability(sheet.coverage), sheet.mc, progress);
+            if (!e.mc)
+                return std::nullopt;
+            e.validation = Validate(*e.y, *e.mc, sheet.digits);
+        }
+    }
+    return e;
+}
+
+QString UnitText(const QString& unit) {
+    static const QString superscripts = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    QString out;
+    for (int i = 0; i < unit.size(); ++i) {
+        const QChar ch = unit.at(i);
+        int j = i + 1;
+        if (ch == QLatin1Char('^') && j < unit.size()) {
+            QString power;
+            if (unit.at(j) == QLatin1Char('-')) {
+                power += QChar(0x207B);
+                ++j;
+            }
+            const int digitsFrom = j;
+            for (; j < unit.size() && unit.at(j).isDigit() && unit.at(j).unicode() < 128; ++j)
+                power += superscripts.at(unit.at(j).unicode() - '0');
+            if (j > digitsFrom) {
+                out += power;
+                i = j - 1;
+                continue;
+            }
+        }
+        out += ch;
+    }
+    return out;
+}
+
+QString ResultText(const Evaluation& e, QChar sep) {
+    if (!e.y)
+        return QString();
+    return ResultLine(e.y->name, e.y->value, e.y->U, UnitText(e.y->unit), CoverageText(e.y->k, sep),
+                      e.sheet.digits, e.sheet.roundUp, sep);
+}
+
+QString RelativeText(const Evaluation& e, QChar sep) {
+    if (!e.y)
+        return QString();
+    return RelativeUncertaintyText(e.y->value, e.y->U, e.sheet.digits, e.sheet.roundUp, sep);
+}
+
+namespace {
+
+class Lines {
+public:
+    Lines(bool chinese, QChar sep) : chinese_(chinese), sep_(sep) {}
+    void Add(const QString& zh, const QString& en) {
+        text_ += chinese_ ? zh : en;
+        text_ += QLatin1String("\r\n");
+    }
+    QString N(double x) const { return std::isnan(x) ? QStringLiteral("—") : FloatToStr(x, sep_); }
+    QString Dof(double x) const { return std::isinf(x) ? QStringLiteral("∞") : N(x); }
+    QString Percent(double p) const { return FloatToStr(std::round(p * 1e6) / 1e4, sep_); }
+    const QString& Text() const { return text_; }
+
+private:
+    bool chinese_;
+    QChar sep_;
+    QString text_;
+};
+
+QString DistributionFormula(const TypeB& b, const Lines& l) {
+    const QString d = l.N(b.delta);
+    switch (b.distribution) {
+    case Distribution::Uniform:
+        return QStringLiteral("Δ/√3 = %1/√3").arg(d);
+    case Distribution::Triangular:
+        return QStringLiteral("Δ/√6 = %1/√6").arg(d);
+    case Distribution::Normal:
+        return QStringLiteral("Δ/3 = %1/3").arg(d);
+    case Distribution::Standard:
+        break;
+    }
+    return d;
+}
+
+void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
+    const QString unit =
+        q.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(q.unit));
+    l.Add(QStringLiteral("测量量 %1%2").arg(q.name, unit),
+          QStringLiteral("Measured quantity %1%2").arg(q.name, unit));
+    if (q.hasReadings) {
+        QStringList readings;
+        for (double x : q.readings)
+            readings << l.N(x);
+        const QString list = readings.join(QStringLiteral("; "));
+        l.Add(QStringLiteral("  读数(n = %1):%2").arg(r.n).arg(list),
+              QStringLiteral("  Readings (n = %1): %2").arg(r.n).arg(list));
+        l.Add(QStringLiteral("  平均值 x̄ = Σx_i/n = %1").arg(l.N(r.mean)),
+              QStringLiteral("  Mean x̄ = Σx_i/n = %1").arg(l.N(r.mean)));
+        l.Add(QStringLiteral("  实验标准差 s = √(Σ(x_i − x̄)²/(n − 1)) = %1").arg(l.N(r.s)),
+              QStringLiteral("  Experimental standard deviation s = √(Σ(x_i − x̄)²/(n − 1)) = %1")
+                  .arg(l.N(r.s)));
+        l.Add(QStringLiteral("  A类标准不确定度 u_A = s/√n = %1").arg(l.N(r.uA)),
+              QStringLiteral("  Type A standard uncertainty u_A = s/√n = %1").arg(l.N(r.uA)));
+    } else {
+        l.Add(QStringLiteral("  单次测量值 x = %1").arg(l.N(r.mean)),
+              QStringLiteral("  Single value x = %1").arg(l.N(r.mean)));
+    }
+    for (std::size_t i = 0; i < q.typeB.size(); ++i) {
+        const TypeB& b = q.typeB[i];
+        const QString index = q.typeB.size() > 1 ? QString::number(i + 1) : QString();
+        const QString value = l.N(StandardUncertainty(b));
+        if (b.distribution == Distribution::Standard) {
+            l.Add(QStringLiteral("  B类标准不确定度 u_B%1(直接给出)= %2").arg(index, value),
+                  QStringLiteral("  Type B standard uncertainty u_B%1 (given) = %2")
+                      .arg(index, value));
+        } else {
+            static const char* const zh[] = {"均匀分布", "三角分布", "正态分布"};
+            static const char* const en[] = {"uniform", "triangular", "normal"};
+            const int d = int(b.distribution);
+            const QString formula = DistributionFormula(b, l);
+            l.Add(QStringLiteral("  B类标准不确定度 u_B%1(极限误差Δ,%2)= %3 = %4")
+                      .arg(index, QString::fromUtf8(zh[d]), formula, value),
+                  QStringLiteral("  Type B standard uncertainty u_B%1 (limit of error Δ, %2) = "
+                                 "%3 = %4")
+                      .arg(index, QLatin1String(en[d]), formula, value));
+        }
+    }
+    if (q.typeB.size() > 1)
+        l.Add(QStringLiteral("  u_B = √(Σu_Bj²) = %1").arg(l.N(r.uB)),
+              QStringLiteral("  u_B = √(Σu_Bj²) = %1").arg(l.N(r.uB)));
+    l.Add(QStringLiteral("  合成标准不确定度 u = √(u_A² + u_B²) = %1").arg(l.N(r.u)),
+          QStringLiteral("  Combined standard uncertainty u = √(u_A² + u_B²) = %1").arg(l.N(r.u)));
+    const QString dofRule = !r.HasTypeA()     ? QStringLiteral("∞")
+                            : q.typeB.empty() ? QStringLiteral("n − 1")
+                                              : QStringLiteral("u⁴/(u_A⁴/(n − 1))");
+    l.Add(QStringLiteral("  自由度 ν = %1 = %2").arg(dofRule, l.Dof(r.dof)),
+          QStringLiteral("  Degrees of freedom ν = %1 = %2").arg(dofRule, l.Dof(r.dof)));
+}
+
+} // namespace
+
+QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
+    Lines l(chinese, sep);
+    l.Add(QStringLiteral("测量不确定度评定"),
+          QStringLiteral("Evaluation of measurement uncertainty"));
+    for (std::size_t i = 0; i < e.quantities.size(); ++i)
+        QuantityLines(l, e.sheet.quantities[i], e.quantities[i]);
+    if (!e.y)
+        return l.Text();
+    const DerivedResult& y = *e.y;
+    const QString unit =
+        y.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(y.unit));
+    if (!y.formula.isEmpty()) {
+        l.Add(QStringLiteral("导出量 %1 = %2%3(各输入量相互独立)").arg(y.name, y.formula, unit),
+              QStringLiteral("Derived quantity %1 = %2%3 (the inputs are independent)")
+                  .arg(y.name, y.formula, unit));
+        l.Add(QStringLiteral("  在平均值处 %1 = %2").arg(y.name, l.N(y.value)),
+              QStringLiteral("  At the means %1 = %2").arg(y.name, l.N(y.value)));
+        QStringList squares;
+        for (const Sensitivity& s : y.sensitivities) {
+            l.Add(QStringLiteral("  灵敏系数 c_%1 = ∂f/∂%1 = %2,|c_%1|·u(%1) = %3")
+                      .arg(s.name, l.N(s.c), l.N(s.contribution)),
+                  QStringLiteral("  Sensitivity c_%1 = ∂f/∂%1 = %2, |c_%1|·u(%1) = %3")
+                      .arg(s.name, l.N(s.c), l.N(s.contribution)));
+            squares << QStringLiteral("(%1)²").arg(l.N(s.contribution));
+        }
+        const QString sum = squares.join(QStringLiteral(" + "));
+        l.Add(QStringLiteral("  合成标准不确定度 u_c = √(Σ(c_i·u(x_i))²) = √(%1) = %2")
+                  .arg(sum, l.N(y.u)),
+              QStringLiteral("  Combined standard uncertainty u_c = √(Σ(c_i·u(x_i))²) = √(%1) = %2")
+                  .arg(sum, l.N(y.u)));
+    } else {
+        l.Add(QStringLiteral("结果 %1%2:u_c = u = %3").arg(y.name, unit, l.N(y.u)),
+              QStringLiteral("Result %1%2: u_c = u = %3").arg(y.name, unit, l.N(y.u)));
+    }
+    l.Add(QStringLiteral("  有效自由度 ν_eff = u_c⁴/Σ((c_i·u_A,i)⁴/ν_i) = %1").arg(l.Dof(y.dofEff)),
+          QStringLiteral("  Effective degrees of freedom ν_eff = u_c⁴/Σ((c_i·u_A,i)⁴/ν_i) = %1")
+              .arg(l.Dof(y.dofEff)));
+    const Coverage& c = e.sheet.coverage;
+    if (!c.byLevel) {
+        l.Add(QStringLiteral("  包含因子 k = %1").arg(l.N(y.k)),
+              QStringLiteral("  Coverage factor k = %1").arg(l.N(y.k)));
+    } else if (std::isinf(y.dofEff)) {
+        l.Add(QStringLiteral("  包含因子 k = z_p(p = %1 %)= %2(正态分布)")
+                  .arg(l.Percent(c.level), l.N(y.k)),
+              QStringLiteral("  Coverage factor k = z_p (p = %1 %) = %2 (normal distribution)")
+                  .arg(l.Percent(c.level), l.N(y.k)));
+    } else {
+        const QString nu = l.N(std::max(1.0, std::floor(y.dofEff)));
+        l.Add(QStringLiteral("  包含因子 k = t_p(ν)(p = %1 %,ν = %2)= %3")
+                  .arg(l.Percent(c.level), nu, l.N(y.k)),
+              QStringLiteral("  Coverage factor k = t_p(ν) (p = %1 %, ν = %2) = %3")
+                  .arg(l.Percent(c.level), nu, l.N(y.k)));
+    }
+    l.Add(QStringLiteral("  扩展不确定度 U = k·u_c = %1").arg(l.N(y.U)),
+          QStringLiteral("  Expanded uncertainty U = k·u_c = %1").arg(l.N(y.U)));
+
+    if (e.mc) {
+        const MonteCarloResult& m = *e.mc;
+        l.Add(QStringLiteral("蒙特卡洛法检验(JCGM 101):M = %1 次抽样,种子 %2")
+                  .arg(m.samples)
+                  .arg(e.sheet.mc.seed),
+              QStringLiteral("Monte Carlo check (JCGM 101): M = %1 samples, seed %2")
+                  .arg(m.samples)
+                  .arg(e.sheet.mc.seed));
+        if (m.failed > 0)
+            l.Add(QStringLiteral("  其中 %1 次公式无定义或不是有限的数,未计入").arg(m.failed),
+                  QStringLiteral("  %1 of them gave no finite value of the formula and are left "
+                                 "out")
+                      .arg(m.failed));
+        l.Add(QStringLiteral("  平均值 = %1,标准差 = %2").arg(l.N(m.mean), l.N(m.sd)),
+              QStringLiteral("  Mean = %1, standard deviation = %2").arg(l.N(m.mean), l.N(m.sd)));
+        l.Add(QStringLiteral("  概率对称的 %1 % 包含区间 [%2, %3]")
+                  .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)),
+              QStringLiteral("  Probabilistically symmetric %1 % coverage interval [%2, %3]")
+                  .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)));
+        const Validation& v = e.validation;
+        l.Add(QStringLiteral("  GUM 区间 [y − U, y + U] = [%1, %2];两端之差 %3 和 %4,容差 δ = %5")
+                  .arg(l.N(y.value - y.U), l.N(y.value + y.U), l.N(v.dLow), l.N(v.dHigh),
+                       l.N(v.tolerance)),
+              QStringLiteral("  GUM interval [y − U, y + U] = [%1, %2]; the ends differ by %3 and "
+                             "%4, tolerance δ = %5")
+                  .arg(l.N(y.value - y.U), l.N(y.value + y.U), l.N(v.dLow), l.N(v.dHigh),
+                       l.N(v.tolerance)));
+        if (v.validated)
+            l.Add(QStringLiteral("  GUM 结果得到蒙特卡洛法的验证"),
+                  QStringLiteral("  The GUM result is validated by the Monte Carlo check"));
+        else
+            l.Add(QStringLiteral("  GUM 结果未得到验证:公式的线性近似不够好,或读数太少使 t "
+                                 "分布的尾部起了作用;请用蒙特卡洛法的区间"),
+                  QStringLiteral("  The GUM result is not validated: the formula is too far from "
+                                 "linear, or few readings make the tails of the t distribution "
+                                 "count; use the Monte Carlo interval"));
+    }
+    const QString result = ResultText(e, sep);
+    const QString relative = RelativeText(e, sep);
+    l.Add(QStringLiteral("测量结果 %1").arg(result), QStringLiteral("Result %1").arg(result));
+    if (!relative.isEmpty())
+        l.Add(QStringLiteral("相对扩展不确定度 U_rel = %1").arg(relative),
+              QStringLiteral("Relative expanded uncertainty U_rel = %1").arg(relative));
+    return l.Text();
+}
+
+namespace {
+
+QJsonValue Num(double x) {
+    return std::isfinite(x) ? QJsonValue(x) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+QByteArray EvaluationToJson(const Evaluation& e) {
+    QJsonArray quantities;
+    for (const QuantityResult& q : e.quantities) {
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), q.name);
+        o.insert(QStringLiteral("n"), q.n);
+        o.insert(QStringLiteral("mean"), Num(q.mean));
+        o.insert(QStringLiteral("s"), Num(q.s));
+        o.insert(QStringLiteral("uA"), Num(q.uA));
+        o.insert(QStringLiteral("uB"), Num(q.uB));
+        o.insert(QStringLiteral("u"), Num(q.u));
+        o.insert(QStringLiteral("dof"), Num(q.dof));
+        quantities.append(o);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("quantities"), quantities);
+    if (e.y) {
+        QJsonObject y;
+        y.insert(QStringLiteral("value"), Num(e.y->value));
+        y.insert(QStringLiteral("u"), Num(e.y->u));
+        y.insert(QStringLiteral("dof_eff"), Num(e.y->dofEff));
+        y.insert(QStringLiteral("k"), Num(e.y->k));
+        y.insert(QStringLiteral("U"), Num(e.y->U));
+        QJsonArray sensitivities;
+        for (const Sensitivity& s : e.y->sensitivities)
+            sensitivities.append(
+                QJsonObject{{QStringLiteral("name"), s.name},
+                            {QStringLiteral("c"), Num(s.c)},
+                            {QStringLiteral("contribution"), Num(s.contribution)}});
+        y.insert(QStringLiteral("sensitivities"), sensitivities);
+        if (e.mc) {
+            y.insert(QStringLiteral("mc"),
+                     QJsonObject{{QStringLiteral("mean"), Num(e.mc->mean)},
+                                 {QStringLiteral("sd"), Num(e.mc->sd)},
+                                 {QStringLiteral("low"), Num(e.mc->low)},
+                                 {QStringLiteral("high"), Num(e.mc->high)},
+                                 {QStringLiteral("failed"), double(e.mc->failed)},
+                                 {QStringLiteral("validated"), e.validation.validated}});
+        } else {
+            y.insert(QStringLiteral("mc"), QJsonValue::Null);
+        }
+        root.insert(QStringLiteral("y"), y);
+        root.insert(QStringLiteral("result"), ResultText(e, QChar('.')));
+    } else {
+        root.insert(QStringLiteral("y"), QJsonValue::Null);
+        root.insert(QStringLiteral("result"), QJsonValue::Null);
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+} // namespace lab

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "lab/LabSheet.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A lab sheet worked out: the quantities table, the derived quantity, the Monte Carlo check and
+// the reported result, and their texts: the step-by-step report in Chinese or English and the
+// figures as JSON. The window and quirza-calc both go through here.
+namespace lab {
+
+struct Evaluation {
+    LabSheet sheet;
+    std::vector<QuantityResult> quantities;
+    std::optional<DerivedResult> y; // none for several quantities without a formula
+    std::optional<MonteCarloResult> mc;
+    Validation validation;
+};
+
+// Throws the bilingual errors of the quantities, the formula and the Monte Carlo run; nullopt
+// when 'progress' (fraction done) returns false.
+std::optional<Evaluation> Evaluate(const LabSheet& sheet,
+                                   const std::function<bool(double)>& progress = {});
+
+// "m/s^2" as "m/s²": powers of a unit as superscripts.
+QString UnitText(const QString& unit);
+
+// "g = (9.794 ± 0.018) m/s², k = 2" and "0.19 %"; empty without a derived quantity.
+QString ResultText(const Evaluation& e, QChar decimalSeparator);
+QString RelativeText(const Evaluation& e, QChar decimalSeparator);
+
+// Every step with its formula and figures, lines ending in CR LF, numbers in the program's
+// number text.
+QString FormatReport(const Evaluation& e, bool chinese, QChar decimalSeparator);
+
+// The figures at full precision (the shortest text that reads back to the same double), null
+// where undefined; infinite degrees of freedom are null.
+QByteArray EvaluationToJson(const Evaluation& e);
+
+} // namespace lab

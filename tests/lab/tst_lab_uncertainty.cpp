@@ -1,0 +1,436 @@
+#include "lab/LabSheet.h"
+#include "lab/MonteCarlo.h"
+#include "lab/UncertaintyReport.h"
+#include "platform/Exception.h"
+
+#include "tests/support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Agreement to 12 significant digits; NaN and infinity must match exactly.
+bool Near(double actual, double expected, double relative = 1e-12) {
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    if (std::isinf(expected))
+        return actual == expected;
+    return std::fabs(actual - expected) <= relative * std::fabs(expected);
+}
+
+#define QVERIFY_NEAR(actual, expected)                                                             \
+    QVERIFY2(Near(actual, expected), qPrintable(QStringLiteral("%1 is %2, expected %3")            \
+                                                    .arg(#actual)                                  \
+                                                    .arg(actual, 0, 'g', 17)                       \
+                                                    .arg(expected, 0, 'g', 17)))
+
+// JSON written with ' for ", so fixtures read without escapes.
+QString J(const char* text) {
+    return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+
+lab::LabSheet Sheet(const QString& json) {
+    return lab::ParseSheet(json.toUtf8());
+}
+
+lab::Quantity Single(const QString& name, double value, std::vector<lab::TypeB> typeB) {
+    lab::Quantity q;
+    q.name = name;
+    q.value = value;
+    q.typeB = std::move(typeB);
+    return q;
+}
+
+lab::LabSheet Sum4(lab::Distribution d, double delta) {
+    lab::LabSheet sheet;
+    for (const char* n : {"X1", "X2", "X3", "X4"})
+        sheet.quantities.push_back(Single(QLatin1String(n), 0, {{delta, d}}));
+    sheet.formula = QStringLiteral("X1 + X2 + X3 + X4");
+    sheet.coverage.byLevel = true;
+    sheet.coverage.level = 0.95;
+    return sheet;
+}
+
+} // namespace
+
+class TstLabUncertainty : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Hand-worked rows: u_A = s/√n, Type B by its distribution, u and its degrees of freedom.
+    void quantity_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<double>("s");
+        QTest::addColumn<double>("uA");
+        QTest::addColumn<double>("uB");
+        QTest::addColumn<double>("u");
+        QTest::addColumn<double>("dof");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("n = 2, Type A only") << J("{'name': 'a', 'readings': [1.0, 1.2]}") << 2
+                                            << 1.1 << std::sqrt(0.02) << 0.1 << 0.0 << 0.1 << 1.0;
+        // s = 0.2, u_A² = 0.04/3, u_B² = 0.09/3, ν = 2·(0.13/0.04)²
+        QTest::newRow("three readings and a uniform limit")
+            << J("{'name': 'a', 'readings': [10.0, 10.2, 10.4], 'delta': 0.3}") << 3 << 10.2 << 0.2
+            << 0.2 / std::sqrt(3.0) << 0.3 / std::sqrt(3.0) << std::sqrt(0.13 / 3) << 21.125;
+        QTest::newRow("single value, triangular")
+            << J("{'name': 'a', 'value': 5, 'delta': 0.6, 'distribution': 'triangular'}") << 1
+            << 5.0 << nan << nan << 0.6 / std::sqrt(6.0) << 0.6 / std::sqrt(6.0) << kInf;
+        QTest::newRow("single value, normal")
+            << J("{'name': 'a', 'value': 5, 'delta': 0.3, 'distribution': 'normal'}") << 1 << 5.0
+            << nan << nan << 0.1 << 0.1 << kInf;
+        QTest::newRow("a given u and a second component")
+            << J("{'name': 'a', 'value': 2, 'u': 0.03,\n"
+                 "                  'typeB': [{'delta': 0.06928203230275509, 'distribution': "
+                 "'uniform'}]}")
+            << 1 << 2.0 << nan << nan << 0.05 << 0.05 << kInf;
+        QTest::newRow("single value without any uncertainty")
+            << J("{'name': 'a', 'value': 3}") << 1 << 3.0 << nan << nan << 0.0 << 0.0 << kInf;
+    }
+    void quantity() {
+        QFETCH(QString, json);
+        const lab::LabSheet sheet = Sheet(J("{'quantities': [%1]}").arg(json));
+        const lab::QuantityResult r = lab::EvaluateQuantity(sheet.quantities.at(0));
+        QTEST(r.n, "n");
+        QVERIFY_NEAR(r.mean, *static_cast<double*>(QTest::qData("mean", QMetaType::Double)));
+        QVERIFY_NEAR(r.s, *static_cast<double*>(QTest::qData("s", QMetaType::Double)));
+        QVERIFY_NEAR(r.uA, *static_cast<double*>(QTest::qData("uA", QMetaType::Double)));
+        QVERIFY_NEAR(r.uB, *static_cast<double*>(QTest::qData("uB", QMetaType::Double)));
+        QVERIFY_NEAR(r.u, *static_cast<double*>(QTest::qData("u", QMetaType::Double)));
+        QVERIFY_NEAR(r.dof, *static_cast<double*>(QTest::qData("dof", QMetaType::Double)));
+    }
+
+    // g = 4π²L/T²: c_L = 4π²/T², c_T = −8π²L/T³. The figures were worked out independently at
+    // 30 digits; the propagation through muparser must agree to 12.
+    void pendulum() {
+        const lab::LabSheet sheet =
+            Sheet(J("{'quantities': ["
+                    " {'name': 'L', 'unit': 'm', 'readings': [0.9982, 0.9985, 0.9980, 0.9984],"
+                    "  'delta': 0.0005},"
+                    " {'name': 'T', 'unit': 's', 'readings': [2.006, 2.004, 2.009, 2.005]}],"
+                    " 'formula': '4*π^2*L/T^2', 'name': 'g', 'unit': 'm/s^2',"
+                    " 'coverage': {'level': 0.95}, 'montecarlo': null}"));
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        const double L = 0.998275, T = 2.006;
+        const double pi2 = M_PI * M_PI;
+        const lab::DerivedResult& y = *e.y;
+        QVERIFY_NEAR(y.value, 9.793728817035911);
+        QVERIFY_NEAR(y.sensitivities.at(0).c, 4 * pi2 / (T * T));
+        QVERIFY_NEAR(y.sensitivities.at(1).c, -8 * pi2 * L / (T * T * T));
+        QVERIFY_NEAR(y.u, 0.010974456783826387);
+        QVERIFY_NEAR(y.dofEff, 3.516593075064868);
+        QVERIFY_NEAR(y.k, 3.182446305283710); // t at 95 % for 3 degrees of freedom
+        QVERIFY_NEAR(y.U, 0.03492561944418403);
+        QCOMPARE(lab::ResultText(e, '.'), QStringLiteral("g = (9.794 ± 0.035) m/s², k = 3.18"));
+        QCOMPARE(lab::RelativeText(e, '.'), QStringLiteral("0.36 %"));
+        const QString report = lab::FormatReport(e, false, '.');
+        QVERIFY(report.contains(QStringLiteral("Sensitivity c_T = ∂f/∂T = -9.76")));
+        QVERIFY(report.contains(QStringLiteral("Coverage factor k = t_p(ν) (p = 95 %, ν = 3)")));
+        QVERIFY(report.endsWith(QStringLiteral("U_rel = 0.36 %\r\n")));
+        QVERIFY(lab::FormatReport(e, true, ',')
+                    .contains(QStringLiteral("测量结果 g = (9,794 ± 0,035) m/s², k = 3,18")));
+    }
+
+    // Ridders' extrapolated differences against closed forms, to 12 digits.
+    void derivative_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("sqrt") << "sqrt(x)" << 2.0 << 0.5 / std::sqrt(2.0);
+        QTest::newRow("sqrt near its edge") << "sqrt(x)" << 1e-3 << 0.5 / std::sqrt(1e-3);
+        QTest::newRow("sin of large x") << "sin(x)" << 1000.0 << std::cos(1000.0);
+        QTest::newRow("exp") << "exp(3*x)" << 1.5 << 3 * std::exp(4.5);
+        QTest::newRow("ln") << "ln(x)" << 0.25 << 4.0;
+        QTest::newRow("inverse square") << "1/x^2" << 0.01 << -2 / 1e-6;
+        QTest::newRow("atan at zero") << "atan(x)" << 0.0 << 1.0;
+        QTest::newRow("power of a tiny value") << "x^3" << 3e-8 << 3 * 9e-16;
+    }
+    void derivative() {
+        QFETCH(QString, formula);
+        QFETCH(double, x);
+        QFETCH(double, expected);
+        const lab::Formula f(formula, {QStringLiteral("x")});
+        QVERIFY_NEAR(f.Derivative(0, {x}), expected);
+    }
+
+    // GUM G.4.1: relative u 0.25 %, 0.57 %, 0.82 % with 9, 4 and 14 degrees of freedom give
+    // u_c = 1.03 %, ν_eff = 19.0, t_95(19) = 2.09 and U_95 = 2.2 %.
+    void welchSatterthwaite() {
+        // The example works with u_c rounded to 1.03; unrounded, ν_eff is 18.99 and truncates
+        // to 18.
+        const double uc = 1.03;
+        const double nu = lab::WelchSatterthwaite(uc, {{0.25, 9}, {0.57, 4}, {0.82, 14}});
+        QCOMPARE(qRound(std::sqrt(0.25 * 0.25 + 0.57 * 0.57 + 0.82 * 0.82) * 100), 103);
+        QCOMPARE(qRound(nu * 10), 190);
+        lab::Coverage c{true, 2, 0.95};
+        const double k = lab::CoverageFactor(c, nu);
+        QVERIFY_NEAR(k, 2.0930240544083098);
+        QCOMPARE(qRound(k * uc * 10), 22);
+        // Type B beside them counts as infinite and only raises u_c.
+        QVERIFY(lab::WelchSatterthwaite(1.2, {{0.25, 9}, {0.57, 4}, {0.82, 14}, {0.3, kInf}}) > nu);
+        QCOMPARE(lab::WelchSatterthwaite(1, {{1, kInf}}), kInf);
+    }
+
+    void coverageFactor_data() {
+        QTest::addColumn<bool>("byLevel");
+        QTest::addColumn<double>("kOrLevel");
+        QTest::addColumn<double>("dof");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("k as given") << false << 2.0 << 5.0 << 2.0;
+        QTest::newRow("normal at 95 %") << true << 0.95 << kInf << 1.959963984540054;
+        QTest::newRow("ν_eff truncated to 19") << true << 0.95 << 19.97 << 2.0930240544083098;
+        QTest::newRow("t at 99 %, 4") << true << 0.99 << 4.5 << 4.604094871349993;
+        QTest::newRow("normal at 99 %") << true << 0.99 << kInf << 2.5758293035489004;
+        QTest::newRow("t at 68.27 %, 1") << true << 0.6827 << 1.0 << 1.8374094294905464;
+    }
+    void coverageFactor() {
+        QFETCH(bool, byLevel);
+        QFETCH(double, kOrLevel);
+        QFETCH(double, dof);
+        QFETCH(double, expected);
+        lab::Coverage c;
+        c.byLevel = byLevel;
+        (byLevel ? c.level : c.k) = kOrLevel;
+        QVERIFY_NEAR(lab::CoverageFactor(c, dof), expected);
+    }
+
+    // JCGM 101 9.2: Y = X1 + X2 + X3 + X4. Normal inputs: u(y) = 2, 95 % interval ±3.92, the
+    // GUM result validated. Rectangular inputs of standard deviation 1: the published Monte Carlo
+    // interval is ±3.88.
+    void additiveModel_data() {
+        QTest::addColumn<int>("distribution");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<double>("high");
+        QTest::newRow("normal inputs") << int(lab::Distribution::Standard) << 1.0 << 3.92;
+        QTest::newRow("rectangular inputs")
+            << int(lab::Distribution::Uniform) << std::sqrt(3.0) << 3.88;
+    }
+    void additiveModel() {
+        QFETCH(int, distribution);
+        QFETCH(double, delta);
+        QFETCH(double, high);
+        const lab::LabSheet sheet = Sum4(lab::Distribution(distribution), delta);
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QVERIFY_NEAR(e.y->u, 2.0);
+        QVERIFY_NEAR(e.y->U, 2 * 1.959963984540054);
+        const lab::MonteCarloResult& mc = *e.mc;
+        QCOMPARE(mc.samples, qint64(1000000));
+        QCOMPARE(mc.failed, qint64(0));
+        QVERIFY2(std::fabs(mc.mean) < 0.01, qPrintable(QString::number(mc.mean)));
+        QVERIFY2(std::fabs(mc.sd - 2) < 0.01, qPrintable(QString::number(mc.sd)));
+        QVERIFY2(std::fabs(mc.high - high) < 0.015, qPrintable(QString::number(mc.high)));
+        QVERIFY2(std::fabs(mc.low + high) < 0.015, qPrintable(QString::number(mc.low)));
+        QVERIFY(e.validation.validated);
+        QCOMPARE(e.validation.tolerance, 0.05); // U = 3.9: half its last digit
+
+        // The seed fixes every figure; another seed moves them.
+        const lab::Evaluation again = *lab::Evaluate(sheet);
+        QCOMPARE(again.mc->low, mc.low);
+        QCOMPARE(again.mc->sd, mc.sd);
+        lab::LabSheet other = sheet;
+        other.mc.seed = 2;
+        QVERIFY(lab::Evaluate(other)->mc->sd != mc.sd);
+    }
+
+    // y = x² at x = 0 ± 1: the linear approximation gives u = 0; Monte Carlo finds χ²(1).
+    void nonLinearNotValidated() {
+        lab::LabSheet sheet = Sheet(
+            J("{'quantities': [{'name': 'x', 'value': 0, 'u': 1}], 'formula': 'x^2',\n"
+              "                'coverage': {'level': 0.95}, 'montecarlo': {'samples': 200000, "
+              "'seed': 7}}"));
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QCOMPARE(e.y->u, 0.0);
+        QVERIFY(std::fabs(e.mc->sd - std::sqrt(2.0)) < 0.03);
+        QVERIFY(std::fabs(e.mc->high - 5.02) < 0.05);
+        QVERIFY(e.mc->low >= 0 && e.mc->low < 0.002);
+        QVERIFY(!e.validation.validated);
+        QVERIFY(lab::FormatReport(e, false, '.')
+                    .contains(QStringLiteral("The GUM result is not validated")));
+    }
+
+    // Draws outside the formula's domain are counted, not hidden: sqrt(x) at x = 1 ± 1 fails
+    // for the 15.87 % of normal draws below zero.
+    void failedDrawsCounted() {
+        lab::LabSheet sheet =
+            Sheet(J("{'quantities': [{'name': 'x', 'value': 1, 'u': 1}], 'formula': 'sqrt(x)',\n"
+                    "                'montecarlo': {'samples': 100000, 'seed': 3}}"));
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        const double expected = 0.15865525393145707 * 100000;
+        QVERIFY2(std::fabs(double(e.mc->failed) - expected) < 4 * std::sqrt(expected),
+                 qPrintable(QString::number(e.mc->failed)));
+        QVERIFY(e.mc->low >= 0);
+        QVERIFY(lab::FormatReport(e, false, '.')
+                    .contains(QStringLiteral("%1 of them gave no finite value").arg(e.mc->failed)));
+        QVERIFY(lab::EvaluationToJson(e).contains(
+            QStringLiteral("\"failed\": %1").arg(e.mc->failed).toUtf8()));
+    }
+
+    void monteCarloCancel() {
+        int calls = 0;
+        const auto r = lab::Evaluate(Sum4(lab::Distribution::Standard, 1), [&](double f) {
+            ++calls;
+            return f < 0.3;
+        });
+        QVERIFY(!r);
+        QVERIFY(calls >= 2 && calls < 16);
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("message");
+        const QString L = J("{'name': 'L', 'value': 1, 'u': 0.1}");
+        const QString T = J("{'name': 'T', 'value': 2, 'u': 0.1}");
+        auto sheet = [&](const QString& formula, const QString& extra = QString()) {
+            return J("{'quantities': [%1, %2%3], 'formula': '%4'}").arg(L, T, extra, formula);
+        };
+        QTest::newRow("unknown name")
+            << sheet("4*_pi^2*L/Tx^2")
+            << "公式中有未知的名称“Tx”(第 11 个字符)\nUnknown name \"Tx\" in the formula "
+               "(character 11)";
+        QTest::newRow("syntax error")
+            << sheet("L*(T+1")
+            << "公式第 7 个字符处有语法错误:Missing parenthesis\nSyntax error in the formula "
+               "at character 7: Missing parenthesis";
+        QTest::newRow("operator in the wrong place")
+            << sheet("L**T")
+            << "公式第 3 个字符处有语法错误:Unexpected operator \"*\" found\nSyntax error in "
+               "the formula at character 3: Unexpected operator \"*\" found";
+        QTest::newRow("division by zero at the means")
+            << sheet("L/(T-2)")
+            << "公式在平均值处的值超出了双精度数的范围(除以零?)\nThe formula's value at the "
+               "means is outside the double range (a division by zero?)";
+        QTest::newRow("overflow at the means")
+            << sheet("exp(1000*L)")
+            << "公式在平均值处的值超出了双精度数的范围(除以零?)\nThe formula's value at the "
+               "means is outside the double range (a division by zero?)";
+        QTest::newRow("domain error at the means")
+            << sheet("sqrt(L-T)")
+            << "公式在平均值处没有定义(如负数的平方根或 0/0)\nThe formula is not defined at "
+               "the means (such as the square root of a negative number, or 0/0)";
+        QTest::newRow("one reading for Type A")
+            << sheet("L*T", J(", {'name': 'd', 'readings': [1.5]}"))
+            << "d 只有 1 个读数,A类评定至少要 2 个\nd has 1 reading(s); Type A needs at least 2";
+        QTest::newRow("negative limit of error")
+            << sheet("L*T", J(", {'name': 'd', 'value': 1, 'delta': -0.1}"))
+            << "d 的极限误差Δ不能为负\nThe limit of error Δ of d cannot be negative";
+        QTest::newRow("name used twice") << sheet("L*T", J(", {'name': 'L', 'value': 1}"))
+                                         << "量的名称“L”用了两次\nThe name \"L\" is used twice";
+        QTest::newRow("name of a function")
+            << sheet("L*T", J(", {'name': 'sin', 'value': 1}"))
+            << "量的名称“sin”是函数或常量的名称\nThe name \"sin\" is that of a function or "
+               "constant";
+        QTest::newRow("several quantities, no formula") << sheet("") << "";
+    }
+    void badInput() {
+        QFETCH(QString, json);
+        QFETCH(QString, message);
+        const lab::LabSheet sheet = lab::ParseSheet(json.toUtf8());
+        QCOMPARE(ErrorOf([&] { lab::Evaluate(sheet); }), message);
+    }
+
+    // Several quantities without a formula: the table alone, no result.
+    void quantitiesOnly() {
+        const lab::Evaluation e = *lab::Evaluate(
+            Sheet(J("{'quantities': [{'name': 'a', 'value': 1}, {'name': 'b', 'value': 2}]}")));
+        QVERIFY(!e.y);
+        QVERIFY(lab::EvaluationToJson(e).contains("\"y\": null"));
+    }
+
+    void sheetRoundTrip() {
+        const QByteArray json =
+            J("{'quantities': [\n"
+              "            {'name': 'L', 'unit': 'm', 'readings': [0.1, 0.30000000000000004, "
+              "1e-300],\n"
+              "             'delta': 0.0005, 'distribution': 'triangular',\n"
+              "             'typeB': [{'u': 0.0001}, {'delta': 0.002, 'distribution': "
+              "'normal'}]},\n"
+              "            {'name': 'T', 'unit': 's', 'value': 2.006, 'u': 0.002}],\n"
+              "            'formula': '4*_pi^2*L/T^2', 'name': 'g', 'unit': 'm/s^2',\n"
+              "            'coverage': {'level': 0.99}, 'digits': 1, 'round_up': true,\n"
+              "            'montecarlo': {'samples': 20000, 'seed': 12345678901}}")
+                .toUtf8();
+        const lab::LabSheet sheet = lab::ParseSheet(json);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("g.qzlab"));
+        lab::SaveSheet(path, sheet);
+        const lab::LabSheet back = lab::LoadSheet(path);
+        QCOMPARE(lab::SheetToJson(back), lab::SheetToJson(sheet));
+        const lab::Quantity& q = back.quantities.at(0);
+        QCOMPARE(q.readings, (std::vector<double>{0.1, 0.30000000000000004, 1e-300}));
+        QCOMPARE(q.typeB.size(), std::size_t(3));
+        QCOMPARE(q.typeB[0].distribution, lab::Distribution::Triangular);
+        QCOMPARE(q.typeB[1].distribution, lab::Distribution::Standard);
+        QCOMPARE(q.typeB[2].delta, 0.002);
+        QVERIFY(!back.quantities.at(1).hasReadings);
+        QCOMPARE(back.formula, QStringLiteral("4*_pi^2*L/T^2"));
+        QVERIFY(back.coverage.byLevel);
+        QCOMPARE(back.coverage.level, 0.99);
+        QCOMPARE(back.digits, 1);
+        QVERIFY(back.roundUp);
+        QCOMPARE(back.mc.samples, qint64(20000));
+        QCOMPARE(back.mc.seed, quint64(12345678901));
+        lab::LabSheet off = back;
+        off.monteCarlo = false;
+        QVERIFY(!lab::ParseSheet(lab::SheetToJson(off)).monteCarlo);
+    }
+
+    void damagedSheet_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("cut short") << J("{'quantities': [{'name': 'L', 'val").toUtf8()
+                                   << "Not a usable lab sheet: the JSON is broken at byte";
+        QTest::newRow("foreign text") << QByteArray("1\r\n2\r\n3\r\n")
+                                      << "Not a usable lab sheet: the JSON is broken at byte";
+        QTest::newRow("other JSON")
+            << J("[1, 2]").toUtf8() << "Not a usable lab sheet: there is no quantities list";
+        QTest::newRow("unknown distribution")
+            << J("{'quantities': [{'name': 'a', 'value': 1, 'delta': 1,\n"
+                 "                                               'distribution': 'gauss'}]}")
+                   .toUtf8()
+            << "Not a usable lab sheet: the distribution of a must be uniform, triangular or "
+               "normal";
+        QTest::newRow("readings and a value")
+            << J("{'quantities': [{'name': 'a', 'value': 1, 'readings': [1, 2]}]}").toUtf8()
+            << "Not a usable lab sheet: a must have either readings or a value";
+        QTest::newRow("a reading that is text")
+            << J("{'quantities': [{'name': 'a', 'readings': [1, '2']}]}").toUtf8()
+            << "Not a usable lab sheet: a.readings must be a number";
+        QTest::newRow("too few samples")
+            << J("{'quantities': [], 'montecarlo': {'samples': 100}}").toUtf8()
+            << "Not a usable lab sheet: samples must be a whole number from 10000 to 10000000";
+        QTest::newRow("three digits") << J("{'quantities': [], 'digits': 3}").toUtf8()
+                                      << "Not a usable lab sheet: digits must be 1 or 2";
+    }
+    void damagedSheet() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, english);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.qzlab"));
+        WriteBytes(path, bytes);
+        const QString message = ErrorOf([&] { lab::LoadSheet(path); });
+        QVERIFY2(message.section('\n', 1).startsWith(english), qPrintable(message));
+        QVERIFY(message.section('\n', 0, 0).startsWith(QStringLiteral("不是可用的实验表:")));
+        QCOMPARE(ReadBytes(path), bytes); // reading changes nothing
+    }
+
+    void missingSheet() {
+        QCOMPARE(ErrorOf([] { lab::LoadSheet(QStringLiteral("/nonexistent/g.qzlab")); }),
+                 QStringLiteral("Cannot open file /nonexistent/g.qzlab"));
+    }
+
+    void unitText() {
+        QCOMPARE(lab::UnitText(QStringLiteral("m/s^2")), QStringLiteral("m/s²"));
+        QCOMPARE(lab::UnitText(QStringLiteral("kg·m^-3")), QStringLiteral("kg·m⁻³"));
+        QCOMPARE(lab::UnitText(QStringLiteral("a^b")), QStringLiteral("a^b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLabUncertainty)
+#include "tst_lab_uncertainty.moc"
