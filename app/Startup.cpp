@@ -6,6 +6,7 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/Application.h"
@@ -46,6 +47,9 @@ void CreateForms(FormOwner& owner) {
     owner.CreateForm(FrmAckDyam);
     owner.CreateForm(FrmDyamTotal);
     owner.CreateForm(FrmElec);
+    owner.CreateForm(FrmLineFit);
+    // Add to Log writes the main window's log, in the language its menu chose.
+    FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }
 
 void ReportUnfinishedSaves() {

@@ -37,7 +37,7 @@ private:
     std::vector<Owned> forms_;
 };
 
-// The eight windows, the main window first.
+// The windows, the main window first.
 void CreateForms(FormOwner& owner);
 
 // A box naming every copy of old content that a save cut short left in the cache folder

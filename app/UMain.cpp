@@ -4,6 +4,7 @@
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
@@ -80,6 +81,8 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::N6, "N6", "-", nullptr},
     {&TFrmMain::MnuChinese, "MnuChinese", "界面语言中文&Chinese", &TFrmMain::MnuChineseClick},
     {&TFrmMain::MnuEnglish, "MnuEnglish", "界面语言英文&English", &TFrmMain::MnuEnglishClick},
+    {&TFrmMain::N8, "N8", "-", nullptr},
+    {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合Line Fit", &TFrmMain::MnuLineFitClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -281,6 +284,11 @@ void TFrmMain::MnuTheelectromagnetismfieldcomputesClick() {
 void TFrmMain::MnuExercisetostatisticsClick() {
     if (FrmDyamTotal)
         FrmDyamTotal->ShowModal();
+}
+
+void TFrmMain::MnuLineFitClick() {
+    if (FrmLineFit)
+        FrmLineFit->ShowModal();
 }
 
 void TFrmMain::MnuAoutoClearMemoClick() {

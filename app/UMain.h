@@ -62,6 +62,7 @@ public:
     void MnuAoutoClearMemoClick();
     void MnuChineseClick();
     void MnuEnglishClick();
+    void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();
     void MnuWebClick();
@@ -94,6 +95,8 @@ public:
     QAction* N6;
     QAction* MnuChinese;
     QAction* MnuEnglish;
+    QAction* N8;
+    QAction* MnuLineFit;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;

@@ -4,6 +4,7 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/Exception.h"
@@ -71,8 +72,9 @@ void StartupTest::init() {
 void StartupTest::creationOrder() {
     FormOwner owner;
     CreateForms(owner);
-    const std::vector<QWidget*> expected = {FrmMain,         AboutBox,   FrmRegQQ,     FrmGiveMoney,
-                                            FrmCalcParticle, FrmAckDyam, FrmDyamTotal, FrmElec};
+    const std::vector<QWidget*> expected = {FrmMain,      AboutBox,        FrmRegQQ,
+                                            FrmGiveMoney, FrmCalcParticle, FrmAckDyam,
+                                            FrmDyamTotal, FrmElec,         FrmLineFit};
     QCOMPARE(owner.Forms(), expected);
     for (QWidget* form : expected) {
         QVERIFY(form);
