@@ -43,6 +43,10 @@ void CreateForms(FormOwner& owner) {
     owner.CreateForm(FrmAckDyam);
     owner.CreateForm(FrmDyamTotal);
     owner.CreateForm(FrmElec);
+    FrmDyamTotal->OpenUncertainty = [](const std::vector<double>& values) {
+        if (FrmMain)
+            FrmMain->ShowUncertainty(&values);
+    };
 }
 
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,

@@ -25,6 +25,7 @@ class QPrintDialog;
 class QStatusBar;
 class QToolBar;
 class TIniFile;
+class TFrmUncertainty;
 
 // The product's web page, opened by Help > Web.
 inline constexpr const char* WebPageAddress = "https://quirza.example.org/";
@@ -62,6 +63,10 @@ public:
     void MnuAoutoClearMemoClick();
     void MnuChineseClick();
     void MnuEnglishClick();
+    void MnuUncertaintyClick();
+    // Opens the uncertainty window in the current language; 'readings', when given, become the
+    // first quantity's readings.
+    void ShowUncertainty(const std::vector<double>* readings);
     void MnuRegisteClick();
     void MnuContentClick();
     void MnuWebClick();
@@ -94,6 +99,8 @@ public:
     QAction* N6;
     QAction* MnuChinese;
     QAction* MnuEnglish;
+    QAction* NLab;
+    QAction* MnuUncertainty;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;
@@ -106,6 +113,7 @@ public:
     FileDialog OpenDlg;
     // Built at its first use: it needs the printer, which is looked up only when needed.
     QPrintDialog* PrinterSetupDlg = nullptr;
+    TFrmUncertainty* FrmUncertainty = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
