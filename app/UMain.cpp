@@ -4,6 +4,7 @@
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
@@ -82,9 +83,10 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuChinese, "MnuChinese", "界面语言中文&Chinese", &TFrmMain::MnuChineseClick},
     {&TFrmMain::MnuEnglish, "MnuEnglish", "界面语言英文&English", &TFrmMain::MnuEnglishClick},
     // Lab work, after the original items.
-    {&TFrmMain::NLab, "NLab", "-", nullptr},
+    {&TFrmMain::N8, "N8", "-", nullptr},
     {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
+    {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合Line Fit", &TFrmMain::MnuLineFitClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -300,6 +302,11 @@ void TFrmMain::ShowUncertainty(const std::vector<double>* readings) {
     if (readings)
         FrmUncertainty->TakeReadings(*readings);
     FrmUncertainty->ShowModal();
+}
+
+void TFrmMain::MnuLineFitClick() {
+    if (FrmLineFit)
+        FrmLineFit->ShowModal();
 }
 
 void TFrmMain::MnuAoutoClearMemoClick() {

@@ -67,6 +67,7 @@ public:
     // Opens the uncertainty window in the current language; 'readings', when given, become the
     // first quantity's readings.
     void ShowUncertainty(const std::vector<double>* readings);
+    void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();
     void MnuWebClick();
@@ -99,8 +100,9 @@ public:
     QAction* N6;
     QAction* MnuChinese;
     QAction* MnuEnglish;
-    QAction* NLab;
+    QAction* N8;
     QAction* MnuUncertainty;
+    QAction* MnuLineFit;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;

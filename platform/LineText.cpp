@@ -182,7 +182,7 @@ void TextFileReader::Decode(QByteArrayView bytes, bool last) {
     if (guessedUtf8_ && decoder_.HasError())
         return;
     text_.IndexFrom(from);
-    if (text.size() > MemoCapacity())
+    if (text_.HeldUnits() > MemoCapacity())
         ThrowCapacity();
 }
 
@@ -209,7 +209,7 @@ void TextFileReader::ReadNext() {
     }
     if (atEnd) {
         text_.Finish();
-        if (text_.text_.size() > MemoCapacity())
+        if (text_.HeldUnits() > MemoCapacity())
             ThrowCapacity();
         finished_ = true;
     }

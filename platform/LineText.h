@@ -27,6 +27,10 @@ public:
     static LineText FromText(QStringView text);
 
     qsizetype LineCount() const { return count_; }
+    // What the text holds in memory, in UTF-16 units as the memo capacity counts: its characters
+    // and its index of line starts (a qsizetype, four units, a line).
+    qsizetype HeldUnits() const { return text_.size() + count_ * kIndexUnits; }
+    static constexpr qsizetype kIndexUnits = qsizetype(sizeof(qsizetype) / sizeof(QChar));
     QStringView Line(qsizetype index) const; // past the end: empty
     qsizetype LongestLine() const { return longest_; }
     // Every line followed by '\n'.
@@ -61,8 +65,9 @@ private:
 };
 
 // Reads a text file into a LineText piece by piece, so that the caller can show progress and stop
-// between pieces; decoding and errors follow TextFile.h. The capacity rule is checked from the
-// file's size before reading and as the text grows, so a file far too large is refused early.
+// between pieces; decoding and errors follow TextFile.h. The capacity rule (what the text holds,
+// its line index included, within MemoCapacity()) is checked from the file's size before reading
+// and as the text grows, so a file far too large is refused early.
 class TextFileReader {
 public:
     // Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").

@@ -1,5 +1,6 @@
 #include "stats/UFrmDyamTotal.h"
 
+#include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
@@ -211,6 +212,8 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
         MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
     BtnUncertainty = MakeButton("BtnUncertainty", QStringLiteral("不确定度Uncertainty>>"),
                                 GroupBox2, 8, 184, 241, 25);
+    BtnLineFit =
+        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 216, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -220,6 +223,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
         QWidget::setTabOrder(order[i - 1], order[i]);
     QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
     QWidget::setTabOrder(BtnAnalysis, BtnUncertainty);
+    QWidget::setTabOrder(BtnUncertainty, BtnLineFit);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });
@@ -231,6 +235,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnStopCalc, this, [this] { BtnStopCalcClick(); });
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
     OnClick(BtnUncertainty, this, [this] { BtnUncertaintyClick(); });
+    OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
 }
 
 void TFrmDyamTotal::BtnClearClick() {
@@ -378,6 +383,11 @@ void TFrmDyamTotal::BtnAnalysisClick() {
 void TFrmDyamTotal::BtnUncertaintyClick() {
     if (OpenUncertainty)
         OpenUncertainty(ReadInputValues());
+}
+
+void TFrmDyamTotal::BtnLineFitClick() {
+    if (FrmLineFit)
+        FrmLineFit->ShowModal();
 }
 
 void TFrmDyamTotal::done(int result) {

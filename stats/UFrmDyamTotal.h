@@ -44,6 +44,7 @@ public:
     QPushButton* BtnStopCalc;
     QPushButton* BtnAnalysis;
     QPushButton* BtnUncertainty;
+    QPushButton* BtnLineFit;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
 
@@ -65,6 +66,8 @@ public:
     // Opens the uncertainty window with the input's numbers (set by the start-up: the window
     // belongs to the main window, whose log it writes to).
     std::function<void(const std::vector<double>&)> OpenUncertainty;
+    // Opens the line fit window, the same one as the Function menu's.
+    void BtnLineFitClick();
     // Every value of the input list; the first line that is no number throws as in the run.
     std::vector<double> ReadInputValues() const;
 

@@ -67,7 +67,7 @@ private Q_SLOTS:
     // log in the main window's language.
     void openFromMenuAndAddToLog() {
         const QList<QAction*> items = FrmMain->MnuFuction->actions();
-        QCOMPARE(items.last()->text(), QStringLiteral("不确定度Uncertainty"));
+        QCOMPARE(FrmMain->MnuUncertainty->text(), QStringLiteral("不确定度Uncertainty"));
         QVERIFY(items.indexOf(FrmMain->MnuEnglish) < items.indexOf(FrmMain->MnuUncertainty));
         FrmMain->bGUIChinese = false;
         FrmMain->Memo->SetLines({QStringLiteral("before")});

@@ -3,6 +3,7 @@
 #include "platform/FileDialog.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@ UiFixture::~UiFixture() {
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
+    SetSaveCopyFolderForTesting(QString());
     SetShellOpenerForTesting({});
 }
 
@@ -34,6 +36,8 @@ void UiFixture::Reset() {
     configDir_ = std::make_unique<QTemporaryDir>();
     // A folder that does not exist yet, as on a first start.
     SetUserConfigDirForTesting(ConfigDirPath());
+    // Saves in place keep the old content here, not in the user's cache.
+    SetSaveCopyFolderForTesting(configDir_->filePath(QStringLiteral("unfinished-saves")));
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
