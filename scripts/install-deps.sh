@@ -15,6 +15,8 @@ packages=(
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
   datamash
+  # the line fit's benchmark runs NumPy on the same file
+  python3-numpy
 )
 
 missing=()
