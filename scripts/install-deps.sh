@@ -17,6 +17,8 @@ packages=(
   datamash
   # the line fit's benchmark runs NumPy on the same file
   python3-numpy
+  # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
