@@ -15,6 +15,8 @@ packages=(
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
   datamash
+  # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
