@@ -6,15 +6,19 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
 #include "platform/QtTranslations.h"
+#include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <QTimer>
 
 #include <exception>
 
@@ -43,6 +47,28 @@ void CreateForms(FormOwner& owner) {
     owner.CreateForm(FrmAckDyam);
     owner.CreateForm(FrmDyamTotal);
     owner.CreateForm(FrmElec);
+    owner.CreateForm(FrmLineFit);
+    FrmDyamTotal->OpenUncertainty = [](const std::vector<double>& values) {
+        if (FrmMain)
+            FrmMain->ShowUncertainty(&values);
+    };
+    // Add to Log writes the main window's log, in the language its menu chose.
+    FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
+}
+
+void ReportUnfinishedSaves() {
+    const std::vector<UnfinishedSave> left = UnfinishedSaves();
+    if (left.empty())
+        return;
+    QStringList text{
+        QStringLiteral(
+            "上次保存被中断，下列文件可能只写入了一部分；保存前的内容保存在其后的副本中。"),
+        QStringLiteral("A save was cut short: each file below may hold only part of its new text. "
+                       "Its content from before that save is kept in the copy named after it."),
+        QString()};
+    for (const UnfinishedSave& save : left)
+        text << save.file << QStringLiteral("    → ") + save.copy;
+    ShowMessageBox({ApplicationTitle(), text.join(QLatin1Char('\n')), MsgIcon::Warning});
 }
 
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
@@ -54,8 +80,10 @@ int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createFo
             QApplication::setWindowIcon(ProgramIcon());
             createForms(owner);
             if (enterLoop) {
-                if (FrmMain)
+                if (FrmMain) {
                     FrmMain->showMaximized();
+                    QTimer::singleShot(0, FrmMain, [] { RunGuarded(ReportUnfinishedSaves); });
+                }
                 QApplication::exec();
             }
         } catch (const Exception& e) {

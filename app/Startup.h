@@ -37,12 +37,17 @@ private:
     std::vector<Owned> forms_;
 };
 
-// The eight windows, the main window first.
+// The windows, the main window first.
 void CreateForms(FormOwner& owner);
 
+// A box naming every copy of old content that a save cut short left in the cache folder
+// (TextFile.h), with the file it belongs to; nothing when there is none.
+void ReportUnfinishedSaves();
+
 // The start-up after the application object exists: title, windows, then (when enterLoop) the
-// main window shown maximised and the message loop. An error escaping these steps is shown in the
-// error box; an error that is not an Exception shows an empty one. Returns 0 in every case.
+// main window shown maximised and the message loop, in which the box above comes first. An error
+// escaping these steps is shown in the error box; an error that is not an Exception shows an empty
+// one. Returns 0 in every case.
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
                bool enterLoop = true);
 

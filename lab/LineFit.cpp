@@ -486,6 +486,32 @@ std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult&
     return runs;
 }
 
+std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vector<double>& y,
+                                    double xMin, double xMax, double yMin, double yMax, int columns,
+                                    int rows) {
+    const std::size_t n = std::min(x.size(), y.size());
+    std::vector<std::size_t> kept;
+    if (n <= std::size_t(columns) * std::size_t(rows) / 50) {
+        kept.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            kept[i] = i;
+        return kept;
+    }
+    std::vector<bool> taken(std::size_t(columns) * std::size_t(rows));
+    const double sx = xMax > xMin ? columns / (xMax - xMin) : 0;
+    const double sy = yMax > yMin ? rows / (yMax - yMin) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const long c = std::clamp(long((x[i] - xMin) * sx), 0L, long(columns - 1));
+        const long r = std::clamp(long((y[i] - yMin) * sy), 0L, long(rows - 1));
+        const std::size_t cell = std::size_t(r) * std::size_t(columns) + std::size_t(c);
+        if (!taken[cell]) {
+            taken[cell] = true;
+            kept.push_back(i);
+        }
+    }
+    return kept;
+}
+
 QString ModelEquation(FitModel model) {
     switch (model) {
     case FitModel::Line:

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // What the text files need of the operating system, kept to the promises they make; one
 // implementation a platform (FileSystem_posix.cpp, FileSystem_win.cpp), chosen by the build.
 namespace fsys {
@@ -48,6 +50,8 @@ bool WriteReplacing(const QString& path, const QByteArray& bytes);
 bool MustWriteInPlace(const QString& path);
 // Rewrites the regular file at 'path' in place: its new size reserved on the disk first, so that
 // a full disk is found before the old content is touched, then written, cut to size and flushed.
-bool WriteInPlace(const QString& path, const QByteArray& bytes);
+// 'halfWay' (tests: a save cut short) runs when the first half of the bytes is written.
+bool WriteInPlace(const QString& path, const QByteArray& bytes,
+                  const std::function<void()>& halfWay = {});
 
 } // namespace fsys

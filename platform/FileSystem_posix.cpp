@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +13,59 @@
 
 namespace fsys {
 
+namespace {
+
+// A small file of /proc or /sys, whole; empty when it cannot be read.
+QByteArray SmallSystemFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(65536) : QByteArray();
+}
+
+// The smallest limit that a memory control group sets on this process, v2 (memory.max) or v1
+// (memory.limit_in_bytes), in its own group and those above; 0 for none. A container has less
+// memory than the machine it runs on.
+qint64 ControlGroupLimit() {
+    qint64 least = 0;
+    for (const QByteArray& line :
+         SmallSystemFile(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+        // "0::/path" (v2) or "4:memory:/path" (v1).
+        const QList<QByteArray> parts = line.split(':');
+        if (parts.size() < 3)
+            continue;
+        QString root;
+        QString file;
+        if (parts[0] == "0" && parts[1].isEmpty()) {
+            root = QStringLiteral("/sys/fs/cgroup");
+            file = QStringLiteral("/memory.max");
+        } else if (parts[1].split(',').contains("memory")) {
+            root = QStringLiteral("/sys/fs/cgroup/memory");
+            file = QStringLiteral("/memory.limit_in_bytes");
+        } else {
+            continue;
+        }
+        QString group = QString::fromUtf8(parts.mid(2).join(':')).trimmed();
+        for (;;) {
+            bool ok = false;
+            // "max", or a number near 2^63, is no limit.
+            const qint64 bytes = SmallSystemFile(root + group + file).trimmed().toLongLong(&ok);
+            if (ok && bytes > 0 && bytes < (qint64(1) << 60) && (least == 0 || bytes < least))
+                least = bytes;
+            if (group.isEmpty() || group == QLatin1String("/"))
+                break;
+            group.truncate(std::max<qsizetype>(0, group.lastIndexOf(QLatin1Char('/'))));
+        }
+    }
+    return least;
+}
+
+} // namespace
+
 qint64 PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    const qint64 machine = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    const qint64 group = ControlGroupLimit();
+    return group > 0 && (machine == 0 || group < machine) ? group : machine;
 }
 
 PathKind KindOf(const QString& path) {
@@ -93,11 +143,12 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
+// Writes bytes from..to-1 at their own places.
+bool WriteAll(int fd, const QByteArray& bytes, qsizetype from, qsizetype to) {
+    qsizetype done = from;
+    while (done < to) {
         const ssize_t n =
-            ::pwrite(fd, bytes.constData() + done, std::size_t(bytes.size() - done), off_t(done));
+            ::pwrite(fd, bytes.constData() + done, std::size_t(to - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -133,7 +184,8 @@ bool MustWriteInPlace(const QString& path) {
            file.st_uid != me && dir.st_uid != me;
 }
 
-bool WriteInPlace(const QString& path, const QByteArray& bytes) {
+bool WriteInPlace(const QString& path, const QByteArray& bytes,
+                  const std::function<void()>& halfWay) {
     // No O_TRUNC: the old content stays until the new size is known to fit.
     Fd fd(
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -147,7 +199,13 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes) {
             return false;
         }
     }
-    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
+    const qsizetype half = bytes.size() / 2;
+    if (!WriteAll(fd.get(), bytes, 0, half))
+        return false;
+    if (halfWay)
+        halfWay();
+    if (!WriteAll(fd.get(), bytes, half, bytes.size()) ||
+        ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
         return false;
     return ::fsync(fd.get()) == 0 && fd.Close();
 }

@@ -211,7 +211,8 @@ bool MustWriteInPlace(const QString& path) {
     return !h.valid();
 }
 
-bool WriteInPlace(const QString& path, const QByteArray& bytes) {
+bool WriteInPlace(const QString& path, const QByteArray& bytes,
+                  const std::function<void()>& halfWay) {
     // Not truncated on opening: the old content stays until the new size is known to fit.
     Handle h(::CreateFileW(Native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -224,7 +225,14 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes) {
         return false;
     }
     LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(h.get(), zero, nullptr, FILE_BEGIN) || !WriteAll(h.get(), bytes) ||
+    const qsizetype half = bytes.size() / 2;
+    if (!::SetFilePointerEx(h.get(), zero, nullptr, FILE_BEGIN) ||
+        !WriteAll(h.get(), QByteArray::fromRawData(bytes.constData(), half)))
+        return false;
+    if (halfWay)
+        halfWay();
+    if (!WriteAll(h.get(),
+                  QByteArray::fromRawData(bytes.constData() + half, bytes.size() - half)) ||
         !SetSize(h.get(), bytes.size()))
         return false;
     return ::FlushFileBuffers(h.get()) && h.Close();

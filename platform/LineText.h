@@ -27,6 +27,10 @@ public:
     static LineText FromText(QStringView text);
 
     qsizetype LineCount() const { return count_; }
+    // What the text holds in memory, in UTF-16 units as the memo capacity counts: its characters
+    // and its index of line starts (a qsizetype, four units, a line).
+    qsizetype HeldUnits() const { return text_.size() + count_ * kIndexUnits; }
+    static constexpr qsizetype kIndexUnits = qsizetype(sizeof(qsizetype) / sizeof(QChar));
     QStringView Line(qsizetype index) const; // past the end: empty
     qsizetype LongestLine() const { return longest_; }
     // Every line followed by '\n'.
@@ -40,6 +44,7 @@ private:
 
     static constexpr int kBlockBits = 16;
     static constexpr qsizetype kBlockSize = qsizetype(1) << kBlockBits;
+    static constexpr qsizetype kFirstBlock = 64;
 
     qsizetype Start(qsizetype index) const {
         return starts_[std::size_t(index >> kBlockBits)][std::size_t(index & (kBlockSize - 1))];
@@ -53,6 +58,7 @@ private:
     QString text_;
     // Line starts in fixed blocks: growing never copies the index, so the peak stays near its size.
     std::vector<std::unique_ptr<qsizetype[]>> starts_;
+    qsizetype firstBlock_ = 0; // room in the first block (later blocks are whole)
     qsizetype count_ = 0;
     qsizetype longest_ = 0;
     qsizetype lineStart_ = 0; // of the open line
@@ -61,8 +67,9 @@ private:
 };
 
 // Reads a text file into a LineText piece by piece, so that the caller can show progress and stop
-// between pieces; decoding and errors follow TextFile.h. The capacity rule is checked from the
-// file's size before reading and as the text grows, so a file far too large is refused early.
+// between pieces; decoding and errors follow TextFile.h. The capacity rule (what the text holds,
+// its line index included, within MemoCapacity()) is checked from the file's size before reading
+// and as the text grows, so a file far too large is refused early.
 class TextFileReader {
 public:
     // Throws Exception("Cannot open file %s") or Exception("Text exceeds memo capacity").

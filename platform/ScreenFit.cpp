@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 // The new scroll value that brings [start, start + length) into a view of the given length; a
 // part longer than the view shows its beginning.
@@ -34,10 +36,7 @@ void BringIntoView(QScrollArea* area, QWidget* control) {
 }
 } // namespace
 
-QSize RoomOnScreen(QWidget* window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+QMargins FrameMargins(QWidget* window) {
     // A top-level window's id is its platform window: made here if it does not exist yet.
     (void)window->winId();
     const QRect inner = window->geometry();
@@ -47,10 +46,39 @@ QSize RoomOnScreen(QWidget* window) {
     if (frame.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         QStyle* style = window->style();
         const int edge = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
-        frame = QMargins(edge, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), edge,
-                         edge);
+        // Window managers draw title bars taller than the style's own: keep room for one of
+        // them, so that a window does not run past the screen's bottom until its frame is known.
+        const int title =
+            std::max(32, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+        frame = QMargins(edge, title, edge, edge);
     }
-    return screen->availableGeometry().size().shrunkBy(frame);
+    return frame;
+}
+
+QSize RoomOnScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size().shrunkBy(FrameMargins(window));
+}
+
+QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& available) {
+    const int rightRoom = available.right() - owner.right();
+    const int leftRoom = owner.left() - available.left();
+    int x;
+    if (size.width() <= rightRoom)
+        x = owner.right() + 1;
+    else if (size.width() <= leftRoom)
+        x = owner.left() - size.width();
+    else if (rightRoom >= leftRoom)
+        x = available.right() + 1 - size.width();
+    else
+        x = available.left();
+    // Inside the area; a window wider than the area keeps its left edge (and title) on it.
+    x = std::max(std::min(x, available.right() + 1 - size.width()), available.left());
+    const int y =
+        std::max(std::min(owner.top(), available.bottom() + 1 - size.height()), available.top());
+    return {x, y};
 }
 
 void KeepFocusInView(QScrollArea* area) {

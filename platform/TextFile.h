@@ -2,15 +2,21 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // Plain text files of the log and the lists. Reading decodes by the rule of TextDecoder.h; CR LF,
 // lone CR and lone LF each end a line (TextFileReader, LineText.h). Only regular files are read,
 // and never more than the memo can take. Writing is UTF-8 without BOM, each line followed by
 // CR LF (SaveMemoTextToFile), through WriteWholeFile below.
 
-// Largest text a list or log takes, in UTF-16 code units: what memory allows, a quarter of the
-// machine's memory in units of two bytes (half of it for the text), within what a QString holds.
+// The memory this program may use: the machine's, or less where a control group (a container)
+// limits it.
+qint64 PhysicalMemory();
+// Largest text a list or log takes, in UTF-16 code units, its line index counted too
+// (LineText::HeldUnits): a quarter of the memory in units of two bytes (half of it for the text),
+// within what a QString holds.
 qsizetype MemoryCapacity();
 // Largest text the editable form of a memo takes; larger ones stay in the read-only view.
 inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
@@ -33,5 +39,19 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxByte
 // Normally a new file replaces the old one atomically. A file that has other hard links, or whose
 // folder we may not write (or may not rename in), is rewritten in place instead, so that the
 // links stay joined and a writable file is never refused; its new size is reserved on the disk
-// first, so that a full disk is found before the old content is touched.
+// first, so that a full disk is found before the old content is touched, and the old content is
+// kept in a synced copy in SaveCopyFolder() until the new one is on the disk (a failed write puts
+// it back); when no copy can be kept, the file is not written.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes);
+
+// The user's cache folder for those copies. A copy that a save cut short (the program killed)
+// left behind stays there with a note of the file it belongs to, until the user removes it.
+QString SaveCopyFolder();
+struct UnfinishedSave {
+    QString file; // where the save wrote, perhaps only in part
+    QString copy; // that file's content before the save
+};
+std::vector<UnfinishedSave> UnfinishedSaves();
+// Tests: another folder (empty: the cache again), and a call half-way through an in-place write.
+void SetSaveCopyFolderForTesting(const QString& folder);
+void SetSaveInterruptForTesting(std::function<void()> hook);

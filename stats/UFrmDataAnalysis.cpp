@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -239,11 +240,30 @@ void TFrmDataAnalysis::DrawBoxPlot() {
             v.push_back(ticks.Shown(o));
         return v;
     }();
-    const std::vector<double> sideways = SpreadSideways(shown, markInValues, 0.4);
+    const double plotWidth = chart->plotArea().width() > 0
+                                 ? chart->plotArea().width()
+                                 : std::max(40, ChartBoxPlot->width() - 70);
+    const int columns = int(plotWidth * 0.8 / 5.5);
+    const std::vector<double> sideways = SpreadSideways(shown, markInValues, 0.4, columns);
+    // Marks that would fall on the same pixel as one already there add nothing to the picture,
+    // only to the time it takes: of many thousands, those are left out.
+    const bool many = shown.size() >= 2000;
     QList<QPointF> points;
-    points.reserve(qsizetype(shown.size()));
-    for (std::size_t i = 0; i < shown.size(); ++i)
+    points.reserve(qsizetype(many ? 4096 : shown.size()));
+    QSet<std::pair<int, int>> pixels;
+    const double rangeY = ticks.max - ticks.min;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (many) {
+            const std::pair<int, int> pixel{
+                int(std::lround((sideways[i] + 0.5) * plotWidth)),
+                int(std::lround((shown[i] - ticks.min) / rangeY * plotHeight))};
+            const qsizetype before = pixels.size();
+            pixels.insert(pixel);
+            if (pixels.size() == before)
+                continue;
+        }
         points.append(QPointF(sideways[i], shown[i]));
+    }
     outliers->replace(points);
     chart->addSeries(outliers);
 

@@ -3,6 +3,7 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/FileDialog.h"
@@ -110,10 +111,13 @@ void MainWindowTest::initTestCase() {
     FrmAckDyam = new TFrmAckDyam;
     FrmDyamTotal = new TFrmDyamTotal;
     FrmElec = new TFrmElec;
+    FrmLineFit = new TFrmLineFit;
 }
 
 void MainWindowTest::cleanupTestCase() {
     main_.reset();
+    delete FrmLineFit;
+    FrmLineFit = nullptr;
     delete FrmElec;
     delete FrmDyamTotal;
     delete FrmAckDyam;
@@ -217,6 +221,9 @@ void MainWindowTest::menus_data() {
         {"MnuFuction", "N6", ""},
         {"MnuFuction", "MnuChinese", "界面语言中文&Chinese"},
         {"MnuFuction", "MnuEnglish", "界面语言英文&English"},
+        {"MnuFuction", "N8", ""},
+        {"MnuFuction", "MnuUncertainty", "不确定度Uncertainty"},
+        {"MnuFuction", "MnuLineFit", "直线拟合Line Fit"},
         {"MnuHelp", "MnuContent", "帮助主题&Content"},
         {"MnuHelp", "MnuWeb", "访问本软件网站&Web"},
         {"MnuHelp", "N1", ""},
@@ -643,6 +650,7 @@ void MainWindowTest::menuOpensItsWindow_data() {
     QTest::newRow("Register") << "MnuRegiste" << false << "FrmGiveMoney";
     QTest::newRow("About") << "MnuAbout" << false << "AboutBox";
     QTest::newRow("statistics") << "MnuExercisetostatistics" << false << "FrmDyamTotal";
+    QTest::newRow("line fit") << "MnuLineFit" << false << "FrmLineFit";
     QTest::newRow("electromagnetism, Chinese")
         << "MnuTheelectromagnetismfieldcomputes" << false << "FrmElec";
     QTest::newRow("electromagnetism, English")
@@ -657,7 +665,8 @@ void MainWindowTest::menuOpensItsWindow() {
     const QMap<QString, QWidget*> windows = {{"FrmGiveMoney", FrmGiveMoney},
                                              {"AboutBox", AboutBox},
                                              {"FrmDyamTotal", FrmDyamTotal},
-                                             {"FrmElec", FrmElec}};
+                                             {"FrmElec", FrmElec},
+                                             {"FrmLineFit", FrmLineFit}};
     main_->show();
     if (english)
         main_->MnuEnglish->trigger();

@@ -13,6 +13,7 @@
 #include "platform/CompanionWindow.h"
 #include "platform/Memo.h"
 #include "platform/ModalForm.h"
+#include "platform/ScreenFit.h"
 #include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/UiFixture.h"
@@ -80,6 +81,10 @@ private Q_SLOTS:
     void companions_data();
     void companions();
     void keysReachTheFormThroughTheScrolling();
+    void placeBeside_data();
+    void placeBeside();
+    void companionBesideItsOwner_data();
+    void companionBesideItsOwner();
 
 private:
     void CheckReachable(QWidget* window, QScrollArea* area);
@@ -238,6 +243,64 @@ void ScreenFitTest::keysReachTheFormThroughTheScrolling() {
                                             });
     QVERIFY(shown);
     QCOMPARE(result, int(mrYes));
+}
+
+void ScreenFitTest::placeBeside_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("to the right") << QRect(100, 200, 500, 400) << QSize(600, 500)
+                                  << QPoint(600, 200);
+    QTest::newRow("to the left where the right has no room")
+        << QRect(700, 100, 500, 400) << QSize(600, 500) << QPoint(100, 100);
+    QTest::newRow("no room either side: the wider side, at the area's edge")
+        << QRect(370, 190, 539, 644) << QSize(1000, 790) << QPoint(280, 190);
+    QTest::newRow("kept above the bottom")
+        << QRect(10, 700, 300, 300) << QSize(400, 500) << QPoint(310, 524);
+    QTest::newRow("taller than the area: its top on it")
+        << QRect(10, 100, 300, 300) << QSize(400, 1200) << QPoint(310, 0);
+    QTest::newRow("wider than the area: its left edge on it")
+        << QRect(10, 100, 300, 300) << QSize(1400, 500) << QPoint(0, 100);
+}
+
+void ScreenFitTest::placeBeside() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, corner);
+    QCOMPARE(PlaceBeside(owner, size, QRect(0, 0, 1280, 1024)), corner);
+}
+
+void ScreenFitTest::companionBesideItsOwner_data() {
+    companions_data();
+}
+
+// Shown from a window, a companion opens beside it where the screen has room, else as far from
+// it as the screen allows; always whole on the screen.
+void ScreenFitTest::companionBesideItsOwner() {
+    QFETCH(MakeCompanion, make);
+    QWidget owner;
+    owner.resize(Available().width() / 3, Available().height() / 2);
+    owner.move(Available().topLeft() + QPoint(20, 40));
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    CompanionWindow* window = make(&owner);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(Available().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(frame.x())
+                                                         .arg(frame.y())
+                                                         .arg(frame.width())
+                                                         .arg(frame.height())));
+    if (owner.frameGeometry().width() + frame.width() <= Available().width())
+        QVERIFY(!frame.intersects(owner.frameGeometry()));
+    else
+        QCOMPARE(frame.right(), Available().right());
+    // Level with the owner's top, unless that would take its bottom off the screen.
+    QCOMPARE(frame.top(),
+             std::max(Available().top(), std::min(owner.frameGeometry().top(),
+                                                  Available().bottom() + 1 - frame.height())));
 }
 
 QTEST_MAIN(ScreenFitTest)

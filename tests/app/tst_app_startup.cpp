@@ -4,11 +4,14 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/Exception.h"
 #include "platform/Memo.h"
+#include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QDir>
@@ -18,6 +21,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,7 @@ private Q_SLOTS:
     void startUpErrors_data();
     void startUpErrors();
     void runEndsWhenMainWindowCloses();
+    void unfinishedSaveNamedAtStart();
 
 private:
     std::unique_ptr<UiFixture> fixture_;
@@ -66,8 +72,9 @@ void StartupTest::init() {
 void StartupTest::creationOrder() {
     FormOwner owner;
     CreateForms(owner);
-    const std::vector<QWidget*> expected = {FrmMain,         AboutBox,   FrmRegQQ,     FrmGiveMoney,
-                                            FrmCalcParticle, FrmAckDyam, FrmDyamTotal, FrmElec};
+    const std::vector<QWidget*> expected = {FrmMain,      AboutBox,        FrmRegQQ,
+                                            FrmGiveMoney, FrmCalcParticle, FrmAckDyam,
+                                            FrmDyamTotal, FrmElec,         FrmLineFit};
     QCOMPARE(owner.Forms(), expected);
     for (QWidget* form : expected) {
         QVERIFY(form);
@@ -160,6 +167,39 @@ void StartupTest::runEndsWhenMainWindowCloses() {
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(ini.readAll()).remove('\r').split('\n', Qt::SkipEmptyParts),
              (QStringList{"[Application]", "bGUIChinese=1", "bAutoClearMemo=1"}));
+}
+
+// A save in place stopped half-way (here by an error thrown from inside the write) leaves the old
+// content in the cache folder; the next start names the file and the copy, once the main window
+// is up.
+void StartupTest::unfinishedSaveNamedAtStart() {
+    const QString path = fixture_->TempPath("data.txt");
+    WriteBytes(path, "old\r\n");
+    QVERIFY(link(QFile::encodeName(path).constData(),
+                 QFile::encodeName(fixture_->TempPath("link.txt")).constData()) == 0);
+    SetSaveInterruptForTesting([] { throw std::runtime_error("stopped"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteWholeFile(path, "new text\r\n"));
+    SetSaveInterruptForTesting({});
+    QCOMPARE(UnfinishedSaves().size(), std::size_t(1));
+    const QString copy = UnfinishedSaves().front().copy;
+
+    bool shownFirst = false;
+    FormOwner owner;
+    QTimer::singleShot(0, qApp, [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            shownFirst = FrmMain->isVisible() && fixture_->Messages().size() == 1;
+            FrmMain->MnuExit->trigger();
+        });
+    });
+    RunStartUp(owner, CreateForms);
+
+    QVERIFY(shownFirst);
+    QCOMPARE(fixture_->Messages().size(), 1);
+    const ShownMessage shown = fixture_->Messages().constFirst();
+    QCOMPARE(shown.icon, MsgIcon::Warning);
+    QCOMPARE(shown.caption, QStringLiteral("Quirza材料学软件"));
+    QVERIFY2(shown.text.contains(path) && shown.text.contains(copy), qPrintable(shown.text));
+    QCOMPARE(ReadBytes(copy), QByteArray("old\r\n"));
 }
 
 QTEST_MAIN(StartupTest)

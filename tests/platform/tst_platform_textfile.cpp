@@ -6,12 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void saveKeepsHardLinks();
+    void cutShortInPlaceSaveKeepsOldContent_data();
+    void cutShortInPlaceSaveKeepsOldContent();
     void saveInFolderWeCannotWrite_data();
     void saveInFolderWeCannotWrite();
     void capacity();
@@ -81,14 +88,19 @@ private:
     void Make(Target target, const QString& path);
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> cache_; // where saves in place keep the old content
     int writer_ = -1;
 };
 
 void TestTextFile::init() {
     dir_ = std::make_unique<QTemporaryDir>();
+    cache_ = std::make_unique<QTemporaryDir>();
+    SetSaveCopyFolderForTesting(cache_->filePath("saves"));
 }
 
 void TestTextFile::cleanup() {
+    SetSaveCopyFolderForTesting(QString());
+    SetSaveInterruptForTesting({});
     SetMemoCapacityForTesting(0);
     if (writer_ >= 0)
         close(writer_);
@@ -298,6 +310,58 @@ void TestTextFile::saveKeepsHardLinks() {
     SaveLines(path, longer);
     QCOMPARE(LoadLines(other), longer);
     QCOMPARE(StatOf(other).st_ino, inode);
+    // The old content was kept only while the new one was written.
+    QCOMPARE(QDir(SaveCopyFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+}
+
+void TestTextFile::cutShortInPlaceSaveKeepsOldContent_data() {
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the program killed half-way") << true;
+    QTest::newRow("the disk full half-way") << false;
+}
+
+// A file written in place holds new text in front of old when the write stops half-way. Killed,
+// the save leaves a copy of the old content that the next start finds; a write that fails puts
+// the old content back.
+void TestTextFile::cutShortInPlaceSaveKeepsOldContent() {
+    QFETCH(bool, killed);
+    const QString path = dir_->filePath("log.txt");
+    const QByteArray old("old line 1\r\nold line 2\r\n");
+    WriteBytes(path, old);
+    QVERIFY(link(QFile::encodeName(path).constData(),
+                 QFile::encodeName(dir_->filePath("other.txt")).constData()) == 0);
+    const QByteArray text(20000, 'n');
+
+    if (killed) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            SetSaveInterruptForTesting([] { raise(SIGKILL); });
+            WriteWholeFile(path, text);
+            _exit(0); // not reached when the hook ran
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(ReadBytes(path).startsWith("nnnn")); // the write did begin
+
+        const std::vector<UnfinishedSave> left = UnfinishedSaves();
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(left[0].file, path);
+        QCOMPARE(ReadBytes(left[0].copy), old);
+        QCOMPARE(QFileInfo(left[0].copy).path(), SaveCopyFolder());
+        QVERIFY(QFileInfo(left[0].copy).fileName().startsWith("log"));
+    } else {
+        std::optional<FileSizeLimit> limit;
+        SetSaveInterruptForTesting([&] { limit.emplace(text.size() / 2); });
+        QVERIFY(!WriteWholeFile(path, text));
+        limit.reset();
+        QCOMPARE(ReadBytes(path), old);
+        QVERIFY(UnfinishedSaves().empty());
+        QCOMPARE(QDir(SaveCopyFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+    }
 }
 
 void TestTextFile::saveInFolderWeCannotWrite_data() {
@@ -318,8 +382,10 @@ void TestTextFile::saveInFolderWeCannotWrite() {
     QVERIFY(chmod(QFile::encodeName(path).constData(), 0666) == 0);
     const QByteArray nativeFolder = QFile::encodeName(folder);
     QVERIFY(chmod(nativeFolder.constData(), mode_t(folderMode)) == 0);
-    // The temporary folder itself must let the user through.
+    // The temporary folder itself must let the user through, and the user keeps the old content
+    // in a cache folder of its own.
     QVERIFY(chmod(QFile::encodeName(dir_->path()).constData(), 0755) == 0);
+    QVERIFY(chmod(QFile::encodeName(cache_->path()).constData(), 0777) == 0);
 
     QString why;
     const std::optional<QString> error = RunUnprivileged(
@@ -335,19 +401,23 @@ void TestTextFile::saveInFolderWeCannotWrite() {
              QStringList{"data.txt"});
 }
 
-// The limit counts characters of the decoded text, not bytes of the file.
+// The limit counts what the text holds: the characters of the decoded text (not the bytes of the
+// file) and four units a line for its index.
 void TestTextFile::capacity() {
-    SetMemoCapacityForTesting(10);
+    SetMemoCapacityForTesting(14);
     const QString path = dir_->filePath("in.txt");
 
-    WriteBytes(path, "12345678\r\n"); // exactly at the limit
-    QCOMPARE(LoadLines(path), QStringList{"12345678"});
+    WriteBytes(path, "123456789\r\n"); // exactly at the limit: 10 characters and one line
+    QCOMPARE(LoadLines(path), QStringList{"123456789"});
+    WriteBytes(path, "1234567890\r\n");
+    QCOMPARE(ErrorOf([&] { LoadLines(path); }), "Text exceeds memo capacity");
 
     // 18 bytes of UTF-8 are 6 characters.
     WriteBytes(path, "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87");
     QCOMPARE(LoadLines(path).value(0).size(), 6);
 
-    WriteBytes(path, "12345678\r\nx");
+    // Four characters with the breaks, but three lines: short lines cost their index.
+    WriteBytes(path, "1\n\n\n");
     QCOMPARE(ErrorOf([&] { LoadLines(path); }), "Text exceeds memo capacity");
 
     WriteBytes(path, QByteArray(1000, 'x'));
@@ -356,6 +426,7 @@ void TestTextFile::capacity() {
     SetMemoCapacityForTesting(0);
     QCOMPARE(MemoCapacity(), MemoryCapacity());
     QVERIFY(MemoryCapacity() >= kEditorCapacity);
+    QVERIFY(MemoryCapacity() <= PhysicalMemory() / 4);
 }
 
 // Files in /proc report size 0 and hold text all the same; the read goes by what is there.

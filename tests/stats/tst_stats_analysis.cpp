@@ -1,6 +1,7 @@
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 #include "stats/Analysis.h"
+#include "tests/support/Deadline.h"
 
 #include <QTest>
 
@@ -30,6 +31,25 @@ const double kNone = std::numeric_limits<double>::quiet_NaN();
 
 class TstStatsAnalysis : public QObject {
     Q_OBJECT
+
+    // Distinct finite ascending edges around the data, each value counted once, in the bin
+    // whose edges enclose it (the last one closed).
+    static void CheckHistogram(const Values& values, const Histogram& h) {
+        QCOMPARE(h.edges.size(), h.counts.size() + 1);
+        for (std::size_t i = 0; i + 1 < h.edges.size(); ++i)
+            QVERIFY2(std::isfinite(h.edges[i]) && h.edges[i] < h.edges[i + 1],
+                     qPrintable(QString::number(h.edges[i], 'g', 17)));
+        Counts expected(h.counts.size(), 0);
+        for (double x : values) {
+            const auto it = std::upper_bound(h.edges.begin(), h.edges.end(), x);
+            QVERIFY(it != h.edges.begin());
+            const std::size_t bin =
+                std::min(std::size_t(it - h.edges.begin()) - 1, h.counts.size() - 1);
+            QVERIFY(h.edges[bin] <= x && x <= h.edges[bin + 1]);
+            ++expected[bin];
+        }
+        QCOMPARE(h.counts, expected);
+    }
 
 private Q_SLOTS:
     // Expected values, in table order: count, mean, median, Q1, Q3, min, max, range, IQR,
@@ -184,6 +204,55 @@ private Q_SLOTS:
         QCOMPARE(FloatToStr(s.q3, '.'), QStringLiteral("987654321.438721"));
     }
 
+    // Rows that cancellation or rounding of the quartiles used to spoil, against their exact
+    // values (computed independently from the exact fractions of the doubles) rounded once to
+    // the 15 digits shown.
+    void exactRows_data() {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");
+        enum { kMean = 1, kIqr = 8, kSkewness = 15 };
+        QTest::newRow("mean of 1e20, 1, -1e20")
+            << Values{1e20, 1, -1e20} << int(kMean) << "0.333333333333333";
+        QTest::newRow("mean of 1e16, 1, -1e16")
+            << Values{1e16, 1, -1e16} << int(kMean) << "0.333333333333333";
+        QTest::newRow("mean of 1e18, 0.1, -1e18")
+            << Values{1e18, 0.1, -1e18} << int(kMean) << "0.0333333333333333";
+        QTest::newRow("IQR between the doubles next to 1e16")
+            << Values{1e16, 10000000000000002, 10000000000000004, 10000000000000006} << int(kIqr)
+            << "3";
+        Values tenths;
+        for (const char* t :
+             {"1000000000.0", "1000000000.1", "1000000000.2", "1000000000.3", "1000000000.4",
+              "1000000000.5", "1000000000.6", "1000000000.7", "1000000000.8", "1000000000.9"})
+            tenths.push_back(StrToFloat(QString::fromLatin1(t), '.'));
+        QTest::newRow("IQR of tenths at a billion") << tenths << int(kIqr) << "0.450000017881393";
+        QTest::newRow("skewness of nearly symmetric data")
+            << Values{0.1, 0.2, 0.3, 0.4} << int(kSkewness) << "2.57992517096956E-16";
+    }
+    void exactRows() {
+        QFETCH(Values, values);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        QCOMPARE(SummaryRows(Summed(values), '.').at(row).value, shown);
+    }
+
+    // The fences come from the exact quartiles: 1e16 + 3.5 and 1e16 + 10.5, IQR 7, so the upper
+    // fence is 1e16 + 21 and 1e16 + 20 lies within it.
+    void fencesFromTheOrderStatistics() {
+        Values values;
+        for (double d : {0, 2, 4, 6, 8, 10, 12, 20})
+            values.push_back(1e16 + d);
+        Values work = values;
+        const BoxPlot b = MakeBoxPlot(values, Summed(work));
+        QVERIFY(b.outliers.empty());
+        QCOMPARE(b.highWhisker, 1e16 + 20);
+        Values more = values;
+        more.push_back(1e16 + 40);
+        work = more;
+        QCOMPARE(MakeBoxPlot(more, Summed(work)).outliers, Values{1e16 + 40});
+    }
+
     void noValuesNoSummary() { QVERIFY(!Summarize(std::span<double>()).has_value()); }
 
     // Sums beyond the double range stay finite inside; only a result that is no double fails.
@@ -213,10 +282,17 @@ private Q_SLOTS:
     void startingBinCount_data() {
         QTest::addColumn<Values>("values");
         QTest::addColumn<int>("bins");
-        // 0..99: IQR 49.5, width 2 * 49.5 / 100^(1/3) = 21.3, range 99 -> 4.64 -> 5.
+        // 0..99: IQR 49.5, width 2 * 49.5 / 100^(1/3) = 21.3, range 99 -> 4.64 -> 5; Sturges
+        // ceil(log2 100) + 1 = 8.
         Values hundred(100);
         std::iota(hundred.begin(), hundred.end(), 0.0);
-        QTest::newRow("Freedman-Diaconis") << hundred << 5;
+        QTest::newRow("Sturges above Freedman-Diaconis") << hundred << 8; // FD 5
+        // 0..1999: IQR 999.5, width 158.7, 1999 / 158.7 -> 13 above Sturges' 12.
+        Values twoThousand(2000);
+        std::iota(twoThousand.begin(), twoThousand.end(), 0.0);
+        QTest::newRow("Freedman-Diaconis above Sturges") << twoThousand << 13;
+        QTest::newRow("the ten sample lines") // FD 2, Sturges 5
+            << Values{10, 10.2, 11.5, 9.6, 7.8, 5.6, 1.1, 1.4, 2.7, 7.9} << 5;
         QTest::newRow("Sturges where the IQR is 0")
             << Values{5, 5, 5, 5, 5, 5, 5, 5, 5, 10} << 5; // ceil(log2 10) + 1
         QTest::newRow("one bin for equal values") << Values{3, 3} << 1;
@@ -253,6 +329,12 @@ private Q_SLOTS:
         QTest::newRow("one bin asked across zero")
             << Values{-40, 50, 150.5} << 1 << Values{-200, 0, 200} << Counts{1, 2};
         QTest::newRow("one bin asked") << Values{10, 20, 30.5} << 1 << Values{0, 50} << Counts{3};
+        // Edges 2 apart would all read "1E16": the finest edges that show apart are 100 apart.
+        QTest::newRow("a spread finer than the shown digits: fewer bins")
+            << Values{1e16, 1e16 + 2, 1e16 + 4, 1e16 + 6} << 7 << Values{1e16, 1e16 + 100}
+            << Counts{4};
+        QTest::newRow("never fewer bins than asked")
+            << Values{1, 2} << 3 << Values{1, 1.25, 1.5, 1.75, 2} << Counts{1, 0, 0, 1};
         QTest::newRow("two bins asked")
             << Values{10, 20, 30.5} << 2 << Values{0, 20, 40} << Counts{1, 2};
     }
@@ -278,14 +360,57 @@ private Q_SLOTS:
         for (int asked = 1; asked <= kMaxBins; asked += 7) {
             const Histogram h = MakeHistogram(values, s, asked);
             QVERIFY2(int(h.counts.size()) >= asked, qPrintable(QString::number(asked)));
-            QCOMPARE(h.edges.size(), h.counts.size() + 1);
-            QCOMPARE(std::accumulate(h.counts.begin(), h.counts.end(), std::int64_t(0)),
-                     std::int64_t(values.size()));
-            QVERIFY(h.edges.front() <= s.minValue && s.maxValue <= h.edges.back());
+            CheckHistogram(values, h);
+            if (QTest::currentTestFailed())
+                return;
             // A round edge reads back from its 15-digit text unchanged.
             for (double e : h.edges)
                 QCOMPARE(StrToFloat(FloatToStr(e, '.'), '.'), e);
         }
+    }
+
+    // At the double range's ends and where the spread is finer than the edges can show: the
+    // histogram comes at once, with fewer bins where it must, and stays true.
+    void histogramAtTheLimits_data() {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("bins"); // 0: not fewer than asked
+        QTest::newRow("1.7e308") << Values{1.7e308} << 10 << 1;
+        QTest::newRow("the largest double twice") << Values{DBL_MAX, DBL_MAX} << 10 << 1;
+        QTest::newRow("-1.75e308") << Values{-1.75e308} << 10 << 1;
+        QTest::newRow("three 1.75e308") << Values{1.75e308, 1.75e308, 1.75e308} << 10 << 1;
+        QTest::newRow("up to the largest double") << Values{1e308, 1.5e308, DBL_MAX} << 7 << 0;
+        QTest::newRow("down to the lowest double") << Values{-DBL_MAX, -1e308, 0.0} << 5 << 0;
+        QTest::newRow("subnormals") << Values{0.0, 4.9e-324, 1e-322} << 5 << 0;
+        QTest::newRow("1e16 and the next even doubles") // edges 100 apart: one bin
+            << Values{1e16, 1e16 + 2, 1e16 + 4, 1e16 + 6} << 7 << 1;
+        QTest::newRow("1, 2 in three bins or more") << Values{1, 2} << 3 << 0;
+    }
+    void histogramAtTheLimits() {
+        QFETCH(Values, values);
+        QFETCH(int, asked);
+        QFETCH(int, bins);
+        // What a histogram reads of a summary: the ends (spreads this wide at the double
+        // range's ends have a variance beyond it, so no summary at all).
+        Summary ends;
+        ends.count = std::int64_t(values.size());
+        ends.minValue = *std::min_element(values.begin(), values.end());
+        ends.maxValue = *std::max_element(values.begin(), values.end());
+        Histogram h;
+        WithinDeadline(QTest::currentDataTag(), std::chrono::seconds(60), [&] {
+            h = MakeHistogram(values, ends, asked);
+            (void)LabelledEdges(h, 6);
+        });
+        CheckHistogram(values, h);
+        if (bins > 0)
+            QCOMPARE(int(h.counts.size()), bins);
+        else
+            QVERIFY2(int(h.counts.size()) >= asked, qPrintable(QString::number(h.counts.size())));
+        // Labels that tell the edges apart.
+        QStringList labels;
+        for (double e : h.edges)
+            labels << FloatToStr(e, '.');
+        QCOMPARE(labels.removeDuplicates(), 0);
     }
 
     void labelledEdges_data() {
@@ -343,32 +468,27 @@ private Q_SLOTS:
 
     void spreadSideways_data() {
         QTest::addColumn<Values>("sorted");
-        QTest::addColumn<Values>("sideways"); // half width 0.4, resolution 1
+        QTest::addColumn<Values>("sideways"); // half width 0.4, resolution 1, up to 10 columns
+        const double third = 0.8 / 3;
         QTest::newRow("empty") << Values{} << Values{};
         QTest::newRow("far apart stay in line") << Values{1, 3, 5} << Values{0, 0, 0};
+        // Gaps of 0.5 on average: a column again after three.
         QTest::newRow("a cluster spreads, a lone value stays")
-            << Values{1, 1, 1.5, 2.5, 9} << Values{0, -0.2, 0.2, -0.3, 0};
-        QTest::newRow("equal values") << Values{7, 7} << Values{0, -0.2};
+            << Values{1, 1, 1.5, 2.5, 9} << Values{-third, 0, third, -third, 0};
+        QTest::newRow("equal values side by side") << Values{7, 7} << Values{-0.2, 0.2};
+        Values many(25, 3.0);
+        Values columns;
+        for (int i = 0; i < 25; ++i)
+            columns.push_back(-0.4 + 0.08 * (i % 10 + 0.5));
+        QTest::newRow("no more columns than fit") << many << columns;
     }
     void spreadSideways() {
         QFETCH(Values, sorted);
         QFETCH(Values, sideways);
-        const Values at = SpreadSideways(sorted, 1.0, 0.4);
+        const Values at = SpreadSideways(sorted, 1.0, 0.4, 10);
         QCOMPARE(at.size(), sideways.size());
         for (std::size_t i = 0; i < at.size(); ++i)
             QVERIFY2(std::fabs(at[i] - sideways[i]) < 1e-12, qPrintable(QString::number(at[i])));
-    }
-
-    // 30 outliers within a few pixels of each other: every one has a place of its own.
-    void clusterMarksAllApart() {
-        Values sorted;
-        for (int i = 0; i < 30; ++i)
-            sorted.push_back(600 + 0.5 * i);
-        const Values at = SpreadSideways(sorted, 1.0, 0.4);
-        Values places = at;
-        std::sort(places.begin(), places.end());
-        QVERIFY(std::adjacent_find(places.begin(), places.end()) == places.end());
-        QVERIFY(places.front() >= -0.4 && places.back() <= 0.4);
     }
 };
 

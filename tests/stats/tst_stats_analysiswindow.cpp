@@ -4,6 +4,7 @@
 #include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/ChartTexts.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -272,6 +273,68 @@ private Q_SLOTS:
             auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
             QVERIFY(points);
             QCOMPARE(points->points(), (QList<QPointF>{{0, -60}, {0, 90}}));
+        }));
+    }
+
+    void extremesShowAtOnce_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("mean");
+        QTest::newRow("1.7E308") << QStringList{"1.7E308"} << "1.7E308";
+        QTest::newRow("the largest double twice")
+            << QStringList{"1.7976931348623157E308", "1.7976931348623157E308"}
+            << "1.79769313486232E308";
+        QTest::newRow("-1.75E308") << QStringList{"-1.75E308"} << "-1.75E308";
+        QTest::newRow("three 1.75E308")
+            << QStringList{"1.75E308", "1.75E308", "1.75E308"} << "1.75E308";
+        QTest::newRow("the smallest subnormal")
+            << QStringList{"4.9E-324", "4.9E-324"} << "4.94065645841247E-324";
+    }
+    // Values at the double range's ends: the window comes at once with its table and charts.
+    void extremesShowAtOnce() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, mean);
+        frm->MemoInput->SetLines(lines);
+        WithinDeadline(QTest::currentDataTag(), std::chrono::seconds(60), [&] {
+            QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+                QCoreApplication::processEvents();
+                (void)a->grab();
+                QCOMPARE(a->GridStats->rowCount(), 16);
+                QCOMPARE(a->GridStats->item(1, 1)->text(), mean);
+                for (QChartView* view : {a->ChartHistogram, a->ChartBoxPlot}) {
+                    auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
+                    QVERIFY(std::isfinite(y->max() - y->min()) && y->max() > y->min());
+                }
+            }));
+        });
+        QVERIFY(fx.Messages().isEmpty());
+    }
+
+    // 30 outliers a few pixels apart each get a mark of their own, and the value axis stays
+    // near the data.
+    void everyOutlierShows() {
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QString::number(100 + (i * 37) % 50);
+        for (int i = 0; i < 30; ++i)
+            lines << QString::number(600 + 0.5 * i);
+        frm->MemoInput->SetLines(lines);
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            QCoreApplication::processEvents();
+            QCOMPARE(a->ShownBoxPlot().outliers.size(), std::size_t(30));
+            auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
+            QCOMPARE(points->count(), 30);
+            QChart* chart = a->ChartBoxPlot->chart();
+            const double mark = points->markerSize();
+            for (int i = 0; i < points->count(); ++i)
+                for (int j = i + 1; j < points->count(); ++j) {
+                    const QPointF d =
+                        chart->mapToPosition(points->at(i)) - chart->mapToPosition(points->at(j));
+                    QVERIFY2(std::hypot(d.x(), d.y()) >= mark * 0.9,
+                             qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+                }
+            auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+            const double spread = 614.5 - 100;
+            QVERIFY(y->min() >= 100 - 0.1 * spread && y->max() <= 614.5 + 0.1 * spread);
         }));
     }
 

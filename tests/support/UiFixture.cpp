@@ -1,8 +1,10 @@
 #include "UiFixture.h"
 
 #include "platform/FileDialog.h"
+#include "platform/NumText.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,13 @@
 #include <cstdlib>
 
 UiFixture::UiFixture() {
+    // A run under another locale (ctest's *_comma tests) tests nothing if that locale is missing
+    // and the C locale's '.' stands in.
+    const QString expected = qEnvironmentVariable("QUIRZA_EXPECT_DECIMAL_SEPARATOR");
+    if (!expected.isEmpty() && expected != QString(DecimalSeparator()))
+        qFatal("the decimal separator is '%s', not '%s': is the locale %s installed (make deps)?",
+               qPrintable(QString(DecimalSeparator())), qPrintable(expected),
+               qgetenv("LC_ALL").constData());
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
     Reset();
 }
@@ -24,6 +33,7 @@ UiFixture::~UiFixture() {
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
+    SetSaveCopyFolderForTesting(QString());
     SetShellOpenerForTesting({});
 }
 
@@ -34,6 +44,8 @@ void UiFixture::Reset() {
     configDir_ = std::make_unique<QTemporaryDir>();
     // A folder that does not exist yet, as on a first start.
     SetUserConfigDirForTesting(ConfigDirPath());
+    // Saves in place keep the old content here, not in the user's cache.
+    SetSaveCopyFolderForTesting(configDir_->filePath(QStringLiteral("unfinished-saves")));
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});

@@ -1,0 +1,435 @@
+#include "lab/UFrmLineFit.h"
+
+#include "platform/Application.h"
+#include "platform/Charts.h"
+#include "platform/FormFont.h"
+#include "platform/Memo.h"
+#include "platform/NumText.h"
+#include "platform/PictureFile.h"
+
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TFrmLineFit* FrmLineFit = nullptr;
+
+using namespace lab;
+
+namespace {
+
+const QString kFilter = QStringLiteral("文本数据文件(*.txt)|*.txt|所有的数据文件(*.*)|*.*");
+
+// Error bars are drawn one series each: beyond this many shown points they would crowd the
+// chart and slow it, and the points alone say it.
+constexpr std::size_t kMaxErrorBars = 300;
+
+QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
+                        int w, int h) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+QRadioButton* MakeRadio(const char* name, const QString& caption, QWidget* parent, int x, int y,
+                        int w) {
+    auto* radio = new QRadioButton(caption, parent);
+    radio->setObjectName(QLatin1String(name));
+    radio->setGeometry(x, y, w, 20);
+    return radio;
+}
+
+QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
+                  int h) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QGroupBox* MakeGroup(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
+                     int h) {
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(QLatin1String(name));
+    group->setGeometry(x, y, w, h);
+    return group;
+}
+
+QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent, int x, int y,
+                          int w, int h) {
+    auto* view = new QChartView(NewChart(title), parent);
+    view->setObjectName(QLatin1String(name));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setGeometry(x, y, w, h);
+    view->setAccessibleName(title);
+    view->chart()->legend()->hide();
+    return view;
+}
+
+void ClearChart(QChart* chart) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+// "x(N)", "ln y"; a unit only where the coordinate carries one.
+QString AxisTitle(const QString& symbol, const QString& unit) {
+    return unit.isEmpty() || symbol.startsWith(QLatin1String("ln"))
+               ? symbol
+               : symbol + QLatin1Char('(') + unit + QLatin1Char(')');
+}
+
+struct Span {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void Add(double v) {
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+};
+
+void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+// The readings' marks, one colour on both charts. Rimless: the theme's white rim of one mark
+// would paint over its neighbours where many crowd along the line.
+QScatterSeries* Marks(std::size_t count) {
+    auto* marks = new QScatterSeries();
+    marks->setMarkerSize(count > 500 ? 4 : 7);
+    marks->setColor(QColor(32, 110, 200));
+    marks->setBorderColor(Qt::transparent);
+    return marks;
+}
+
+QString SampleText() {
+    const double pairs[][2] = {{0.5, 1.02}, {1.0, 2.04}, {1.5, 2.98}, {2.0, 4.05},
+                               {2.5, 5.01}, {3.0, 6.03}, {3.5, 6.97}, {4.0, 8.04}};
+    QStringList lines;
+    for (const auto& p : pairs)
+        lines << FloatToStr(p[0]) + QLatin1Char('\t') + FloatToStr(p[1]);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TFrmLineFit::TFrmLineFit(QWidget* parent)
+    : ModalForm(parent), OpenDlg(FileDialog::Kind::Open, kFilter, QStringLiteral(".txt")),
+      SaveDlg(FileDialog::Kind::Save, kFilter, QStringLiteral(".txt")) {
+    setObjectName(QStringLiteral("FrmLineFit"));
+    setWindowTitle(QStringLiteral("直线拟合Line Fit"));
+    SetClientSize(1180, 650);
+    setFont(FormFont(QStringLiteral("宋体"), 12));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    GrpInput = MakeGroup("GrpInput", QStringLiteral("数据 x y [u(y)] 每行一组 Pairs, one a line"),
+                         this, 8, 0, 320, 360);
+    MemoInput = new Memo(QStringLiteral("MemoInput"), GrpInput);
+    MemoInput->setGeometry(8, 24, 304, 292);
+    MemoInput->setTabChangesFocus(true);
+    MemoInput->setAccessibleName(QStringLiteral("数据Pairs"));
+    MemoInput->SetLines(SampleText().split(QLatin1Char('\n')));
+    BtnClear = MakeButton("BtnClear", QStringLiteral("清空Clear"), GrpInput, 8, 324, 96, 25);
+    BtnLoad = MakeButton("BtnLoad", QStringLiteral("装入Load"), GrpInput, 112, 324, 96, 25);
+    BtnSave = MakeButton("BtnSave", QStringLiteral("保存Save"), GrpInput, 216, 324, 96, 25);
+
+    LblXUnit = MakeLabel("LblXUnit", QStringLiteral("x单位Unit"), this, 8, 368, 90, 22);
+    EditXUnit = new QLineEdit(QStringLiteral("N"), this);
+    EditXUnit->setObjectName(QStringLiteral("EditXUnit"));
+    EditXUnit->setGeometry(100, 368, 64, 22);
+    LblXUnit->setBuddy(EditXUnit);
+    LblYUnit = MakeLabel("LblYUnit", QStringLiteral("y单位Unit"), this, 172, 368, 84, 22);
+    EditYUnit = new QLineEdit(QStringLiteral("cm"), this);
+    EditYUnit->setObjectName(QStringLiteral("EditYUnit"));
+    EditYUnit->setGeometry(256, 368, 72, 22);
+    LblYUnit->setBuddy(EditYUnit);
+
+    GrpModel = MakeGroup("GrpModel", QStringLiteral("模型Model"), this, 8, 398, 320, 140);
+    RbLine = MakeRadio("RbLine", QStringLiteral("直线 y = a + b·x  Line"), GrpModel, 8, 20, 300);
+    RbOrigin = MakeRadio("RbOrigin", QStringLiteral("过原点 y = b·x  Through the origin"), GrpModel,
+                         8, 44, 300);
+    RbExp =
+        MakeRadio("RbExp", QStringLiteral("指数 y = A·e^(B·x)  Exponential"), GrpModel, 8, 68, 300);
+    RbPower = MakeRadio("RbPower", QStringLiteral("幂函数 y = A·x^B  Power"), GrpModel, 8, 92, 300);
+    RbInverse =
+        MakeRadio("RbInverse", QStringLiteral("倒数 y = a + b/x  Inverse"), GrpModel, 8, 116, 300);
+    RbLine->setChecked(true);
+    auto* models = new QButtonGroup(this);
+    for (QRadioButton* rb : {RbLine, RbOrigin, RbExp, RbPower, RbInverse})
+        models->addButton(rb);
+
+    GrpMethod = MakeGroup("GrpMethod", QStringLiteral("方法Method"), this, 8, 542, 320, 68);
+    RbLeastSquares = MakeRadio("RbLeastSquares", QStringLiteral("最小二乘法Least squares"),
+                               GrpMethod, 8, 20, 176);
+    RbDifferences =
+        MakeRadio("RbDifferences", QStringLiteral("逐差法Differences"), GrpMethod, 188, 20, 128);
+    RbLeastSquares->setChecked(true);
+    auto* methods = new QButtonGroup(this);
+    methods->addButton(RbLeastSquares);
+    methods->addButton(RbDifferences);
+    ChkWeighted = new QCheckBox(QStringLiteral("按第三列u(y)加权Weighted by u(y)"), GrpMethod);
+    ChkWeighted->setObjectName(QStringLiteral("ChkWeighted"));
+    ChkWeighted->setGeometry(8, 42, 300, 20);
+    BtnFit = MakeButton("BtnFit", QStringLiteral("拟合 Fit>>"), this, 8, 616, 320, 25);
+    BtnFit->setDefault(true);
+
+    Plot = new QWidget(this);
+    Plot->setObjectName(QStringLiteral("Plot"));
+    Plot->setGeometry(336, 8, 480, 600);
+    Plot->setAutoFillBackground(true);
+    ChartFit = MakeChartView("ChartFit", QStringLiteral("拟合Fit"), Plot, 0, 0, 480, 400);
+    ChartResiduals =
+        MakeChartView("ChartResiduals", QStringLiteral("残差Residuals"), Plot, 0, 400, 480, 200);
+    LblPlotNote = MakeLabel("LblPlotNote", QString(), this, 336, 616, 312, 25);
+    BtnSavePicture = MakeButton("BtnSavePicture", QStringLiteral("保存图像Save Picture"), this, 656,
+                                616, 160, 25);
+
+    MemoReport = new QPlainTextEdit(this);
+    MemoReport->setObjectName(QStringLiteral("MemoReport"));
+    MemoReport->setGeometry(824, 8, 348, 600);
+    MemoReport->setReadOnly(true);
+    MemoReport->setAccessibleName(QStringLiteral("拟合结果Results"));
+    BtnAddToLog =
+        MakeButton("BtnAddToLog", QStringLiteral("添加到记录Add to Log"), this, 824, 616, 124, 25);
+    BtnCopy = MakeButton("BtnCopy", QStringLiteral("复制Copy"), this, 952, 616, 86, 25);
+    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 1042, 616, 130, 25);
+    SetCloseButton(BtnClose);
+
+    QWidget* order[] = {MemoInput,      BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
+                        EditYUnit,      RbLine,         RbOrigin,      RbExp,       RbPower,
+                        RbInverse,      RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
+                        BtnSavePicture, MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    OnClick(BtnClear, this, [this] { BtnClearClick(); });
+    OnClick(BtnLoad, this, [this] { BtnLoadClick(); });
+    OnClick(BtnSave, this, [this] { BtnSaveClick(); });
+    OnClick(BtnFit, this, [this] { BtnFitClick(); });
+    OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
+    OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
+    OnClick(BtnSavePicture, this, [this] { BtnSavePictureClick(); });
+    ClearResults();
+}
+
+void TFrmLineFit::SetLog(Memo* log, std::function<bool()> chinese) {
+    log_ = log;
+    chinese_ = std::move(chinese);
+    BtnAddToLog->setEnabled(log_ && fit_);
+}
+
+bool TFrmLineFit::Chinese() const {
+    return chinese_ ? chinese_() : true;
+}
+
+FitOptions TFrmLineFit::Options() const {
+    FitOptions o;
+    o.model = RbOrigin->isChecked()    ? FitModel::Origin
+              : RbExp->isChecked()     ? FitModel::Exp
+              : RbPower->isChecked()   ? FitModel::Power
+              : RbInverse->isChecked() ? FitModel::Inverse
+                                       : FitModel::Line;
+    o.method = RbDifferences->isChecked() ? FitMethod::Differences : FitMethod::LeastSquares;
+    o.weighted = ChkWeighted->isChecked();
+    return o;
+}
+
+FitUnits TFrmLineFit::Units() const {
+    return {EditXUnit->text().trimmed(), EditYUnit->text().trimmed()};
+}
+
+void TFrmLineFit::BtnClearClick() {
+    MemoInput->Clear();
+}
+
+void TFrmLineFit::BtnLoadClick() {
+    if (OpenDlg.Execute(this))
+        MemoInput->LoadFromFile(OpenDlg.FileName());
+}
+
+void TFrmLineFit::BtnSaveClick() {
+    if (SaveDlg.Execute(this))
+        MemoInput->SaveToFile(SaveDlg.FileName());
+}
+
+void TFrmLineFit::ClearResults() {
+    fit_.reset();
+    data_ = FitData();
+    MemoReport->clear();
+    ClearChart(ChartFit->chart());
+    ClearChart(ChartResiduals->chart());
+    LblPlotNote->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnSavePicture})
+        w->setEnabled(false);
+}
+
+void TFrmLineFit::BtnFitClick() {
+    ClearResults();
+    FitInputReader reader(DecimalSeparator());
+    MemoInput->ForEachLine(0, MemoInput->LineCount(), [&](QStringView line) {
+        reader.Add(line);
+        return true;
+    });
+    FitData data = reader.Take();
+    FitResult fit = Fit(data, Options());
+    data_ = std::move(data);
+    fit_ = std::move(fit);
+    ShowResults();
+}
+
+void TFrmLineFit::ShowResults() {
+    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator())
+                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    DrawFit();
+    DrawResiduals();
+    BtnAddToLog->setEnabled(log_ != nullptr);
+    BtnCopy->setEnabled(true);
+    BtnSavePicture->setEnabled(true);
+}
+
+void TFrmLineFit::DrawFit() {
+    QChart* chart = ChartFit->chart();
+    chart->setTitle(ModelEquation(fit_->options.model));
+    const FitUnits units = Units();
+    Span xs, ys;
+    for (double x : data_.x)
+        xs.Add(x);
+    const bool bars = data_.HasU();
+    for (std::size_t i = 0; i < data_.Size(); ++i) {
+        ys.Add(data_.y[i]);
+        if (bars) {
+            ys.Add(data_.y[i] - data_.u[i]);
+            ys.Add(data_.y[i] + data_.u[i]);
+        }
+    }
+    const auto curve = CurvePoints(*fit_, xs.lo, xs.hi);
+    // The axes hug the readings; a curve that runs far beyond them (a pole) is cut off there.
+    const bool pole = fit_->options.model == FitModel::Inverse && xs.lo < 0 && xs.hi > 0;
+    if (!pole)
+        for (const auto& run : curve)
+            for (const auto& p : run)
+                ys.Add(p.second);
+    const AxisTicks xt = RoundAxis(xs.lo, xs.hi).Hugging(xs.lo, xs.hi, 0.04);
+    const AxisTicks yt = RoundAxis(ys.lo, ys.hi).Hugging(ys.lo, ys.hi, 0.04);
+    auto* xAxis = NewValueAxis(AxisTitle(QStringLiteral("x"), units.x), xt);
+    auto* yAxis = NewValueAxis(AxisTitle(QStringLiteral("y"), units.y), yt);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+
+    const std::vector<std::size_t> shown = PlotSubset(data_.x, data_.y, xs.lo, xs.hi, ys.lo, ys.hi);
+    auto* points = Marks(shown.size());
+    points->setName(QStringLiteral("读数Readings"));
+    QList<QPointF> list;
+    list.reserve(qsizetype(shown.size()));
+    for (std::size_t i : shown)
+        list.append(QPointF(xt.Shown(data_.x[i]), yt.Shown(data_.y[i])));
+    points->replace(list);
+    if (bars && shown.size() <= kMaxErrorBars) {
+        const double cap = (xt.max - xt.min) / 160;
+        for (std::size_t i : shown) {
+            auto* bar = new QLineSeries();
+            const double x = xt.Shown(data_.x[i]);
+            const double lo = yt.Shown(data_.y[i] - data_.u[i]);
+            const double hi = yt.Shown(data_.y[i] + data_.u[i]);
+            bar->replace(
+                {{x - cap, lo}, {x + cap, lo}, {x, lo}, {x, hi}, {x - cap, hi}, {x + cap, hi}});
+            bar->setPen(QPen(Qt::darkGray, 1));
+            Attach(chart, bar, xAxis, yAxis);
+        }
+    }
+    for (const auto& run : curve) {
+        auto* line = new QLineSeries();
+        line->setName(FittedLineText(fit_->options.model));
+        QList<QPointF> pts;
+        for (const auto& [x, y] : run)
+            pts.append(QPointF(xt.Shown(x), yt.Shown(y)));
+        line->replace(pts);
+        line->setPen(QPen(QColor(200, 30, 30), 2));
+        Attach(chart, line, xAxis, yAxis);
+    }
+    Attach(chart, points, xAxis, yAxis);
+    LblPlotNote->setText(
+        shown.size() < data_.Size()
+            ? QStringLiteral("画出%2/%1组 %2 of %1 drawn").arg(data_.Size()).arg(shown.size())
+            : QString());
+}
+
+void TFrmLineFit::DrawResiduals() {
+    QChart* chart = ChartResiduals->chart();
+    const FitUnits units = Units();
+    const FitModel model = fit_->options.model;
+    const QString y = YSymbol(model);
+    const QString fitted = model == FitModel::Origin
+                               ? QStringLiteral("b·x")
+                               : QStringLiteral("(a + b·%1)").arg(XSymbol(model));
+    chart->setTitle(QStringLiteral("残差Residuals ") + y + QStringLiteral(" − ") + fitted);
+    Span xs, rs;
+    for (double x : data_.x)
+        xs.Add(x);
+    for (double r : fit_->residuals)
+        rs.Add(r);
+    // Zero stays in view: the residuals are read against it.
+    rs.Add(0);
+    const AxisTicks xt = RoundAxis(xs.lo, xs.hi).Hugging(xs.lo, xs.hi, 0.04);
+    const AxisTicks rt = RoundAxis(rs.lo, rs.hi).Hugging(rs.lo, rs.hi, 0.08);
+    auto* xAxis = NewValueAxis(AxisTitle(QStringLiteral("x"), units.x), xt);
+    // Short: the chart is low, and its title says what the values are.
+    auto* rAxis = NewValueAxis(
+        AxisTitle(QStringLiteral("e"), y == QLatin1String("y") ? units.y : QString()), rt);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(rAxis, Qt::AlignLeft);
+    auto* zero = new QLineSeries();
+    zero->replace({{xt.min, rt.Shown(0)}, {xt.max, rt.Shown(0)}});
+    zero->setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    Attach(chart, zero, xAxis, rAxis);
+    const std::vector<std::size_t> shown =
+        PlotSubset(data_.x, fit_->residuals, xs.lo, xs.hi, rs.lo, rs.hi);
+    auto* points = Marks(shown.size());
+    QList<QPointF> list;
+    for (std::size_t i : shown)
+        list.append(QPointF(xt.Shown(data_.x[i]), rt.Shown(fit_->residuals[i])));
+    points->replace(list);
+    Attach(chart, points, xAxis, rAxis);
+}
+
+void TFrmLineFit::BtnAddToLogClick() {
+    if (!log_ || !fit_)
+        return;
+    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator()));
+}
+
+void TFrmLineFit::BtnCopyClick() {
+    if (!fit_)
+        return;
+    QGuiApplication::clipboard()->setText(
+        FitCopyText(*fit_, data_, Units(), Chinese(), DecimalSeparator()));
+}
+
+void TFrmLineFit::BtnSavePictureClick() {
+    SavePictureAs(Plot, this, QStringLiteral("linefit"));
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "lab/LineFit.h"
+#include "lab/LineFitReport.h"
+#include "platform/FileDialog.h"
+#include "platform/ModalForm.h"
+
+#include <functional>
+#include <optional>
+
+class Memo;
+class QCheckBox;
+class QChartView;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The line fit window: x-y pairs (and u(y)) typed, pasted or loaded, fitted by least squares or
+// successive differences, as a line or a curve made straight; the plot with its residuals, and
+// the report that Add to Log writes into the main window's log. Created once, so the readings
+// stay from one opening to the next; the Function menu and the statistics window open it.
+class TFrmLineFit : public ModalForm {
+public:
+    explicit TFrmLineFit(QWidget* parent = nullptr);
+
+    // Where Add to Log writes, and the language its report takes (asked at each writing). Without
+    // a log, Add to Log stays disabled.
+    void SetLog(Memo* log, std::function<bool()> chinese);
+
+    QGroupBox* GrpInput;
+    Memo* MemoInput;
+    QPushButton* BtnClear;
+    QPushButton* BtnLoad;
+    QPushButton* BtnSave;
+    QLabel* LblXUnit;
+    QLineEdit* EditXUnit;
+    QLabel* LblYUnit;
+    QLineEdit* EditYUnit;
+    QGroupBox* GrpModel;
+    QRadioButton* RbLine;
+    QRadioButton* RbOrigin;
+    QRadioButton* RbExp;
+    QRadioButton* RbPower;
+    QRadioButton* RbInverse;
+    QGroupBox* GrpMethod;
+    QRadioButton* RbLeastSquares;
+    QRadioButton* RbDifferences;
+    QCheckBox* ChkWeighted;
+    QPushButton* BtnFit;
+    QWidget* Plot; // both charts: what Save Picture saves
+    QChartView* ChartFit;
+    QChartView* ChartResiduals;
+    QLabel* LblPlotNote;
+    QPlainTextEdit* MemoReport;
+    QPushButton* BtnAddToLog;
+    QPushButton* BtnCopy;
+    QPushButton* BtnSavePicture;
+    QPushButton* BtnClose;
+    FileDialog OpenDlg;
+    FileDialog SaveDlg;
+
+    void BtnClearClick();
+    void BtnLoadClick();
+    void BtnSaveClick();
+    // Reads the input, fits and shows; an error leaves no result of an earlier fit behind.
+    void BtnFitClick();
+    void BtnAddToLogClick();
+    void BtnCopyClick();
+    void BtnSavePictureClick();
+
+    lab::FitOptions Options() const;
+    lab::FitUnits Units() const;
+    // The last fit shown, for tests.
+    const std::optional<lab::FitResult>& Shown() const { return fit_; }
+    const lab::FitData& ShownData() const { return data_; }
+
+private:
+    void ClearResults();
+    void ShowResults();
+    void DrawFit();
+    void DrawResiduals();
+    bool Chinese() const;
+
+    Memo* log_ = nullptr;
+    std::function<bool()> chinese_;
+    lab::FitData data_;
+    std::optional<lab::FitResult> fit_;
+};
+
+extern TFrmLineFit* FrmLineFit;

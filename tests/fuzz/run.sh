@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz and runs each for the given number of
+# seconds (default 30) from its seed corpus; fails when a target crashes or a check fails.
+#   tests/fuzz/run.sh [seconds] [target ...]      targets: numtext inifile textdecoder statsline lineindex
+# Extra libFuzzer options go in FUZZ_OPTIONS (e.g. FUZZ_OPTIONS="-runs=10000000 -workers=2 -jobs=2").
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+seconds="${1:-30}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(numtext inifile textdecoder statsline lineindex)
+build="${FUZZ_BUILD:-$root/build-fuzz}"
+
+cmake -S "$root" -B "$build" -G Ninja -DQUIRZA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}" >/dev/null
+cmake --build "$build" --target quirza_fuzz -j "${JOBS:-4}"
+
+# The file readers' targets write a file a run: in memory where the system has such a folder.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR="${TMPDIR:-/dev/shm}"
+# UBSan stops at the first report; ASan's leak check runs at the end of each run.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+status=0
+for t in "${targets[@]}"; do
+  # New inputs go to a work folder; the committed seeds stay as they are.
+  work="$build/corpus/$t"
+  mkdir -p "$work" "$build/artifacts/$t"
+  echo "== fuzz_$t for ${seconds} s"
+  # shellcheck disable=SC2086
+  if ! (cd "$build/artifacts/$t" && "$build/bin/fuzz_$t" -max_total_time="$seconds" \
+        -max_len=4096 -print_final_stats=1 ${FUZZ_OPTIONS:-} "$work" "$root/tests/fuzz/corpus/$t"); then
+    echo "fuzz_$t FAILED: the input is in $build/artifacts/$t" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,226 @@
+#include "lab/UFrmLineFit.h"
+#include "platform/FileDialog.h"
+#include "platform/Memo.h"
+#include "platform/NumText.h"
+#include "stats/UFrmDyamTotal.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UiFixture.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScatterSeries>
+#include <QTest>
+#include <QValueAxis>
+
+#include <memory>
+
+namespace {
+
+template <typename T> QList<T*> SeriesOf(QChartView* view) {
+    QList<T*> out;
+    for (QAbstractSeries* s : view->chart()->series())
+        if (auto* t = qobject_cast<T*>(s))
+            out << t;
+    return out;
+}
+
+QValueAxis* Axis(QChartView* view, Qt::Orientation o) {
+    const auto axes = view->chart()->axes(o);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+}
+
+// Numbers as the user's locale writes them.
+QString L(const char* text) {
+    return QString::fromUtf8(text).replace(QLatin1Char('.'), DecimalSeparator());
+}
+
+} // namespace
+
+class TstLabFitWindow : public QObject {
+    Q_OBJECT
+
+    UiFixture fx;
+    std::unique_ptr<TFrmLineFit> frm;
+    std::unique_ptr<Memo> log;
+    bool chinese = true;
+
+private Q_SLOTS:
+    void initTestCase() { UiFixture::StartWatchdog(); }
+
+    void init() {
+        fx.Reset();
+        FileDialog::SetResponderForTesting({});
+        frm = std::make_unique<TFrmLineFit>();
+        log = std::make_unique<Memo>(QStringLiteral("Memo"), nullptr);
+        log->SetLines({QStringLiteral("就绪")});
+        chinese = true;
+        frm->SetLog(log.get(), [this] { return chinese; });
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+    void cleanup() {
+        frm.reset();
+        log.reset();
+    }
+
+    // The statistics window's button opens the one window the Function menu opens too.
+    void opensFromTheStatisticsWindow() {
+        frm->hide();
+        FrmLineFit = frm.get();
+        TFrmDyamTotal stats;
+        QWidget* shown = nullptr;
+        QVERIFY(UiFixture::WithModal([&] { stats.ShowModal(); },
+                                     [&](QWidget* statsWindow) {
+                                         QVERIFY(UiFixture::WithModal(
+                                             [&] { stats.BtnLineFit->click(); },
+                                             [&](QWidget* modal) {
+                                                 shown = modal;
+                                                 modal->close();
+                                             }));
+                                         statsWindow->close();
+                                     }));
+        FrmLineFit = nullptr;
+        QCOMPARE(shown, frm.get());
+        // In the free space of the operator group, clear of the buttons above it.
+        QVERIFY(stats.BtnLineFit->geometry().top() >= stats.BtnAnalysis->geometry().bottom());
+        QVERIFY(stats.BtnLineFit->geometry().bottom() < stats.ChkAutoClear->geometry().top());
+    }
+
+    // The sample: points, the line over their range, the residuals, axes that hug the data.
+    void fitShowsPlotAndReport() {
+        QVERIFY(!frm->BtnAddToLog->isEnabled());
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        const auto points = SeriesOf<QScatterSeries>(frm->ChartFit);
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(points.first()->count(), 8);
+        const auto lines = SeriesOf<QLineSeries>(frm->ChartFit);
+        QCOMPARE(lines.size(), 1); // no error bars without u(y)
+        QCOMPARE(lines.first()->at(0).x(), 0.5);
+        QCOMPARE(lines.first()->at(lines.first()->count() - 1).x(), 4.0);
+        QValueAxis* x = Axis(frm->ChartFit, Qt::Horizontal);
+        QValueAxis* y = Axis(frm->ChartFit, Qt::Vertical);
+        QVERIFY(x && y);
+        QCOMPARE(x->titleText(), QStringLiteral("x(N)"));
+        QCOMPARE(y->titleText(), QStringLiteral("y(cm)"));
+        // Hugging: a little past the readings, not out to zero.
+        QVERIFY(x->min() > 0.3 && x->min() < 0.5 && x->max() > 4 && x->max() < 4.2);
+        QVERIFY(y->min() > 0.6 && y->max() < 8.5);
+        QCOMPARE(SeriesOf<QScatterSeries>(frm->ChartResiduals).first()->count(), 8);
+        const QString report = frm->MemoReport->toPlainText();
+        QVERIFY2(report.contains(L("b = (1.9976 ± 0.0097) cm/N")), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("斜率b=") + FloatToStr(frm->Shown()->b)));
+        QVERIFY(frm->BtnAddToLog->isEnabled() && frm->BtnCopy->isEnabled());
+    }
+
+    void errorBarsAndWeights() {
+        frm->MemoInput->SetLines({L("1 2.1 0.1"), L("2 3.9 0.2"), L("3 6.2 0.1"), L("4 7.8 0.3")});
+        frm->ChkWeighted->setChecked(true);
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        // Four bars and the line.
+        QCOMPARE(SeriesOf<QLineSeries>(frm->ChartFit).size(), 5);
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("χ²/ν=")));
+        // The bars reach y ± u(y); the axis takes them in.
+        QVERIFY(Axis(frm->ChartFit, Qt::Vertical)->max() >= 8.1);
+    }
+
+    // A bad line is named, and what an earlier fit showed is gone.
+    void badLineLeavesNoResult() {
+        frm->BtnFit->click();
+        QVERIFY(frm->Shown());
+        frm->MemoInput->SetLines({L("1 2"), QString(), QStringLiteral("3 x")});
+        frm->BtnFit->click();
+        QCOMPARE(fx.LastMessageText(),
+                 QStringLiteral("第3行不是一对数值：'3 x' Line 3 is not a pair of numbers: '3 x'"));
+        QVERIFY(!frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().isEmpty());
+        QVERIFY(frm->ChartFit->chart()->series().isEmpty());
+        QVERIFY(!frm->BtnAddToLog->isEnabled() && !frm->BtnCopy->isEnabled());
+    }
+
+    // Add to Log writes the report after what the log holds, in the language asked at the time.
+    void addToLog() {
+        frm->BtnFit->click();
+        chinese = false;
+        frm->BtnAddToLog->click();
+        const QStringList lines = log->Lines();
+        QCOMPARE(lines.first(), QStringLiteral("就绪"));
+        QVERIFY(lines.contains(QStringLiteral("Line Fit")));
+        QVERIFY(lines.contains(QStringLiteral("Slope b=") + FloatToStr(frm->Shown()->b)));
+        QVERIFY(lines.contains(L("b = (1.9976 ± 0.0097) cm/N")));
+        chinese = true;
+        frm->BtnAddToLog->click();
+        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + FloatToStr(frm->Shown()->b)));
+    }
+
+    // Copy: results as label TAB value, then a header and one row of residuals per reading.
+    void copy() {
+        frm->RbExp->setChecked(true);
+        frm->BtnFit->click();
+        frm->BtnCopy->click();
+        const QStringList lines =
+            QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const qsizetype header =
+            lines.indexOf(QStringLiteral("x\ty\tx\tln y\t拟合值ln y\t残差ln y"));
+        QVERIFY(header > 0);
+        QCOMPARE(lines.size() - header - 1, 8);
+        QVERIFY(lines.contains(QStringLiteral("拟合的直线\tln y = ln A + B·x")));
+        const QStringList first = lines[header + 1].split(QLatin1Char('\t'));
+        QCOMPARE(first.size(), 6);
+        QCOMPARE(first[0], FloatToStr(0.5));
+        QCOMPARE(first[3], FloatToStr(std::log(1.02)));
+    }
+
+    void savePicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << "fit.png";
+        QTest::newRow("SVG") << "fit.svg";
+    }
+    void savePicture() {
+        QFETCH(QString, name);
+        frm->BtnFit->click();
+        FileDialog::SetResponderForTesting(
+            [&](const FileDialog&) { return std::optional<QString>(fx.TempPath(name)); });
+        frm->BtnSavePicture->click();
+        if (name.endsWith(QLatin1String(".png")))
+            QVERIFY(!QImage(fx.TempPath(name)).isNull());
+        else
+            QVERIFY(ReadBytes(fx.TempPath(name)).contains("<svg"));
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+    }
+
+    // A large file loads into the list's view, fits, and the plot draws a thinned set of points.
+    void largeFile() {
+        QByteArray bytes;
+        const int n = 200000;
+        bytes.reserve(n * 16);
+        for (int i = 0; i < n; ++i)
+            bytes +=
+                QByteArray::number(i) + '\t' + QByteArray::number(3 + 2 * i + (i % 7) - 3) + '\n';
+        const QString path = fx.TempPath(QStringLiteral("big.txt"));
+        WriteBytes(path, bytes);
+        FileDialog::SetResponderForTesting(
+            [&](const FileDialog&) { return std::optional<QString>(path); });
+        frm->BtnLoad->click();
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->Shown()->n, std::size_t(n));
+        QVERIFY(std::fabs(frm->Shown()->b - 2) < 1e-6);
+        const int drawn = SeriesOf<QScatterSeries>(frm->ChartFit).first()->count();
+        QVERIFY(drawn < n / 10);
+        QVERIFY(frm->LblPlotNote->text().contains(QString::number(n)));
+    }
+};
+
+QTEST_MAIN(TstLabFitWindow)
+#include "tst_lab_fitwindow.moc"
