@@ -38,7 +38,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxByte
 // cannot be done. A path that exists but is no regular file (a pipe, a device) is never touched.
 // Normally a new file replaces the old one atomically. A file that has other hard links, or whose
 // folder we may not write (or may not rename in), is rewritten in place instead, so that the
-// links stay joined and a writable file is never refused; its new size is reserved on the disk
+// links stay joined and a writable file can be saved; its new size is reserved on the disk
 // first, so that a full disk is found before the old content is touched, and the old content is
 // kept in a synced copy in SaveCopyFolder() until the new one is on the disk (a failed write puts
 // it back); when no copy can be kept, the file is not written.
