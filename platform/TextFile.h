@@ -11,12 +11,10 @@
 // and never more than the memo can take. Writing is UTF-8 without BOM, each line followed by
 // CR LF (SaveMemoTextToFile), through WriteWholeFile below.
 
-// The memory this program may use: the machine's, or less where a control group (a container)
-// limits it.
-qint64 PhysicalMemory();
 // Largest text a list or log takes, in UTF-16 code units, its line index counted too
-// (LineText::HeldUnits): a quarter of the memory in units of two bytes (half of it for the text),
-// within what a QString holds.
+// (LineText::HeldUnits): a quarter of the memory the program may use (the machine's, or less
+// where a control group limits it) in units of two bytes, so half of it for the text, within
+// what a QString holds.
 qsizetype MemoryCapacity();
 // Largest text the editable form of a memo takes; larger ones stay in the read-only view.
 inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
