@@ -176,6 +176,10 @@ struct Formula::Impl {
     mutable std::vector<double> x;
 
     void Define(mu::Parser& p, const std::vector<double*>& vars) const {
+        // muparser's own _pi and _e stop after 13 digits (3.141592653589): a relative error of
+        // 2.5e-13 in every result that uses them.
+        p.DefineConst("_pi", M_PI);
+        p.DefineConst("_e", M_E);
         if (definePi)
             p.DefineConst("pi", M_PI);
         if (defineE)

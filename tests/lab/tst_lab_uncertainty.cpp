@@ -160,6 +160,23 @@ private Q_SLOTS:
         QVERIFY_NEAR(f.Derivative(0, {x}), expected);
     }
 
+    // The constants to the last bit: muparser's own _pi has only 13 digits.
+    void constants_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("_pi") << "_pi" << M_PI;
+        QTest::newRow("π") << "π" << M_PI;
+        QTest::newRow("pi") << "pi" << M_PI;
+        QTest::newRow("_e") << "_e" << M_E;
+        QTest::newRow("e") << "e" << M_E;
+        QTest::newRow("× ÷ −") << "6×2÷3−1" << 3.0;
+    }
+    void constants() {
+        QFETCH(QString, formula);
+        QFETCH(double, expected);
+        QCOMPARE(lab::Formula(formula, {}).Eval({}), expected);
+    }
+
     // GUM G.4.1: relative u 0.25 %, 0.57 %, 0.82 % with 9, 4 and 14 degrees of freedom give
     // u_c = 1.03 %, ν_eff = 19.0, t_95(19) = 2.09 and U_95 = 2.2 %.
     void welchSatterthwaite() {
