@@ -322,12 +322,14 @@ double Formula::Derivative(int i, const std::vector<double>& x, double* error) c
 }
 
 void Formula::EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const {
-    mu::Parser bulk;
-    std::vector<double*> vars;
-    for (const double* p : inputs)
-        vars.push_back(const_cast<double*>(p)); // muparser only reads its variables
-    impl_->Define(bulk, vars);
-    bulk.Eval(out, n);
+    // One value at a time through the parsed bytecode: muparser's own bulk mode hands each call
+    // to OpenMP threads, which here cost four times what they save.
+    std::vector<double>& x = impl_->x;
+    for (int j = 0; j < n; ++j) {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            x[i] = inputs[i][j];
+        out[j] = impl_->parser.Eval();
+    }
 }
 
 // ---- Propagation ----

@@ -83,7 +83,7 @@ public:
     // ∂f/∂x_i at x by Ridders' extrapolation of central differences (the tableau of
     // Richardson steps); 'error' receives its own estimate of the absolute error.
     double Derivative(int i, const std::vector<double>& x, double* error = nullptr) const;
-    // Bulk evaluation: inputs[i] holds n values of x_i; out receives n results.
+    // Many points: inputs[i] holds n values of x_i; out receives n results.
     void EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const;
 
     const QString& Text() const { return text_; }
