@@ -238,13 +238,18 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
 }
 
+// A new text makes the values read from the old one useless: their memory goes now, not during
+// the next run.
 void TFrmDyamTotal::BtnClearClick() {
+    read_ = {};
     MemoInput->Clear();
 }
 
 void TFrmDyamTotal::BtnLoadInputClick() {
-    if (OpenDlg.Execute(this))
+    if (OpenDlg.Execute(this)) {
+        read_ = {};
         MemoInput->LoadFromFile(OpenDlg.FileName());
+    }
 }
 
 void TFrmDyamTotal::BtnSaveInputClick() {
