@@ -20,6 +20,15 @@ QMargins FrameMargins(QWidget* window);
 // top aligned with the owner where the area allows. Returns the frame's top left corner.
 QPoint PlaceBeside(const QRect& ownerFrame, const QSize& frameSize, const QRect& available);
 
+// The least scale at which a form's designed layout is shrunk to fit the screen whole; below it
+// the content scrolls at its designed size instead (text would grow too small to read).
+inline constexpr double kLeastFitScale = 0.8;
+
+// Draws the content of 'window' at 'factor' of its designed size: every control's place and size
+// and every font, all from what they were before the first scaling, so that scaling again (1
+// undoes it) never accumulates roundings. Controls that a layout places are left to it.
+void ScaleContent(QWidget* window, double factor);
+
 // Keeps the control that takes the focus in view inside the area: the whole control where it
 // fits, else its top left corner (Qt's own ensureWidgetVisible brings only an edit's cursor into
 // view, which can leave most of a small edit outside).
