@@ -48,6 +48,10 @@ void CreateForms(FormOwner& owner) {
     owner.CreateForm(FrmDyamTotal);
     owner.CreateForm(FrmElec);
     owner.CreateForm(FrmLineFit);
+    FrmDyamTotal->OpenUncertainty = [](const std::vector<double>& values) {
+        if (FrmMain)
+            FrmMain->ShowUncertainty(&values);
+    };
     // Add to Log writes the main window's log, in the language its menu chose.
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }

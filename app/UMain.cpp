@@ -5,6 +5,7 @@
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
 #include "lab/UFrmLineFit.h"
+#include "lab/UFrmUncertainty.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
@@ -81,7 +82,10 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::N6, "N6", "-", nullptr},
     {&TFrmMain::MnuChinese, "MnuChinese", "界面语言中文&Chinese", &TFrmMain::MnuChineseClick},
     {&TFrmMain::MnuEnglish, "MnuEnglish", "界面语言英文&English", &TFrmMain::MnuEnglishClick},
+    // Lab work, after the original items.
     {&TFrmMain::N8, "N8", "-", nullptr},
+    {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度Uncertainty",
+     &TFrmMain::MnuUncertaintyClick},
     {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合Line Fit", &TFrmMain::MnuLineFitClick},
 };
 
@@ -284,6 +288,20 @@ void TFrmMain::MnuTheelectromagnetismfieldcomputesClick() {
 void TFrmMain::MnuExercisetostatisticsClick() {
     if (FrmDyamTotal)
         FrmDyamTotal->ShowModal();
+}
+
+void TFrmMain::MnuUncertaintyClick() {
+    ShowUncertainty(nullptr);
+}
+
+void TFrmMain::ShowUncertainty(const std::vector<double>* readings) {
+    // Made at first use and kept, so the sheet stays from one opening to the next.
+    if (!FrmUncertainty)
+        FrmUncertainty = new TFrmUncertainty(Memo, this);
+    FrmUncertainty->bChinese = bGUIChinese;
+    if (readings)
+        FrmUncertainty->TakeReadings(*readings);
+    FrmUncertainty->ShowModal();
 }
 
 void TFrmMain::MnuLineFitClick() {

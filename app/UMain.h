@@ -25,6 +25,7 @@ class QPrintDialog;
 class QStatusBar;
 class QToolBar;
 class TIniFile;
+class TFrmUncertainty;
 
 // The product's web page, opened by Help > Web.
 inline constexpr const char* WebPageAddress = "https://quirza.example.org/";
@@ -62,6 +63,10 @@ public:
     void MnuAoutoClearMemoClick();
     void MnuChineseClick();
     void MnuEnglishClick();
+    void MnuUncertaintyClick();
+    // Opens the uncertainty window in the current language; 'readings', when given, become the
+    // first quantity's readings.
+    void ShowUncertainty(const std::vector<double>* readings);
     void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();
@@ -96,6 +101,7 @@ public:
     QAction* MnuChinese;
     QAction* MnuEnglish;
     QAction* N8;
+    QAction* MnuUncertainty;
     QAction* MnuLineFit;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
@@ -109,6 +115,7 @@ public:
     FileDialog OpenDlg;
     // Built at its first use: it needs the printer, which is looked up only when needed.
     QPrintDialog* PrinterSetupDlg = nullptr;
+    TFrmUncertainty* FrmUncertainty = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -125,7 +125,7 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         r.s = std::sqrt(sq.Value() / (n - 1));
         r.uA = r.s / std::sqrt(double(n));
         r.u = std::sqrt(r.uA * r.uA + sumB);
-        r.dof = WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
+        r.dof = sumB == 0 ? double(n - 1) : WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
     } else {
         r.n = 1;
         r.mean = q.value;
@@ -157,8 +157,12 @@ double CoverageFactor(const Coverage& c, double dofEff) {
     const double tail = (1 - c.level) / 2;
     if (std::isinf(dofEff) || std::isnan(dofEff))
         return boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
-    const double nu = std::max(1.0, std::floor(dofEff));
+    const double nu = TruncatedDof(dofEff);
     return boost::math::quantile(boost::math::complement(boost::math::students_t(nu), tail));
+}
+
+double TruncatedDof(double dofEff) {
+    return std::max(1.0, std::floor(dofEff * (1 + 1e-12)));
 }
 
 double CoverageProbability(const Coverage& c) {
@@ -176,6 +180,10 @@ struct Formula::Impl {
     mutable std::vector<double> x;
 
     void Define(mu::Parser& p, const std::vector<double*>& vars) const {
+        // muparser's own _pi and _e stop after 13 digits (3.141592653589): a relative error of
+        // 2.5e-13 in every result that uses them.
+        p.DefineConst("_pi", M_PI);
+        p.DefineConst("_e", M_E);
         if (definePi)
             p.DefineConst("pi", M_PI);
         if (defineE)
@@ -318,12 +326,14 @@ double Formula::Derivative(int i, const std::vector<double>& x, double* error) c
 }
 
 void Formula::EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const {
-    mu::Parser bulk;
-    std::vector<double*> vars;
-    for (const double* p : inputs)
-        vars.push_back(const_cast<double*>(p)); // muparser only reads its variables
-    impl_->Define(bulk, vars);
-    bulk.Eval(out, n);
+    // One value at a time through the parsed bytecode: muparser's own bulk mode hands each call
+    // to OpenMP threads, which here cost four times what they save.
+    std::vector<double>& x = impl_->x;
+    for (int j = 0; j < n; ++j) {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            x[i] = inputs[i][j];
+        out[j] = impl_->parser.Eval();
+    }
 }
 
 // ---- Propagation ----

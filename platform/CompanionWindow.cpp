@@ -5,11 +5,14 @@
 #include "platform/ScreenFit.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CompanionWindow::CompanionWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -52,9 +55,38 @@ void CompanionWindow::keyPressEvent(QKeyEvent* event) {
 
 void CompanionWindow::setVisible(bool visible) {
     // Before the children are shown, so that a scroll area made here shows with them.
-    if (visible && !isVisible())
+    const bool showing = visible && !isVisible();
+    if (showing)
         FitToScreen();
     QWidget::setVisible(visible);
+    if (showing) {
+        PlaceBesideOwner();
+        // Some window managers tell the frame only once the window is up: placed again then.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                PlaceBesideOwner();
+        });
+    }
+}
+
+void CompanionWindow::PlaceBesideOwner() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = FrameMargins(this);
+    // A frame taller or wider than the area (its size guessed before the platform knew the
+    // frame) is made to fit first.
+    const QSize room = available.size().shrunkBy(frame);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    const QSize frameSize = size().grownBy(frame);
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect ownerFrame = owner && owner->isVisible() ? owner->frameGeometry()
+                                                         : QRect(available.center(), QSize(1, 1));
+    const QPoint corner = PlaceBeside(ownerFrame, frameSize, available);
+    // move() places the frame's corner of a window that has one.
+    move(corner);
 }
 
 void CompanionWindow::FitToScreen() {

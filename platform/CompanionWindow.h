@@ -7,8 +7,8 @@ class QScrollArea;
 
 // A window of its own that belongs to another one (a plot beside the dialog it came from): it
 // stays usable while its owner runs modally, closes when the owner hides and dies with it.
-// Each showing keeps it within the screen's available area; where even its smallest layout does
-// not fit there, its content scrolls.
+// Each showing places it beside its owner where the screen has room, always within the screen's
+// available area; where even its smallest layout does not fit there, its content scrolls.
 class CompanionWindow : public QWidget {
 public:
     explicit CompanionWindow(QWidget* owner);
@@ -33,6 +33,7 @@ protected:
 
 private:
     void FitToScreen();
+    void PlaceBesideOwner();
 
     QScrollArea* fitArea_ = nullptr;
 };

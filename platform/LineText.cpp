@@ -49,8 +49,18 @@ QStringView LineText::Line(qsizetype index) const {
 
 void LineText::AddStart(qsizetype position) {
     const auto block = std::size_t(count_ >> kBlockBits);
-    if (block == starts_.size())
-        starts_.push_back(std::make_unique_for_overwrite<qsizetype[]>(kBlockSize));
+    if (block == starts_.size()) {
+        // The first block grows from a few lines, so that a short text costs no whole block.
+        const qsizetype size = block == 0 ? kFirstBlock : kBlockSize;
+        if (block == 0)
+            firstBlock_ = size;
+        starts_.push_back(std::make_unique_for_overwrite<qsizetype[]>(std::size_t(size)));
+    } else if (block == 0 && count_ == firstBlock_) {
+        firstBlock_ = std::min(2 * firstBlock_, kBlockSize);
+        auto grown = std::make_unique_for_overwrite<qsizetype[]>(std::size_t(firstBlock_));
+        std::copy_n(starts_[0].get(), count_, grown.get());
+        starts_[0] = std::move(grown);
+    }
     starts_[block][std::size_t(count_ & (kBlockSize - 1))] = position;
     ++count_;
 }

@@ -44,6 +44,7 @@ private:
 
     static constexpr int kBlockBits = 16;
     static constexpr qsizetype kBlockSize = qsizetype(1) << kBlockBits;
+    static constexpr qsizetype kFirstBlock = 64;
 
     qsizetype Start(qsizetype index) const {
         return starts_[std::size_t(index >> kBlockBits)][std::size_t(index & (kBlockSize - 1))];
@@ -57,6 +58,7 @@ private:
     QString text_;
     // Line starts in fixed blocks: growing never copies the index, so the peak stays near its size.
     std::vector<std::unique_ptr<qsizetype[]>> starts_;
+    qsizetype firstBlock_ = 0; // room in the first block (later blocks are whole)
     qsizetype count_ = 0;
     qsizetype longest_ = 0;
     qsizetype lineStart_ = 0; // of the open line

@@ -48,15 +48,24 @@ void ModalForm::FitToScreen() {
     if (designed_.isEmpty())
         return;
     const QSize room = RoomOnScreen(this);
-    if (designed_.width() <= room.width() && designed_.height() <= room.height()) {
+    const double scale = std::min({1.0, double(room.width()) / designed_.width(),
+                                   double(room.height()) / designed_.height()});
+    if (scale >= kLeastFitScale) {
         if (fitArea_) {
             MoveChildren(fitArea_->widget(), this);
             delete fitArea_;
             fitArea_ = nullptr;
         }
-        setFixedSize(designed_);
+        // The whole designed layout, a little smaller where the screen is a little small.
+        if (scale < 1 || scaled_)
+            ScaleContent(this, scale);
+        scaled_ = scale < 1;
+        setFixedSize(int(designed_.width() * scale), int(designed_.height() * scale));
         return;
     }
+    if (scaled_)
+        ScaleContent(this, 1.0);
+    scaled_ = false;
     if (!fitArea_)
         fitArea_ = MoveIntoFitArea(this);
     fitArea_->widget()->setFixedSize(designed_);

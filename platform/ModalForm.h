@@ -31,11 +31,12 @@ public:
     void SetEnterButton(QWidget* edit, QAbstractButton* button);
 
     // The designed client size. Each showing centres the window on the desktop; where the
-    // screen's available area cannot hold that size, the window takes what there is and its
-    // content scrolls inside it, every control in its designed place.
+    // screen's available area cannot hold that size, the whole layout is drawn a little smaller
+    // (down to kLeastFitScale), or, on a much smaller screen, the window takes what there is and
+    // its content scrolls inside it, every control in its designed place.
     void SetClientSize(int width, int height);
     QSize DesignedSize() const { return designed_; }
-    // Null while the window has its designed size.
+    // Null while the whole layout shows, at its designed size or drawn smaller.
     QScrollArea* FitArea() const { return fitArea_; }
 
 protected:
@@ -57,6 +58,7 @@ private:
     QAbstractButton* okButton_ = nullptr;
     QSize designed_;
     QScrollArea* fitArea_ = nullptr;
+    bool scaled_ = false; // drawn smaller than designed to fit the screen
 };
 
 // Connects a click handler that runs through the guard. For a button bound to a modal result the

@@ -1,12 +1,15 @@
 #include "platform/ScreenFit.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 // The new scroll value that brings [start, start + length) into a view of the given length; a
@@ -34,10 +37,7 @@ void BringIntoView(QScrollArea* area, QWidget* control) {
 }
 } // namespace
 
-QSize RoomOnScreen(QWidget* window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+QMargins FrameMargins(QWidget* window) {
     // A top-level window's id is its platform window: made here if it does not exist yet.
     (void)window->winId();
     const QRect inner = window->geometry();
@@ -47,10 +47,114 @@ QSize RoomOnScreen(QWidget* window) {
     if (frame.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         QStyle* style = window->style();
         const int edge = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
-        frame = QMargins(edge, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), edge,
-                         edge);
+        // Window managers draw title bars taller than the style's own: keep room for one of
+        // them, so that a window does not run past the screen's bottom until its frame is known.
+        const int title =
+            std::max(32, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+        frame = QMargins(edge, title, edge, edge);
     }
-    return screen->availableGeometry().size().shrunkBy(frame);
+    return frame;
+}
+
+QSize RoomOnScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size().shrunkBy(FrameMargins(window));
+}
+
+QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& available) {
+    const int rightRoom = available.right() - owner.right();
+    const int leftRoom = owner.left() - available.left();
+    int x;
+    if (size.width() <= rightRoom)
+        x = owner.right() + 1;
+    else if (size.width() <= leftRoom)
+        x = owner.left() - size.width();
+    else if (rightRoom >= leftRoom)
+        x = available.right() + 1 - size.width();
+    else
+        x = available.left();
+    // Inside the area; a window wider than the area keeps its left edge (and title) on it.
+    x = std::max(std::min(x, available.right() + 1 - size.width()), available.left());
+    const int y =
+        std::max(std::min(owner.top(), available.bottom() + 1 - size.height()), available.top());
+    return {x, y};
+}
+
+namespace {
+constexpr char kDesignedGeometry[] = "quirzaDesignedGeometry";
+constexpr char kDesignedMin[] = "quirzaDesignedMinimumSize";
+constexpr char kDesignedMax[] = "quirzaDesignedMaximumSize";
+constexpr char kDesignedFont[] = "quirzaDesignedFont";
+
+int Scaled(int v, double factor) {
+    return int(std::lround(v * factor));
+}
+
+QSize ScaledSize(const QSize& s, double factor) {
+    return QSize(s.width() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : Scaled(s.width(), factor),
+                 s.height() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : Scaled(s.height(), factor));
+}
+
+void ScaleFont(QWidget* w, double factor) {
+    if (!w->testAttribute(Qt::WA_SetFont) && !w->property(kDesignedFont).isValid())
+        return;
+    if (!w->property(kDesignedFont).isValid())
+        w->setProperty(kDesignedFont, w->font());
+    QFont font = w->property(kDesignedFont).value<QFont>();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, Scaled(font.pixelSize(), factor)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    w->setFont(font);
+}
+
+bool PlacedByLayout(QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(w) >= 0;
+}
+
+// Plain containers hold controls the form placed; any other widget places its own parts.
+bool IsContainer(const QWidget* w) {
+    return qobject_cast<const QGroupBox*>(w) || w->metaObject() == &QWidget::staticMetaObject ||
+           w->metaObject() == &QFrame::staticMetaObject;
+}
+
+void ScaleGeometry(QWidget* w, double factor) {
+    if (!w->property(kDesignedGeometry).isValid()) {
+        w->setProperty(kDesignedGeometry, w->geometry());
+        w->setProperty(kDesignedMin, w->minimumSize());
+        w->setProperty(kDesignedMax, w->maximumSize());
+    }
+    const QRect g = w->property(kDesignedGeometry).toRect();
+    // Edges scale, not sizes: controls that touched still touch.
+    const int left = Scaled(g.left(), factor), top = Scaled(g.top(), factor);
+    const QSize size(Scaled(g.left() + g.width(), factor) - left,
+                     Scaled(g.top() + g.height(), factor) - top);
+    w->setMinimumSize(ScaledSize(w->property(kDesignedMin).toSize(), factor).boundedTo(size));
+    w->setMaximumSize(ScaledSize(w->property(kDesignedMax).toSize(), factor).expandedTo(size));
+    w->setGeometry(QRect(QPoint(left, top), size));
+}
+
+void ScaleChildren(QWidget* parent, double factor) {
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        if (!PlacedByLayout(w))
+            ScaleGeometry(w, factor);
+        if (IsContainer(w))
+            ScaleChildren(w, factor);
+    }
+}
+} // namespace
+
+void ScaleContent(QWidget* window, double factor) {
+    ScaleFont(window, factor);
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window)
+            ScaleFont(w, factor);
+    ScaleChildren(window, factor);
 }
 
 void KeepFocusInView(QScrollArea* area) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QScrollArea;
@@ -9,6 +11,23 @@ class QWidget;
 // platform knows the frame once the window exists, on X11 only once it has been shown; until then
 // a title bar's worth is kept free.
 QSize RoomOnScreen(QWidget* window);
+// The window's frame: the platform's once it knows it, else a guess of a title bar and edges.
+QMargins FrameMargins(QWidget* window);
+
+// Where a window with a frame of 'frameSize' goes beside its owner's frame: to the right of it,
+// else to the left, where the available area holds it there; else on the side with more room,
+// as far from the owner as the area allows. Always inside the area where the window fits it,
+// top aligned with the owner where the area allows. Returns the frame's top left corner.
+QPoint PlaceBeside(const QRect& ownerFrame, const QSize& frameSize, const QRect& available);
+
+// The least scale at which a form's designed layout is shrunk to fit the screen whole; below it
+// the content scrolls at its designed size instead (text would grow too small to read).
+inline constexpr double kLeastFitScale = 0.8;
+
+// Draws the content of 'window' at 'factor' of its designed size: every control's place and size
+// and every font, all from what they were before the first scaling, so that scaling again (1
+// undoes it) never accumulates roundings. Controls that a layout places are left to it.
+void ScaleContent(QWidget* window, double factor);
 
 // Keeps the control that takes the focus in view inside the area: the whole control where it
 // fits, else its top left corner (Qt's own ensureWidgetVisible brings only an edit's cursor into

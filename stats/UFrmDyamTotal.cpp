@@ -210,8 +210,10 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     // In the free space of the operator group, below Stop.
     BtnAnalysis =
         MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
+    BtnUncertainty = MakeButton("BtnUncertainty", QStringLiteral("不确定度Uncertainty>>"),
+                                GroupBox2, 8, 184, 241, 25);
     BtnLineFit =
-        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 216, 241, 25);
+        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 224, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -220,7 +222,8 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
-    QWidget::setTabOrder(BtnAnalysis, BtnLineFit);
+    QWidget::setTabOrder(BtnAnalysis, BtnUncertainty);
+    QWidget::setTabOrder(BtnUncertainty, BtnLineFit);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });
@@ -231,16 +234,22 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnStopCalc, this, [this] { BtnStopCalcClick(); });
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
+    OnClick(BtnUncertainty, this, [this] { BtnUncertaintyClick(); });
     OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
 }
 
+// A new text makes the values read from the old one useless: their memory goes now, not during
+// the next run.
 void TFrmDyamTotal::BtnClearClick() {
+    read_ = {};
     MemoInput->Clear();
 }
 
 void TFrmDyamTotal::BtnLoadInputClick() {
-    if (OpenDlg.Execute(this))
+    if (OpenDlg.Execute(this)) {
+        read_ = {};
         MemoInput->LoadFromFile(OpenDlg.FileName());
+    }
 }
 
 void TFrmDyamTotal::BtnSaveInputClick() {
@@ -374,6 +383,11 @@ void TFrmDyamTotal::BtnAnalysisClick() {
     // The list cannot change while the window is modal; its values serve the next analysis.
     if (MemoInput->Revision() == revision)
         read_ = {true, revision, sep, analysis.TakeValues()};
+}
+
+void TFrmDyamTotal::BtnUncertaintyClick() {
+    if (OpenUncertainty)
+        OpenUncertainty(ReadInputValues());
 }
 
 void TFrmDyamTotal::BtnLineFitClick() {

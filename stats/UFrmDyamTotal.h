@@ -43,6 +43,7 @@ public:
     ProgressBar* PBar;
     QPushButton* BtnStopCalc;
     QPushButton* BtnAnalysis;
+    QPushButton* BtnUncertainty;
     QPushButton* BtnLineFit;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
@@ -61,6 +62,10 @@ public:
     // Opens the data analysis of the input list, read as the run reads it: with the values the
     // last complete run or analysis read while the list has not changed since, else read afresh.
     void BtnAnalysisClick();
+    void BtnUncertaintyClick();
+    // Opens the uncertainty window with the input's numbers (set by the start-up: the window
+    // belongs to the main window, whose log it writes to).
+    std::function<void(const std::vector<double>&)> OpenUncertainty;
     // Opens the line fit window, the same one as the Function menu's.
     void BtnLineFitClick();
     // Every value of the input list; the first line that is no number throws as in the run.

@@ -221,6 +221,7 @@ void MainWindowTest::menus_data() {
         {"MnuFuction", "MnuChinese", "界面语言中文&Chinese"},
         {"MnuFuction", "MnuEnglish", "界面语言英文&English"},
         {"MnuFuction", "N8", ""},
+        {"MnuFuction", "MnuUncertainty", "不确定度Uncertainty"},
         {"MnuFuction", "MnuLineFit", "直线拟合Line Fit"},
         {"MnuHelp", "MnuContent", "帮助主题&Content"},
         {"MnuHelp", "MnuWeb", "访问本软件网站&Web"},

@@ -13,6 +13,7 @@
 #include "platform/CompanionWindow.h"
 #include "platform/Memo.h"
 #include "platform/ModalForm.h"
+#include "platform/ScreenFit.h"
 #include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/UiFixture.h"
@@ -80,22 +81,30 @@ private Q_SLOTS:
     void companions_data();
     void companions();
     void keysReachTheFormThroughTheScrolling();
+    void placeBeside_data();
+    void placeBeside();
+    void companionBesideItsOwner_data();
+    void companionBesideItsOwner();
 
 private:
     void CheckReachable(QWidget* window, QScrollArea* area);
     QRect Available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    static QStringList Expected(const char* variable) {
+        return qEnvironmentVariable(variable).split(',', Qt::SkipEmptyParts);
+    }
     std::unique_ptr<UiFixture> fixture_;
     std::unique_ptr<Memo> results_; // the result list the analysis window writes to
 };
 
 void ScreenFitTest::theCaseAsksSomething() {
-    // The screens of this test are small enough that the windows named for them must scroll.
-    const QStringList scrolled =
-        qEnvironmentVariable("QUIRZA_EXPECT_SCROLLED").split(',', Qt::SkipEmptyParts);
-    QVERIFY2(!scrolled.isEmpty(), "run with QUIRZA_EXPECT_SCROLLED naming the windows");
+    // The screens of this test are small enough that the windows named for them must scroll or
+    // be drawn smaller.
+    const QStringList named = Expected("QUIRZA_EXPECT_SCROLLED") + Expected("QUIRZA_EXPECT_SCALED");
+    QVERIFY2(!named.isEmpty(),
+             "run with QUIRZA_EXPECT_SCROLLED or QUIRZA_EXPECT_SCALED naming the windows");
     const QMap<QString, QSize> designed{{"FrmDyamTotal", {1085, 597}},
                                         {"FrmCalcParticle", {539, 644}}};
-    for (const QString& name : scrolled) {
+    for (const QString& name : named) {
         if (!designed.contains(name))
             continue; // a companion window: its smallest layout is checked where it is shown
         const QSize size = designed[name];
@@ -138,13 +147,43 @@ void ScreenFitTest::fits() {
         const QSize margins = frame.size() - form->size();
         const bool roomy = designed.width() + margins.width() <= Available().width() &&
                            designed.height() + margins.height() <= Available().height();
-        const bool expected =
-            qEnvironmentVariable("QUIRZA_EXPECT_SCROLLED").split(',').contains(form->objectName());
-        if (expected)
+        const bool scrolled = Expected("QUIRZA_EXPECT_SCROLLED").contains(form->objectName());
+        const bool scaled = Expected("QUIRZA_EXPECT_SCALED").contains(form->objectName());
+        if (scrolled || scaled)
             QVERIFY(!roomy);
+        if (scrolled)
+            QVERIFY(form->FitArea());
+        if (scaled)
+            QVERIFY(!form->FitArea());
         if (roomy) {
             QCOMPARE(form->size(), designed);
             QVERIFY(!form->FitArea());
+        } else if (!form->FitArea()) {
+            // The whole layout, smaller: nothing to scroll, every control inside the window
+            // where the design puts it, in proportion.
+            QVERIFY(!form->FitArea());
+            // The window's sizes are whole pixels: the scale is the larger of the two ratios.
+            const double factor = std::max(double(form->width()) / designed.width(),
+                                           double(form->height()) / designed.height());
+            QVERIFY2(factor >= kLeastFitScale && factor < 1, qPrintable(QString::number(factor)));
+            QVERIFY(std::abs(form->height() - designed.height() * factor) <= 1 &&
+                    std::abs(form->width() - designed.width() * factor) <= 1);
+            for (QWidget* control : form->findChildren<QWidget*>())
+                if (!control->isWindow() && control->isVisibleTo(form))
+                    QVERIFY2(form->rect().contains(
+                                 QRect(control->mapTo(form, QPoint(0, 0)), control->size())),
+                             qPrintable(control->objectName()));
+            for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isWindow() || !child->isVisibleTo(form))
+                    continue;
+                const QRect was = child->property("quirzaDesignedGeometry").toRect();
+                QVERIFY(std::abs(child->x() - was.x() * factor) <= 1.5);
+                QVERIFY2(std::abs(child->y() - was.y() * factor) <= 1.5,
+                         qPrintable(QStringLiteral("%1 at %2, designed %3")
+                                        .arg(child->objectName())
+                                        .arg(child->y())
+                                        .arg(was.y())));
+            }
         } else {
             QScrollArea* area = form->FitArea();
             QVERIFY(area);
@@ -203,8 +242,7 @@ void ScreenFitTest::companions() {
     QVERIFY(Available().contains(window->frameGeometry()));
     const QSize margins = window->frameGeometry().size() - window->size();
     const QSize room = Available().size() - margins;
-    const bool expected =
-        qEnvironmentVariable("QUIRZA_EXPECT_SCROLLED").split(',').contains(window->objectName());
+    const bool expected = Expected("QUIRZA_EXPECT_SCROLLED").contains(window->objectName());
     if (!window->FitArea()) {
         QVERIFY(!expected);
         // Its own size where the screen holds it, else the screen's.
@@ -238,6 +276,64 @@ void ScreenFitTest::keysReachTheFormThroughTheScrolling() {
                                             });
     QVERIFY(shown);
     QCOMPARE(result, int(mrYes));
+}
+
+void ScreenFitTest::placeBeside_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("to the right") << QRect(100, 200, 500, 400) << QSize(600, 500)
+                                  << QPoint(600, 200);
+    QTest::newRow("to the left where the right has no room")
+        << QRect(700, 100, 500, 400) << QSize(600, 500) << QPoint(100, 100);
+    QTest::newRow("no room either side: the wider side, at the area's edge")
+        << QRect(370, 190, 539, 644) << QSize(1000, 790) << QPoint(280, 190);
+    QTest::newRow("kept above the bottom")
+        << QRect(10, 700, 300, 300) << QSize(400, 500) << QPoint(310, 524);
+    QTest::newRow("taller than the area: its top on it")
+        << QRect(10, 100, 300, 300) << QSize(400, 1200) << QPoint(310, 0);
+    QTest::newRow("wider than the area: its left edge on it")
+        << QRect(10, 100, 300, 300) << QSize(1400, 500) << QPoint(0, 100);
+}
+
+void ScreenFitTest::placeBeside() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, corner);
+    QCOMPARE(PlaceBeside(owner, size, QRect(0, 0, 1280, 1024)), corner);
+}
+
+void ScreenFitTest::companionBesideItsOwner_data() {
+    companions_data();
+}
+
+// Shown from a window, a companion opens beside it where the screen has room, else as far from
+// it as the screen allows; always whole on the screen.
+void ScreenFitTest::companionBesideItsOwner() {
+    QFETCH(MakeCompanion, make);
+    QWidget owner;
+    owner.resize(Available().width() / 3, Available().height() / 2);
+    owner.move(Available().topLeft() + QPoint(20, 40));
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    CompanionWindow* window = make(&owner);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(Available().contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(frame.x())
+                                                         .arg(frame.y())
+                                                         .arg(frame.width())
+                                                         .arg(frame.height())));
+    if (owner.frameGeometry().width() + frame.width() <= Available().width())
+        QVERIFY(!frame.intersects(owner.frameGeometry()));
+    else
+        QCOMPARE(frame.right(), Available().right());
+    // Level with the owner's top, unless that would take its bottom off the screen.
+    QCOMPARE(frame.top(),
+             std::max(Available().top(), std::min(owner.frameGeometry().top(),
+                                                  Available().bottom() + 1 - frame.height())));
 }
 
 QTEST_MAIN(ScreenFitTest)

@@ -24,7 +24,9 @@ QByteArray ReadAll(const QString& path) {
 
 // The lines of a file without the breaks and the lines that name the key or its section: what a
 // write must leave as it was.
-QList<QByteArray> OtherLines(const QByteArray& bytes) {
+QList<QByteArray> OtherLines(QByteArray bytes) {
+    if (bytes.startsWith("\xef\xbb\xbf")) // a BOM, no line
+        bytes.remove(0, 3);
     QList<QByteArray> lines;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))

@@ -12,7 +12,7 @@ targets=("$@")
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 
 cmake -S "$root" -B "$build" -G Ninja -DQUIRZA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
+  -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}" >/dev/null
 cmake --build "$build" --target quirza_fuzz -j "${JOBS:-4}"
 
 # The file readers' targets write a file a run: in memory where the system has such a folder.

@@ -158,9 +158,9 @@ private Q_SLOTS:
 
     void tabOrderFollowsTheGroups() {
         const QStringList expected{
-            "MemoInput",         "BtnClear",     "BtnLoadInput", "BtnSaveInput", "BtnCalc",
-            "ChkAutoClear",      "BtnStopCalc",  "BtnAnalysis",  "BtnLineFit",   "MemoOutput",
-            "BitBtnClearOutput", "BtnLoadOuput", "BtnSaveOuput", "BtnClose"};
+            "MemoInput",    "BtnClear",          "BtnLoadInput", "BtnSaveInput",   "BtnCalc",
+            "ChkAutoClear", "BtnStopCalc",       "BtnAnalysis",  "BtnUncertainty", "BtnLineFit",
+            "MemoOutput",   "BitBtnClearOutput", "BtnLoadOuput", "BtnSaveOuput",   "BtnClose"};
         QStringList chain;
         QWidget* w = frm->MemoInput;
         do {

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/FileDialog.h"
+#include "platform/NumText.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
@@ -16,6 +17,13 @@
 #include <cstdlib>
 
 UiFixture::UiFixture() {
+    // A run under another locale (ctest's *_comma tests) tests nothing if that locale is missing
+    // and the C locale's '.' stands in.
+    const QString expected = qEnvironmentVariable("QUIRZA_EXPECT_DECIMAL_SEPARATOR");
+    if (!expected.isEmpty() && expected != QString(DecimalSeparator()))
+        qFatal("the decimal separator is '%s', not '%s': is the locale %s installed (make deps)?",
+               qPrintable(QString(DecimalSeparator())), qPrintable(expected),
+               qgetenv("LC_ALL").constData());
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
     Reset();
 }

@@ -1,0 +1,640 @@
+#include "lab/UFrmUncertainty.h"
+
+#include "lab/Rounding.h"
+#include "platform/Application.h"
+#include "platform/Charts.h"
+#include "platform/Exception.h"
+#include "platform/FormFont.h"
+#include "platform/Memo.h"
+#include "platform/NumText.h"
+#include "platform/PictureFile.h"
+#include "platform/WorkProgress.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kReadingsRole = Qt::UserRole;       // readings handed over, as a QList<double>
+constexpr int kHandedTextRole = Qt::UserRole + 1; // the cell's text when they were
+// Longer lists from the statistics window are kept beside the cell, which shows their start.
+constexpr int kMaxReadingsText = 200;
+
+QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
+                        int w, int h = 25) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
+                  int h = 20) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+template <typename T> T* Named(T* widget, const char* name, QWidget* buddyOf = nullptr) {
+    widget->setObjectName(QLatin1String(name));
+    if (auto* label = qobject_cast<QLabel*>(buddyOf))
+        label->setBuddy(widget);
+    return widget;
+}
+
+QTableWidget* MakeGrid(const char* name, const QStringList& headers, QWidget* parent, int x, int y,
+                       int w, int h, const QString& accessible) {
+    auto* grid = new QTableWidget(0, int(headers.size()), parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setGeometry(x, y, w, h);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setAccessibleName(accessible);
+    return grid;
+}
+
+struct DistributionEntry {
+    lab::Distribution distribution;
+    const char* caption;
+};
+const DistributionEntry kDistributions[] = {
+    {lab::Distribution::Uniform, "均匀Uniform Δ/√3"},
+    {lab::Distribution::Triangular, "三角Triangular Δ/√6"},
+    {lab::Distribution::Normal, "正态Normal Δ/3"},
+    {lab::Distribution::Standard, "标准不确定度Standard u"},
+};
+
+// "0.0002 triangular; 0.001 u": more Type B components, uniform unless a word says otherwise.
+std::vector<lab::TypeB> ParseMoreTypeB(const QString& text, const QString& name, QChar sep) {
+    std::vector<lab::TypeB> out;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList words =
+            part.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        lab::TypeB b;
+        b.delta = StrToFloat(words.at(0), sep);
+        const QString kind = words.value(1).toLower();
+        if (kind.isEmpty() || kind == QLatin1String("uniform") || kind == QStringLiteral("均匀"))
+            b.distribution = lab::Distribution::Uniform;
+        else if (kind == QLatin1String("triangular") || kind == QStringLiteral("三角"))
+            b.distribution = lab::Distribution::Triangular;
+        else if (kind == QLatin1String("normal") || kind == QStringLiteral("正态"))
+            b.distribution = lab::Distribution::Normal;
+        else if (kind == QLatin1String("u") || kind == QStringLiteral("标准"))
+            b.distribution = lab::Distribution::Standard;
+        else
+            throw Exception(lab::Bilingual(
+                QStringLiteral("%1 的其他B类分量“%2”:分布应为 uniform、triangular、normal 或 u")
+                    .arg(name, part.trimmed()),
+                QStringLiteral("More Type B of %1, \"%2\": the distribution must be uniform, "
+                               "triangular, normal or u")
+                    .arg(name, part.trimmed())));
+        out.push_back(b);
+    }
+    return out;
+}
+
+QString MoreTypeBText(const std::vector<lab::TypeB>& more, QChar sep) {
+    QStringList parts;
+    for (const lab::TypeB& b : more) {
+        static const char* const words[] = {"uniform", "triangular", "normal", "u"};
+        parts << FloatToStr(b.delta, sep) + QLatin1Char(' ') +
+                     QLatin1String(words[int(b.distribution)]);
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString NumberList(const std::vector<double>& values, QChar sep, std::size_t limit) {
+    QStringList parts;
+    for (std::size_t i = 0; i < values.size() && i < limit; ++i)
+        parts << FloatToStr(values[i], sep);
+    QString text = parts.join(QLatin1Char(' '));
+    if (values.size() > limit)
+        text += QStringLiteral(" … (n = %1)").arg(values.size());
+    return text;
+}
+
+QTableWidgetItem* ReadOnlyItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
+    : ModalForm(parent), log_(log),
+      openDlg_(FileDialog::Kind::Open, QStringLiteral("实验表(*.qzlab)|*.qzlab|所有文件(*.*)|*.*"),
+               QStringLiteral("qzlab")),
+      saveDlg_(FileDialog::Kind::Save, QStringLiteral("实验表(*.qzlab)|*.qzlab|所有文件(*.*)|*.*"),
+               QStringLiteral("qzlab")) {
+    setObjectName(QStringLiteral("FrmUncertainty"));
+    setWindowTitle(QStringLiteral("不确定度Uncertainty"));
+    SetClientSize(1100, 680);
+    setFont(FormFont(QStringLiteral("宋体"), 12));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    MakeLabel("LblInput", QStringLiteral("测量量Measured quantities"), this, 8, 4, 400);
+    GridInput = MakeGrid("GridInput",
+                         {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
+                          QStringLiteral("读数或单次值Readings or value"),
+                          QStringLiteral("极限误差Δ Limit"), QStringLiteral("分布Distribution"),
+                          QStringLiteral("其他B类More Type B")},
+                         this, 8, 24, 640, 150, QStringLiteral("测量量Measured quantities"));
+    GridInput->setColumnWidth(ColName, 60);
+    GridInput->setColumnWidth(ColUnit, 50);
+    GridInput->setColumnWidth(ColReadings, 200);
+    GridInput->setColumnWidth(ColDelta, 80);
+    GridInput->setColumnWidth(ColDistribution, 130);
+    GridInput->horizontalHeader()->setStretchLastSection(true);
+    BtnAddRow = MakeButton("BtnAddRow", QStringLiteral("添加量Add Quantity"), this, 8, 180, 150);
+    BtnDeleteRow =
+        MakeButton("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this, 166, 180, 150);
+    MakeLabel("LblMoreB",
+              QStringLiteral("读数用空格分开;其他B类如 0.0002 triangular; 0.001 u"
+                             "  Readings apart by spaces"),
+              this, 324, 182, 324);
+
+    GridQuantities =
+        MakeGrid("GridQuantities",
+                 {QStringLiteral("名称Name"), QStringLiteral("n"), QStringLiteral("平均值Mean"),
+                  QStringLiteral("s"), QStringLiteral("u_A"), QStringLiteral("u_B"),
+                  QStringLiteral("u"), QStringLiteral("自由度ν")},
+                 this, 8, 210, 640, 110, QStringLiteral("评定结果Evaluated"));
+    GridQuantities->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridQuantities->setColumnWidth(0, 60);
+    GridQuantities->setColumnWidth(1, 40);
+    GridQuantities->horizontalHeader()->setStretchLastSection(true);
+
+    ChartHistogram =
+        new QChartView(NewChart(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram")), this);
+    ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
+    ChartHistogram->setRenderHint(QPainter::Antialiasing);
+    ChartHistogram->setGeometry(656, 4, 436, 316);
+    ChartHistogram->setAccessibleName(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"));
+
+    auto* lblName = MakeLabel("LblName", QStringLiteral("导出量Derived"), this, 8, 330, 90);
+    EditName = Named(new QLineEdit(this), "EditName", lblName);
+    EditName->setGeometry(100, 328, 60, 22);
+    EditName->setPlaceholderText(QStringLiteral("y"));
+    MakeLabel("LblEquals", QStringLiteral("="), this, 164, 330, 12);
+    EditFormula = Named(new QLineEdit(this), "EditFormula");
+    EditFormula->setGeometry(178, 328, 360, 22);
+    EditFormula->setAccessibleName(QStringLiteral("公式Formula"));
+    EditFormula->setPlaceholderText(QStringLiteral("4*π^2*L/T^2"));
+    auto* lblUnit = MakeLabel("LblUnit", QStringLiteral("单位Unit"), this, 546, 330, 60);
+    EditUnit = Named(new QLineEdit(this), "EditUnit", lblUnit);
+    EditUnit->setGeometry(608, 328, 100, 22);
+    LblIndependent = MakeLabel(
+        "LblIndependent", QStringLiteral("各输入量视为相互独立The inputs are taken as independent"),
+        this, 716, 330, 376);
+
+    auto* lblCoverage = MakeLabel("LblCoverage", QStringLiteral("包含Coverage"), this, 8, 362, 90);
+    CmbCoverage = Named(new QComboBox(this), "CmbCoverage", lblCoverage);
+    CmbCoverage->setGeometry(100, 360, 120, 22);
+    CmbCoverage->addItem(QStringLiteral("k = 2"), QVariantList{false, 2.0});
+    CmbCoverage->addItem(QStringLiteral("k = 3"), QVariantList{false, 3.0});
+    CmbCoverage->addItem(QStringLiteral("p = 68.27 %"), QVariantList{true, 0.6827});
+    CmbCoverage->addItem(QStringLiteral("p = 95 %"), QVariantList{true, 0.95});
+    CmbCoverage->addItem(QStringLiteral("p = 99 %"), QVariantList{true, 0.99});
+    auto* lblDigits = MakeLabel("LblDigits", QStringLiteral("有效数字Digits"), this, 228, 362, 90);
+    CmbDigits = Named(new QComboBox(this), "CmbDigits", lblDigits);
+    CmbDigits->setGeometry(320, 360, 50, 22);
+    CmbDigits->addItem(QStringLiteral("2"), 2);
+    CmbDigits->addItem(QStringLiteral("1"), 1);
+    ChkRoundUp = Named(new QCheckBox(QStringLiteral("只进不舍Round up"), this), "ChkRoundUp");
+    ChkRoundUp->setGeometry(378, 360, 130, 22);
+    ChkMonteCarlo =
+        Named(new QCheckBox(QStringLiteral("蒙特卡洛Monte Carlo"), this), "ChkMonteCarlo");
+    ChkMonteCarlo->setGeometry(516, 360, 150, 22);
+    ChkMonteCarlo->setChecked(true);
+    auto* lblSamples = MakeLabel("LblSamples", QStringLiteral("抽样M"), this, 668, 362, 50);
+    SpinSamples = Named(new QSpinBox(this), "SpinSamples", lblSamples);
+    SpinSamples->setGeometry(720, 360, 100, 22);
+    SpinSamples->setRange(int(lab::kMinSamples), int(lab::kMaxSamples));
+    SpinSamples->setSingleStep(100000);
+    SpinSamples->setValue(1000000);
+    SpinSamples->setGroupSeparatorShown(false);
+    auto* lblSeed = MakeLabel("LblSeed", QStringLiteral("种子Seed"), this, 828, 362, 60);
+    SpinSeed = Named(new QSpinBox(this), "SpinSeed", lblSeed);
+    SpinSeed->setGeometry(890, 360, 90, 22);
+    SpinSeed->setRange(0, 2147483647);
+    SpinSeed->setValue(1);
+
+    GridSensitivities = MakeGrid("GridSensitivities",
+                                 {QStringLiteral("输入Input"), QStringLiteral("c_i = ∂f/∂x_i"),
+                                  QStringLiteral("|c_i|·u(x_i)")},
+                                 this, 8, 392, 400, 150, QStringLiteral("灵敏系数Sensitivities"));
+    GridSensitivities->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridSensitivities->setColumnWidth(0, 70);
+    GridSensitivities->setColumnWidth(1, 160);
+    GridSensitivities->horizontalHeader()->setStretchLastSection(true);
+    LblResult = MakeLabel("LblResult", QString(), this, 8, 550, 400, 40);
+    LblResult->setWordWrap(true);
+    LblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblValidation = MakeLabel("LblValidation", QString(), this, 8, 592, 400, 50);
+    LblValidation->setWordWrap(true);
+    MemoReport = Named(new QPlainTextEdit(this), "MemoReport");
+    MemoReport->setGeometry(416, 392, 676, 250);
+    MemoReport->setReadOnly(true);
+    MemoReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoReport->setAccessibleName(QStringLiteral("报告Report"));
+
+    BtnCalc = MakeButton("BtnCalc", QStringLiteral("计算Calculate"), this, 8, 650, 120);
+    BtnAddToLog =
+        MakeButton("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this, 136, 650, 150);
+    BtnCopy = MakeButton("BtnCopy", QStringLiteral("复制Copy"), this, 294, 650, 100);
+    BtnOpen = MakeButton("BtnOpen", QStringLiteral("打开Open"), this, 416, 650, 100);
+    BtnSave = MakeButton("BtnSave", QStringLiteral("保存Save"), this, 524, 650, 100);
+    BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
+                                  this, 632, 650, 180);
+    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 963, 650, 129);
+    SetCloseButton(BtnClose);
+    SetEnterButton(EditFormula, BtnCalc);
+
+    OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
+    OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
+    OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
+    OnClick(BtnOpen, this, [this] { BtnOpenClick(); });
+    OnClick(BtnSave, this, [this] { BtnSaveClick(); });
+    OnClick(BtnSaveHistogram, this, [this] { BtnSaveHistogramClick(); });
+    OnClick(BtnAddRow, this, [this] { BtnAddRowClick(); });
+    OnClick(BtnDeleteRow, this, [this] { BtnDeleteRowClick(); });
+
+    // A first sheet to start from: the pendulum of the manual.
+    lab::Quantity L{QStringLiteral("L"),
+                    QStringLiteral("m"),
+                    true,
+                    {0.9982, 0.9985, 0.9980, 0.9984, 0.9983, 0.9986},
+                    0,
+                    {{0.0005, lab::Distribution::Uniform}}};
+    lab::Quantity T{QStringLiteral("T"),
+                    QStringLiteral("s"),
+                    true,
+                    {2.006, 2.004, 2.007, 2.005, 2.006, 2.008},
+                    0,
+                    {{0.001, lab::Distribution::Uniform}}};
+    lab::LabSheet sheet;
+    sheet.quantities = {L, T};
+    sheet.name = QStringLiteral("g");
+    sheet.formula = QStringLiteral("4*π^2*L/T^2");
+    sheet.unit = QStringLiteral("m/s^2");
+    ShowSheet(sheet);
+    ClearResults();
+}
+
+void TFrmUncertainty::AddRow(const lab::Quantity& q) {
+    const QChar sep = DecimalSeparator();
+    const int row = GridInput->rowCount();
+    GridInput->insertRow(row);
+    GridInput->setItem(row, ColName, new QTableWidgetItem(q.name));
+    GridInput->setItem(row, ColUnit, new QTableWidgetItem(q.unit));
+    const QString readings =
+        q.hasReadings ? NumberList(q.readings, sep, q.readings.size()) : FloatToStr(q.value, sep);
+    GridInput->setItem(row, ColReadings, new QTableWidgetItem(readings));
+    auto* combo = new QComboBox();
+    for (const DistributionEntry& d : kDistributions)
+        combo->addItem(QString::fromUtf8(d.caption), int(d.distribution));
+    QString delta;
+    std::vector<lab::TypeB> more;
+    if (!q.typeB.empty()) {
+        delta = FloatToStr(q.typeB.front().delta, sep);
+        combo->setCurrentIndex(int(q.typeB.front().distribution));
+        more.assign(q.typeB.begin() + 1, q.typeB.end());
+    }
+    GridInput->setItem(row, ColDelta, new QTableWidgetItem(delta));
+    GridInput->setCellWidget(row, ColDistribution, combo);
+    GridInput->setItem(row, ColMoreB, new QTableWidgetItem(MoreTypeBText(more, sep)));
+}
+
+void TFrmUncertainty::BtnAddRowClick() {
+    lab::Quantity q;
+    q.name = QStringLiteral("x%1").arg(GridInput->rowCount() + 1);
+    q.value = 0;
+    AddRow(q);
+    GridInput->setCurrentCell(GridInput->rowCount() - 1, ColReadings);
+}
+
+void TFrmUncertainty::BtnDeleteRowClick() {
+    const int row = GridInput->currentRow();
+    if (row >= 0)
+        GridInput->removeRow(row);
+}
+
+void TFrmUncertainty::TakeReadings(const std::vector<double>& values) {
+    if (GridInput->rowCount() == 0)
+        BtnAddRowClick();
+    QTableWidgetItem* item = GridInput->item(0, ColReadings);
+    const QString text = NumberList(values, DecimalSeparator(), kMaxReadingsText);
+    item->setText(text);
+    if (values.size() > std::size_t(kMaxReadingsText)) {
+        item->setData(kReadingsRole,
+                      QVariant::fromValue(QList<double>(values.begin(), values.end())));
+        item->setData(kHandedTextRole, text);
+    } else {
+        item->setData(kReadingsRole, QVariant());
+    }
+}
+
+lab::LabSheet TFrmUncertainty::ReadSheet() const {
+    const QChar sep = DecimalSeparator();
+    lab::LabSheet sheet;
+    auto text = [this](int row, int column) {
+        const QTableWidgetItem* item = GridInput->item(row, column);
+        return item ? item->text().trimmed() : QString();
+    };
+    for (int row = 0; row < GridInput->rowCount(); ++row) {
+        lab::Quantity q;
+        q.name = text(row, ColName);
+        q.unit = text(row, ColUnit);
+        const QString where = q.name.isEmpty() ? QString::number(row + 1) : q.name;
+        auto fail = [&](const QString& zh, const QString& en, const Exception& e) {
+            throw Exception(
+                lab::Bilingual(zh.arg(where) + e.Message(), en.arg(where) + e.Message()));
+        };
+        const QTableWidgetItem* readingsItem = GridInput->item(row, ColReadings);
+        const QVariant handed = readingsItem ? readingsItem->data(kReadingsRole) : QVariant();
+        if (handed.isValid() &&
+            readingsItem->text() == readingsItem->data(kHandedTextRole).toString()) {
+            const QList<double> list = handed.value<QList<double>>();
+            q.hasReadings = true;
+            q.readings.assign(list.begin(), list.end());
+        } else {
+            const QStringList words =
+                text(row, ColReadings)
+                    .split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                throw Exception(
+                    lab::Bilingual(QStringLiteral("%1 没有读数或数值").arg(where),
+                                   QStringLiteral("%1 has no readings or value").arg(where)));
+            try {
+                for (const QString& w : words)
+                    q.readings.push_back(StrToFloat(w, sep));
+            } catch (const Exception& e) {
+                fail(QStringLiteral("%1 的读数:"), QStringLiteral("Readings of %1: "), e);
+            }
+            q.hasReadings = q.readings.size() >= 2;
+            if (!q.hasReadings) {
+                q.value = q.readings.front();
+                q.readings.clear();
+            }
+        }
+        const QString delta = text(row, ColDelta);
+        try {
+            if (!delta.isEmpty()) {
+                const auto* combo =
+                    qobject_cast<QComboBox*>(GridInput->cellWidget(row, ColDistribution));
+                q.typeB.push_back({StrToFloat(delta, sep),
+                                   lab::Distribution(combo ? combo->currentData().toInt() : 0)});
+            }
+        } catch (const Exception& e) {
+            fail(QStringLiteral("%1 的极限误差:"), QStringLiteral("Limit of error of %1: "), e);
+        }
+        try {
+            for (const lab::TypeB& b : ParseMoreTypeB(text(row, ColMoreB), where, sep))
+                q.typeB.push_back(b);
+        } catch (const Exception& e) {
+            if (e.Message().contains(QLatin1Char('\n')))
+                throw;
+            fail(QStringLiteral("%1 的其他B类:"), QStringLiteral("More Type B of %1: "), e);
+        }
+        sheet.quantities.push_back(std::move(q));
+    }
+    sheet.name = EditName->text().trimmed();
+    sheet.formula = EditFormula->text().trimmed();
+    sheet.unit = EditUnit->text().trimmed();
+    const QVariantList coverage = CmbCoverage->currentData().toList();
+    sheet.coverage.byLevel = coverage.value(0).toBool();
+    (sheet.coverage.byLevel ? sheet.coverage.level : sheet.coverage.k) =
+        coverage.value(1).toDouble();
+    sheet.digits = CmbDigits->currentData().toInt();
+    sheet.roundUp = ChkRoundUp->isChecked();
+    sheet.monteCarlo = ChkMonteCarlo->isChecked();
+    sheet.mc.samples = SpinSamples->value();
+    sheet.mc.seed = quint64(SpinSeed->value());
+    return sheet;
+}
+
+void TFrmUncertainty::ShowSheet(const lab::LabSheet& sheet) {
+    GridInput->setRowCount(0);
+    for (const lab::Quantity& q : sheet.quantities)
+        AddRow(q);
+    EditName->setText(sheet.name);
+    EditFormula->setText(sheet.formula);
+    EditUnit->setText(sheet.unit);
+    const QVariantList coverage{sheet.coverage.byLevel,
+                                sheet.coverage.byLevel ? sheet.coverage.level : sheet.coverage.k};
+    int index = CmbCoverage->findData(coverage);
+    if (index < 0) {
+        const QString caption =
+            sheet.coverage.byLevel
+                ? QStringLiteral("p = %1 %")
+                      .arg(FloatToStr(sheet.coverage.level * 100, DecimalSeparator()))
+                : QStringLiteral("k = %1").arg(FloatToStr(sheet.coverage.k, DecimalSeparator()));
+        CmbCoverage->addItem(caption, coverage);
+        index = CmbCoverage->count() - 1;
+    }
+    CmbCoverage->setCurrentIndex(index);
+    CmbDigits->setCurrentIndex(CmbDigits->findData(sheet.digits));
+    ChkRoundUp->setChecked(sheet.roundUp);
+    ChkMonteCarlo->setChecked(sheet.monteCarlo);
+    SpinSamples->setValue(int(sheet.mc.samples));
+    SpinSeed->setValue(int(std::min<quint64>(sheet.mc.seed, 2147483647)));
+}
+
+void TFrmUncertainty::BtnCalcClick() {
+    const lab::LabSheet sheet = ReadSheet();
+    std::optional<WorkProgress> progress;
+    const std::optional<lab::Evaluation> e = lab::Evaluate(sheet, [&](double fraction) {
+        if (!progress)
+            progress.emplace(this, QStringLiteral("蒙特卡洛抽样Monte Carlo sampling..."));
+        return progress->Advance(fraction);
+    });
+    if (!e)
+        return; // cancelled: everything stays as it was
+    ShowEvaluation(*e);
+}
+
+void TFrmUncertainty::ClearResults() {
+    shown_.reset();
+    GridQuantities->setRowCount(0);
+    GridSensitivities->setRowCount(0);
+    LblResult->clear();
+    LblValidation->clear();
+    MemoReport->clear();
+    ChartHistogram->chart()->removeAllSeries();
+    for (QAbstractAxis* axis : ChartHistogram->chart()->axes()) {
+        ChartHistogram->chart()->removeAxis(axis);
+        delete axis;
+    }
+    for (QPushButton* b : {BtnAddToLog, BtnCopy, BtnSaveHistogram})
+        b->setEnabled(false);
+}
+
+void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
+    ClearResults();
+    shown_ = e;
+    const QChar sep = DecimalSeparator();
+    auto n = [sep](double x) { return std::isnan(x) ? QStringLiteral("—") : FloatToStr(x, sep); };
+    auto dof = [&](double x) { return std::isinf(x) ? QStringLiteral("∞") : n(x); };
+    GridQuantities->setRowCount(int(e.quantities.size()));
+    for (int i = 0; i < int(e.quantities.size()); ++i) {
+        const lab::QuantityResult& q = e.quantities[std::size_t(i)];
+        const QString cells[] = {
+            q.name, QString::number(q.n), n(q.mean), n(q.s), n(q.uA), n(q.uB), n(q.u), dof(q.dof)};
+        for (int c = 0; c < 8; ++c)
+            GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
+    }
+    if (e.y) {
+        GridSensitivities->setRowCount(int(e.y->sensitivities.size()));
+        for (int i = 0; i < int(e.y->sensitivities.size()); ++i) {
+            const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
+            GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
+            GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
+            GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
+        }
+        QString result = lab::ResultText(e, sep);
+        const QString relative = lab::RelativeText(e, sep);
+        if (!relative.isEmpty())
+            result += QStringLiteral("\nU_rel = ") + relative;
+        LblResult->setText(result);
+    }
+    if (e.mc) {
+        QString text = e.validation.validated
+                           ? QStringLiteral("蒙特卡洛法验证了 GUM 结果The Monte Carlo check "
+                                            "validates the GUM result")
+                           : QStringLiteral("蒙特卡洛法未验证 GUM 结果,请用其区间The Monte Carlo "
+                                            "check does not validate the GUM result: use its "
+                                            "interval");
+        if (e.mc->failed > 0)
+            text += QStringLiteral("\n%1 次抽样无有限值%1 draws gave no finite value")
+                        .arg(e.mc->failed);
+        LblValidation->setText(text);
+        DrawHistogram(e);
+        BtnSaveHistogram->setEnabled(true);
+    }
+    MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    BtnAddToLog->setEnabled(true);
+    BtnCopy->setEnabled(true);
+}
+
+void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
+    const lab::MonteCarloResult& mc = *e.mc;
+    const lab::McHistogram& h = mc.histogram;
+    if (h.counts.empty())
+        return;
+    QChart* chart = ChartHistogram->chart();
+    const double y0 = e.y->value, U = e.y->U;
+    const double lo = std::min({h.low, mc.low, y0 - U}), hi = std::max({h.high, mc.high, y0 + U});
+    const AxisTicks xt = RoundAxis(lo, hi);
+    qint64 highest = 1;
+    for (qint64 c : h.counts)
+        highest = std::max(highest, c);
+    const AxisTicks yt = RoundAxis(0, double(highest));
+
+    auto* outline = new QLineSeries();
+    const double width = (h.high - h.low) / double(h.counts.size());
+    outline->append(xt.Shown(h.low), 0);
+    for (std::size_t i = 0; i < h.counts.size(); ++i) {
+        const double left = h.low + double(i) * width;
+        outline->append(xt.Shown(left), double(h.counts[i]));
+        outline->append(xt.Shown(left + width), double(h.counts[i]));
+    }
+    outline->append(xt.Shown(h.high), 0);
+    auto* bars = new QAreaSeries(outline);
+    outline->setParent(bars); // the area does not own its edge
+    bars->setName(QStringLiteral("频数Count"));
+    bars->setBrush(QColor(120, 160, 210));
+    bars->setPen(QPen(QColor(60, 90, 140), 1));
+    chart->addSeries(bars);
+
+    auto mark = [&](double x, const QString& name, QPen pen) {
+        auto* line = new QLineSeries();
+        line->setName(name);
+        line->append(xt.Shown(x), 0);
+        line->append(xt.Shown(x), yt.max);
+        line->setPen(pen);
+        chart->addSeries(line);
+        return line;
+    };
+    QList<QAbstractSeries*> series{bars};
+    const QPen mcPen(QColor(200, 30, 30), 2);
+    QPen gumPen(QColor(20, 120, 20), 2);
+    gumPen.setStyle(Qt::DashLine);
+    if (std::isfinite(mc.low) && std::isfinite(mc.high)) {
+        series << mark(mc.low, QStringLiteral("蒙特卡洛区间MC interval"), mcPen);
+        series << mark(mc.high, QString(), mcPen);
+    }
+    series << mark(y0 - U, QStringLiteral("GUM y ± U"), gumPen);
+    series << mark(y0 + U, QString(), gumPen);
+
+    auto* x = NewValueAxis(e.y->name, xt);
+    auto* y = NewValueAxis(QStringLiteral("频数Count"), yt);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : series) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    for (QAbstractSeries* s : series)
+        for (QLegendMarker* m : chart->legend()->markers(s))
+            m->setVisible(!s->name().isEmpty() && s != bars);
+}
+
+QString TFrmUncertainty::ReportText() const {
+    return shown_ ? lab::FormatReport(*shown_, bChinese, DecimalSeparator()) : QString();
+}
+
+void TFrmUncertainty::BtnAddToLogClick() {
+    if (log_ && shown_)
+        log_->Add(ReportText());
+}
+
+void TFrmUncertainty::BtnCopyClick() {
+    if (shown_)
+        QGuiApplication::clipboard()->setText(ReportText());
+}
+
+void TFrmUncertainty::BtnOpenClick() {
+    if (!openDlg_.Execute(this))
+        return;
+    ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
+    ClearResults();
+}
+
+void TFrmUncertainty::BtnSaveClick() {
+    const lab::LabSheet sheet = ReadSheet();
+    if (!saveDlg_.Execute(this))
+        return;
+    lab::SaveSheet(saveDlg_.FileName(), sheet);
+}
+
+void TFrmUncertainty::BtnSaveHistogramClick() {
+    SavePictureAs(ChartHistogram, this, QStringLiteral("montecarlo"));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "lab/UncertaintyReport.h"
+#include "platform/FileDialog.h"
+#include "platform/ModalForm.h"
+
+#include <optional>
+#include <vector>
+
+class Memo;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// The uncertainty window: measured quantities with readings and limits of error, a derived
+// quantity by formula, the GUM propagation, its Monte Carlo check with a histogram, and the
+// reported result. All computing is done by the widget-free lab library; a failing calculation
+// changes nothing that is shown.
+class TFrmUncertainty : public ModalForm {
+public:
+    // 'log' receives the report on Add to Log (the main window's log); may be null.
+    explicit TFrmUncertainty(Memo* log, QWidget* parent = nullptr);
+
+    bool bChinese = true; // language of the report
+
+    // Columns of GridInput and GridQuantities.
+    enum InputColumn { ColName, ColUnit, ColReadings, ColDelta, ColDistribution, ColMoreB };
+
+    QTableWidget* GridInput;
+    QPushButton* BtnAddRow;
+    QPushButton* BtnDeleteRow;
+    QTableWidget* GridQuantities;
+    QLineEdit* EditName;
+    QLineEdit* EditFormula;
+    QLineEdit* EditUnit;
+    QLabel* LblIndependent;
+    QComboBox* CmbCoverage;
+    QComboBox* CmbDigits;
+    QCheckBox* ChkRoundUp;
+    QCheckBox* ChkMonteCarlo;
+    QSpinBox* SpinSamples;
+    QSpinBox* SpinSeed;
+    QTableWidget* GridSensitivities;
+    QLabel* LblResult;
+    QLabel* LblValidation;
+    QPlainTextEdit* MemoReport;
+    QChartView* ChartHistogram;
+    QPushButton* BtnCalc;
+    QPushButton* BtnAddToLog;
+    QPushButton* BtnCopy;
+    QPushButton* BtnOpen;
+    QPushButton* BtnSave;
+    QPushButton* BtnSaveHistogram;
+    QPushButton* BtnClose;
+
+    void BtnCalcClick();
+    void BtnAddToLogClick();
+    void BtnCopyClick();
+    void BtnOpenClick();
+    void BtnSaveClick();
+    void BtnSaveHistogramClick();
+    void BtnAddRowClick();
+    void BtnDeleteRowClick();
+
+    // The statistics input's numbers become the readings of the first quantity.
+    void TakeReadings(const std::vector<double>& values);
+
+    // The sheet the controls hold; throws a bilingual Exception for a number that does not read.
+    lab::LabSheet ReadSheet() const;
+    void ShowSheet(const lab::LabSheet& sheet);
+    const std::optional<lab::Evaluation>& Shown() const { return shown_; }
+    QString ReportText() const; // in the language of bChinese
+
+private:
+    void AddRow(const lab::Quantity& q);
+    void ShowEvaluation(const lab::Evaluation& e);
+    void DrawHistogram(const lab::Evaluation& e);
+    void ClearResults();
+
+    Memo* log_;
+    std::optional<lab::Evaluation> shown_;
+    FileDialog openDlg_;
+    FileDialog saveDlg_;
+};

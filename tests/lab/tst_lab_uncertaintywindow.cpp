@@ -1,0 +1,215 @@
+#include "app/Startup.h"
+#include "app/UMain.h"
+#include "lab/UFrmUncertainty.h"
+#include "platform/FileDialog.h"
+#include "platform/Memo.h"
+#include "stats/UFrmDyamTotal.h"
+#include "tests/support/LocalNumbers.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UiFixture.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+class TstLabUncertaintyWindow : public QObject {
+    Q_OBJECT
+
+    UiFixture fx;
+    std::unique_ptr<FormOwner> owner;
+
+    // Runs 'check' on the uncertainty window that 'trigger' opens, then closes it.
+    static bool WithWindow(const std::function<void()>& trigger,
+                           const std::function<void(TFrmUncertainty*)>& check) {
+        return UiFixture::WithModal(trigger, [&](QWidget* w) {
+            auto* frm = dynamic_cast<TFrmUncertainty*>(w);
+            const auto closing = qScopeGuard([w] { w->close(); });
+            QVERIFY(frm);
+            check(frm);
+        });
+    }
+
+    // Small runs keep the tests quick; the figures are the computation's, tested apart.
+    static void Calculate(TFrmUncertainty* frm) {
+        frm->SpinSamples->setValue(20000);
+        frm->BtnCalc->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { UiFixture::StartWatchdog(); }
+
+    void init() {
+        fx.Reset();
+        owner = std::make_unique<FormOwner>();
+        CreateForms(*owner);
+    }
+    void cleanup() {
+        FileDialog::SetResponderForTesting({});
+        owner.reset();
+    }
+
+    // From the Function menu, after the original items; the report goes to the main window's
+    // log in the main window's language.
+    void openFromMenuAndAddToLog() {
+        const QList<QAction*> items = FrmMain->MnuFuction->actions();
+        QCOMPARE(FrmMain->MnuUncertainty->text(), QStringLiteral("不确定度Uncertainty"));
+        QVERIFY(items.indexOf(FrmMain->MnuEnglish) < items.indexOf(FrmMain->MnuUncertainty));
+        FrmMain->bGUIChinese = false;
+        FrmMain->Memo->SetLines({QStringLiteral("before")});
+        QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
+                           [](TFrmUncertainty* frm) {
+                               QCOMPARE(frm->windowTitle(), QStringLiteral("不确定度Uncertainty"));
+                               QVERIFY(!frm->BtnAddToLog->isEnabled());
+                               Calculate(frm);
+                               QVERIFY(frm->Shown().has_value());
+                               QVERIFY(frm->LblResult->text().startsWith(
+                                   Local(QStringLiteral("g = (9.794 ± 0.017) m/s², k = 2"))));
+                               QCOMPARE(frm->GridQuantities->rowCount(), 2);
+                               QCOMPARE(frm->GridQuantities->item(1, 1)->text(),
+                                        QStringLiteral("6"));
+                               QCOMPARE(frm->GridSensitivities->rowCount(), 2);
+                               QVERIFY(!frm->ChartHistogram->chart()->series().isEmpty());
+                               frm->BtnAddToLog->click();
+                               frm->BtnCopy->click();
+                           }));
+        const QStringList log = FrmMain->Memo->Lines();
+        QCOMPARE(log.first(), QStringLiteral("before"));
+        QCOMPARE(log.at(1), QStringLiteral("Evaluation of measurement uncertainty"));
+        QVERIFY(log.contains(Local(QStringLiteral("Result g = (9.794 ± 0.017) m/s², k = 2"))));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+            QStringLiteral("Evaluation of measurement uncertainty\r\n")));
+
+        // The window keeps its sheet; Chinese now, as the main window says.
+        FrmMain->bGUIChinese = true;
+        QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
+                           [](TFrmUncertainty* frm) {
+                               QVERIFY(frm->Shown().has_value());
+                               QVERIFY(frm->bChinese);
+                               QVERIFY(frm->ReportText().startsWith(
+                                   QStringLiteral("测量不确定度评定")));
+                           }));
+    }
+
+    // The statistics window's button, in free space of its operator group, hands over the
+    // input list's numbers as the first quantity's readings.
+    void openFromStatistics() {
+        QPushButton* button = FrmDyamTotal->BtnUncertainty;
+        QCOMPARE(button->text(), QStringLiteral("不确定度Uncertainty>>"));
+        QCOMPARE(button->parentWidget(), FrmDyamTotal->GroupBox2);
+        for (QObject* o : button->parentWidget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w != button)
+                QVERIFY2(!w->geometry().intersects(button->geometry()),
+                         qPrintable(w->objectName()));
+        FrmDyamTotal->MemoInput->SetLines(Local({"9.81", "9.79", "", "9.80", "9.83"}));
+        QVERIFY(WithWindow(
+            [button] { button->click(); },
+            [](TFrmUncertainty* frm) {
+                QCOMPARE(frm->GridInput->item(0, TFrmUncertainty::ColReadings)->text(),
+                         Local(QStringLiteral("9.81 9.79 9.8 9.83")));
+                frm->EditFormula->clear();
+                while (frm->GridInput->rowCount() > 1)
+                    frm->GridInput->removeRow(1);
+                Calculate(frm);
+                QCOMPARE(frm->GridQuantities->item(0, 1)->text(), QStringLiteral("4"));
+                QCOMPARE(frm->GridQuantities->item(0, 2)->text(), Local(QStringLiteral("9.8075")));
+            }));
+    }
+
+    // A list too long for the cell stays beside it; typing into the cell replaces it.
+    void longReadingsKeptBesideTheCell() {
+        std::vector<double> values;
+        for (int i = 0; i < 1000; ++i)
+            values.push_back(1 + i * 1e-3);
+        TFrmUncertainty frm(nullptr);
+        frm.TakeReadings(values);
+        QTableWidgetItem* cell = frm.GridInput->item(0, TFrmUncertainty::ColReadings);
+        QVERIFY(cell->text().endsWith(QStringLiteral("… (n = 1000)")));
+        QCOMPARE(frm.ReadSheet().quantities.at(0).readings, values);
+        cell->setText(Local(QStringLiteral("1.5 2.5")));
+        QCOMPARE(frm.ReadSheet().quantities.at(0).readings, (std::vector<double>{1.5, 2.5}));
+    }
+
+    // A failing calculation shows its message and leaves the figures shown before.
+    void badInputChangesNothing_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown name")
+            << -1 << "4*π^2*L/Tx^2"
+            << ""
+            << "公式中有未知的名称“Tx”(第 9 个字符)\nUnknown name \"Tx\" in the formula "
+               "(character 9)";
+        QTest::newRow("reading that is no number")
+            << int(TFrmUncertainty::ColReadings) << ""
+            << "0.9982 abc"
+            << "L 的读数:'abc' is not a valid floating point value\nReadings of L: 'abc' is not "
+               "a valid floating point value.";
+        QTest::newRow("negative limit") << int(TFrmUncertainty::ColDelta) << ""
+                                        << "-0.0005"
+                                        << "L 的极限误差Δ不能为负\nThe limit of error Δ of L "
+                                           "cannot be negative.";
+    }
+    void badInputChangesNothing() {
+        QFETCH(int, column);
+        QFETCH(QString, formula);
+        QFETCH(QString, cell);
+        QFETCH(QString, message);
+        TFrmUncertainty frm(nullptr);
+        Calculate(&frm);
+        const QString result = frm.LblResult->text();
+        const QString report = frm.MemoReport->toPlainText();
+        QVERIFY(!result.isEmpty());
+        if (!formula.isEmpty())
+            frm.EditFormula->setText(formula);
+        if (column >= 0)
+            frm.GridInput->item(0, column)->setText(Local(cell));
+        frm.BtnCalc->click();
+        QCOMPARE(fx.LastMessageText(), message);
+        QCOMPARE(frm.LblResult->text(), result);
+        QCOMPARE(frm.MemoReport->toPlainText(), report);
+    }
+
+    // Save and open a sheet; a damaged file leaves the window as it was.
+    void sheetFiles() {
+        TFrmUncertainty frm(nullptr);
+        frm.CmbCoverage->setCurrentIndex(frm.CmbCoverage->findText(QStringLiteral("p = 95 %")));
+        frm.GridInput->item(1, TFrmUncertainty::ColMoreB)
+            ->setText(Local(QStringLiteral("0.0002 triangular; 0.001 u")));
+        const QString path = fx.TempPath(QStringLiteral("pendulum.qzlab"));
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        frm.BtnSave->click();
+        const QByteArray saved = ReadBytes(path);
+        QVERIFY(saved.contains("\"level\": 0.95"));
+
+        TFrmUncertainty other(nullptr);
+        other.BtnOpen->click();
+        QCOMPARE(lab::SheetToJson(other.ReadSheet()), saved);
+        QCOMPARE(other.CmbCoverage->currentText(), QStringLiteral("p = 95 %"));
+
+        WriteBytes(path, "{\"quantities\": [");
+        other.EditFormula->setText(QStringLiteral("L*T"));
+        other.BtnOpen->click();
+        QVERIFY(fx.LastMessageText().startsWith(QStringLiteral("不是可用的实验表")));
+        QCOMPARE(other.EditFormula->text(), QStringLiteral("L*T"));
+        QCOMPARE(other.GridInput->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TstLabUncertaintyWindow)
+#include "tst_lab_uncertaintywindow.moc"
