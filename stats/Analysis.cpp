@@ -71,7 +71,10 @@ public:
                 partials_[kept++] = lo;
             x = hi;
         }
-        partials_[kept] = x;
+        if (kept == partials_.size())
+            partials_.push_back(x);
+        else
+            partials_[kept] = x;
         count_ = kept + 1;
     }
     void Add(const ExactSum& other) {
@@ -86,8 +89,9 @@ public:
     }
 
 private:
-    // Non-overlapping partials of 64 bits over the exponents of doubles' sums: at most about 35.
-    std::array<Ext, 80> partials_{};
+    // Non-overlapping partials, the first count_ of them in use: a handful for ordinary data,
+    // more only for values spread over hundreds of binary orders of magnitude.
+    std::vector<Ext> partials_;
     std::size_t count_ = 0;
 };
 
