@@ -205,7 +205,7 @@ void StatsTable(const Options& o) {
     for (int round = 0; round < o.rounds; ++round) {
         for (qint64 n : o.sizes) {
             Figures& f = figures[n];
-            form.MemoInput->Clear();
+            form.BtnClear->click();
             form.MemoOutput->Clear();
             QCoreApplication::processEvents();
             ResetPeak();
@@ -232,7 +232,7 @@ void StatsTable(const Options& o) {
                     TimeDatamash(o.datamash, paths[n], kFiveNumbers, &f.datamashOut));
         }
     }
-    form.MemoInput->Clear();
+    form.BtnClear->click();
 
     std::printf("\n| N lines | load | run | load + run | peak memory / line | datamash | "
                 "(load + run) / datamash | run / datamash |\n|---|---|---|---|---|---|---|---|\n");
@@ -314,7 +314,7 @@ void LongLineTable(const Options& o) {
     QCoreApplication::processEvents();
     std::vector<double> load;
     for (int round = 0; round < o.rounds; ++round) {
-        form.MemoInput->Clear();
+        form.BtnClear->click();
         QCoreApplication::processEvents();
         load.push_back(LoadUntilPainted(form.MemoInput, path, nullptr));
     }
@@ -339,7 +339,7 @@ void EditableTable(const Options& o) {
     std::vector<double> editable, bare, editableBytes, bareBytes;
     QString error;
     for (int round = 0; round < o.rounds; ++round) {
-        form.MemoInput->Clear();
+        form.BtnClear->click();
         QCoreApplication::processEvents();
         LoadUntilPainted(form.MemoInput, path, nullptr);
         if (!form.MemoInput->IsLargeView()) {
@@ -359,7 +359,7 @@ void EditableTable(const Options& o) {
             error = QStringLiteral("switch failed");
             break;
         }
-        form.MemoInput->Clear();
+        form.BtnClear->click();
         QCoreApplication::processEvents();
 
         ResetPeak();
@@ -478,7 +478,7 @@ void AnalysisTable(const Options& o) {
     for (int round = 0; round < o.rounds; ++round) {
         for (qint64 n : o.analysisSizes) {
             Figures& f = figures[n];
-            form.MemoInput->Clear();
+            form.BtnClear->click();
             QCoreApplication::processEvents();
             LoadUntilPainted(form.MemoInput, paths[n], nullptr);
             f.afterLoad.push_back(TimeAnalysisClick(form));
@@ -488,7 +488,7 @@ void AnalysisTable(const Options& o) {
                 f.numpy.push_back(TimeNumPy(o.python, paths[n]));
         }
     }
-    form.MemoInput->Clear();
+    form.BtnClear->click();
     std::printf("\n| Data analysis, N values | after a load | after Statistics | NumPy loadtxt + "
                 "percentile + std | after a load / NumPy | after Statistics / NumPy |\n"
                 "|---|---|---|---|---|---|\n");

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -382,6 +383,12 @@ bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
     QTextDocument* doc = NewDocument();
     doc->setUndoRedoEnabled(false);
     filling_ = true;
+    // The events handled between pieces repaint nothing of the list until the text is all there.
+    setUpdatesEnabled(false);
+    const auto filled = qScopeGuard([this] {
+        filling_ = false;
+        setUpdatesEnabled(true);
+    });
     Kept old = SwapDocument(doc);
     QTextCursor cursor(doc);
     constexpr qsizetype kPiece = qsizetype(256) * 1024;
@@ -398,7 +405,6 @@ bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
         pos = end;
         if (progress && !progress->Advance(from + (1 - from) * double(pos) / double(n))) {
             delete SwapDocument(old.doc).doc;
-            filling_ = false;
             if (viewed) {
                 setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -406,7 +412,6 @@ bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
             return false;
         }
     }
-    filling_ = false;
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));

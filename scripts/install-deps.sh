@@ -14,7 +14,8 @@ packages=(
   dpkg-dev file qt6-translations-l10n xdg-utils
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
-  datamash
+  # the benchmark's peers
+  datamash python3-numpy
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )

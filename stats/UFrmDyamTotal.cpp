@@ -213,7 +213,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     BtnUncertainty = MakeButton("BtnUncertainty", QStringLiteral("不确定度Uncertainty>>"),
                                 GroupBox2, 8, 184, 241, 25);
     BtnLineFit =
-        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 216, 241, 25);
+        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 224, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
@@ -238,13 +238,18 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
 }
 
+// A new text makes the values read from the old one useless: their memory goes now, not during
+// the next run.
 void TFrmDyamTotal::BtnClearClick() {
+    read_ = {};
     MemoInput->Clear();
 }
 
 void TFrmDyamTotal::BtnLoadInputClick() {
-    if (OpenDlg.Execute(this))
+    if (OpenDlg.Execute(this)) {
+        read_ = {};
         MemoInput->LoadFromFile(OpenDlg.FileName());
+    }
 }
 
 void TFrmDyamTotal::BtnSaveInputClick() {
