@@ -491,7 +491,7 @@ std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vec
                                     int rows) {
     const std::size_t n = std::min(x.size(), y.size());
     std::vector<std::size_t> kept;
-    if (n <= std::size_t(columns) * std::size_t(rows) / 50) {
+    if (n <= kPlotAll) {
         kept.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             kept[i] = i;
