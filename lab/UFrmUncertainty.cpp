@@ -566,6 +566,7 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     }
     outline->append(xt.Shown(h.high), 0);
     auto* bars = new QAreaSeries(outline);
+    outline->setParent(bars); // the area does not own its edge
     bars->setName(QStringLiteral("频数Count"));
     bars->setBrush(QColor(120, 160, 210));
     bars->setPen(QPen(QColor(60, 90, 140), 1));

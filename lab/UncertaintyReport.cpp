@@ -213,7 +213,7 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
               QStringLiteral("  Coverage factor k = z_p (p = %1 %) = %2 (normal distribution)")
                   .arg(l.Percent(c.level), l.N(y.k)));
     } else {
-        const QString nu = l.N(std::max(1.0, std::floor(y.dofEff)));
+        const QString nu = l.N(TruncatedDof(y.dofEff));
         l.Add(QStringLiteral("  包含因子 k = t_p(ν)(p = %1 %,ν = %2)= %3")
                   .arg(l.Percent(c.level), nu, l.N(y.k)),
               QStringLiteral("  Coverage factor k = t_p(ν) (p = %1 %, ν = %2) = %3")
