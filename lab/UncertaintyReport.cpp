@@ -115,10 +115,14 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
     l.Add(QStringLiteral("测量量 %1%2").arg(q.name, unit),
           QStringLiteral("Measured quantity %1%2").arg(q.name, unit));
     if (q.hasReadings) {
+        // A long series from the statistics window is shown by its start.
+        constexpr std::size_t kListed = 100;
         QStringList readings;
-        for (double x : q.readings)
-            readings << l.N(x);
-        const QString list = readings.join(QStringLiteral("; "));
+        for (std::size_t i = 0; i < q.readings.size() && i < kListed; ++i)
+            readings << l.N(q.readings[i]);
+        QString list = readings.join(QStringLiteral("; "));
+        if (q.readings.size() > kListed)
+            list += QStringLiteral("; …");
         l.Add(QStringLiteral("  读数(n = %1):%2").arg(r.n).arg(list),
               QStringLiteral("  Readings (n = %1): %2").arg(r.n).arg(list));
         l.Add(QStringLiteral("  平均值 x̄ = Σx_i/n = %1").arg(l.N(r.mean)),

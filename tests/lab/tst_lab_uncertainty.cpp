@@ -446,6 +446,22 @@ private Q_SLOTS:
                  QStringLiteral("Cannot open file /nonexistent/g.qzlab"));
     }
 
+    // The statistics window may hand over millions of readings: the report lists their start.
+    void longSeriesReported() {
+        lab::LabSheet sheet;
+        lab::Quantity q;
+        q.name = QStringLiteral("x");
+        q.hasReadings = true;
+        for (int i = 0; i < 5000; ++i)
+            q.readings.push_back(i % 2);
+        sheet.quantities = {q};
+        sheet.monteCarlo = false;
+        const QString report = lab::FormatReport(*lab::Evaluate(sheet), false, '.');
+        QVERIFY(report.contains(QStringLiteral("Readings (n = 5000): 0; 1; 0;")));
+        QVERIFY(report.contains(QStringLiteral("; 1; …\r\n")));
+        QVERIFY(report.size() < 2000);
+    }
+
     void unitText() {
         QCOMPARE(lab::UnitText(QStringLiteral("m/s^2")), QStringLiteral("m/s²"));
         QCOMPARE(lab::UnitText(QStringLiteral("kg·m^-3")), QStringLiteral("kg·m⁻³"));
