@@ -290,12 +290,8 @@ void TFrmLineFit::ClearResults() {
 
 void TFrmLineFit::BtnFitClick() {
     ClearResults();
-    FitInputReader reader(DecimalSeparator());
-    MemoInput->ForEachLine(0, MemoInput->LineCount(), [&](QStringView line) {
-        reader.Add(line);
-        return true;
-    });
-    FitData data = reader.Take();
+    QChar lineEnd;
+    FitData data = ReadFitText(MemoInput->AllLines(&lineEnd), lineEnd, DecimalSeparator());
     FitResult fit = Fit(data, Options());
     data_ = std::move(data);
     fit_ = std::move(fit);
