@@ -30,6 +30,8 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -104,7 +106,7 @@ std::vector<lab::TypeB> ParseMoreTypeB(const QString& text, const QString& name,
             b.distribution = lab::Distribution::Standard;
         else
             throw Exception(lab::Bilingual(
-                QStringLiteral("%1 的其他B类分量“%2”:分布应为 uniform、triangular、normal 或 u")
+                QStringLiteral("%1 的其他B类分量“%2”：分布应为 uniform、triangular、normal 或 u")
                     .arg(name, part.trimmed()),
                 QStringLiteral("More Type B of %1, \"%2\": the distribution must be uniform, "
                                "triangular, normal or u")
@@ -132,6 +134,15 @@ QString NumberList(const std::vector<double>& values, QChar sep, std::size_t lim
     if (values.size() > limit)
         text += QStringLiteral(" … (n = %1)").arg(values.size());
     return text;
+}
+
+// Six significant digits, which the table's columns hold; the report has them all.
+QString Short(double x, QChar sep) {
+    if (!std::isfinite(x))
+        return FloatToStr(x, sep);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", x);
+    return FloatToStr(std::strtod(buf, nullptr), sep);
 }
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
@@ -163,21 +174,20 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                          {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
                           QStringLiteral("读数或单次值Readings or value"),
                           QStringLiteral("极限误差Δ Limit"), QStringLiteral("分布Distribution"),
-                          QStringLiteral("其他B类More Type B")},
+                          QStringLiteral("其他B类More B")},
                          this, 8, 24, 640, 150, QStringLiteral("测量量Measured quantities"));
     GridInput->setColumnWidth(ColName, 60);
     GridInput->setColumnWidth(ColUnit, 50);
-    GridInput->setColumnWidth(ColReadings, 200);
-    GridInput->setColumnWidth(ColDelta, 80);
+    GridInput->setColumnWidth(ColReadings, 180);
+    GridInput->setColumnWidth(ColDelta, 100);
     GridInput->setColumnWidth(ColDistribution, 130);
     GridInput->horizontalHeader()->setStretchLastSection(true);
     BtnAddRow = MakeButton("BtnAddRow", QStringLiteral("添加量Add Quantity"), this, 8, 180, 150);
     BtnDeleteRow =
         MakeButton("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this, 166, 180, 150);
-    MakeLabel("LblMoreB",
-              QStringLiteral("读数用空格分开;其他B类如 0.0002 triangular; 0.001 u"
-                             "  Readings apart by spaces"),
-              this, 324, 182, 324);
+    QLabel* hint = MakeLabel("LblMoreB", QStringLiteral("读数用空格分开Readings apart by spaces"),
+                             this, 324, 182, 324);
+    hint->setToolTip(QStringLiteral("其他B类如More Type B as: 0.0002 triangular; 0.001 u"));
 
     GridQuantities =
         MakeGrid("GridQuantities",
@@ -186,8 +196,10 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                   QStringLiteral("u"), QStringLiteral("自由度ν")},
                  this, 8, 210, 640, 110, QStringLiteral("评定结果Evaluated"));
     GridQuantities->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridQuantities->setColumnWidth(0, 60);
-    GridQuantities->setColumnWidth(1, 40);
+    GridQuantities->setColumnWidth(0, 56);
+    GridQuantities->setColumnWidth(1, 36);
+    for (int c = 2; c < 8; ++c)
+        GridQuantities->setColumnWidth(c, 88);
     GridQuantities->horizontalHeader()->setStretchLastSection(true);
 
     ChartHistogram =
@@ -395,7 +407,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                 for (const QString& w : words)
                     q.readings.push_back(StrToFloat(w, sep));
             } catch (const Exception& e) {
-                fail(QStringLiteral("%1 的读数:"), QStringLiteral("Readings of %1: "), e);
+                fail(QStringLiteral("%1 的读数："), QStringLiteral("Readings of %1: "), e);
             }
             q.hasReadings = q.readings.size() >= 2;
             if (!q.hasReadings) {
@@ -412,7 +424,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                                    lab::Distribution(combo ? combo->currentData().toInt() : 0)});
             }
         } catch (const Exception& e) {
-            fail(QStringLiteral("%1 的极限误差:"), QStringLiteral("Limit of error of %1: "), e);
+            fail(QStringLiteral("%1 的极限误差："), QStringLiteral("Limit of error of %1: "), e);
         }
         try {
             for (const lab::TypeB& b : ParseMoreTypeB(text(row, ColMoreB), where, sep))
@@ -420,7 +432,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         } catch (const Exception& e) {
             if (e.Message().contains(QLatin1Char('\n')))
                 throw;
-            fail(QStringLiteral("%1 的其他B类:"), QStringLiteral("More Type B of %1: "), e);
+            fail(QStringLiteral("%1 的其他B类："), QStringLiteral("More Type B of %1: "), e);
         }
         sheet.quantities.push_back(std::move(q));
     }
@@ -504,8 +516,11 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
     GridQuantities->setRowCount(int(e.quantities.size()));
     for (int i = 0; i < int(e.quantities.size()); ++i) {
         const lab::QuantityResult& q = e.quantities[std::size_t(i)];
-        const QString cells[] = {
-            q.name, QString::number(q.n), n(q.mean), n(q.s), n(q.uA), n(q.uB), n(q.u), dof(q.dof)};
+        auto shortN = [&](double x) { return std::isnan(x) ? n(x) : Short(x, sep); };
+        const QString cells[] = {q.name,         QString::number(q.n),
+                                 shortN(q.mean), shortN(q.s),
+                                 shortN(q.uA),   shortN(q.uB),
+                                 shortN(q.u),    std::isinf(q.dof) ? dof(q.dof) : shortN(q.dof)};
         for (int c = 0; c < 8; ++c)
             GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
     }
@@ -527,7 +542,7 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
         QString text = e.validation.validated
                            ? QStringLiteral("蒙特卡洛法验证了 GUM 结果The Monte Carlo check "
                                             "validates the GUM result")
-                           : QStringLiteral("蒙特卡洛法未验证 GUM 结果,请用其区间The Monte Carlo "
+                           : QStringLiteral("蒙特卡洛法未验证 GUM 结果，请用其区间The Monte Carlo "
                                             "check does not validate the GUM result: use its "
                                             "interval");
         if (e.mc->failed > 0)
