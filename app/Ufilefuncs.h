@@ -14,8 +14,9 @@ inline constexpr const char* kPrintJobTitle = "打印Memo1中的数据";
 // default font, from 10 device units left and top. A line wider than the page wraps at the page
 // width and a new page starts when the next line would fall below the printable area, so no line
 // is lost. An empty list prints one blank page. A print that takes longer than half a second
-// shows its progress with Cancel; a cancelled print leaves nothing printed (a file being printed
-// to is removed).
+// shows its progress with Cancel, and a cancelled print leaves nothing printed: the pages are laid
+// out before the job starts; once drawing has begun, only a print to a file can still be
+// cancelled (the file is removed), a printer's job being past taking back.
 void PrintStrings(const QStringList& lines);
 
 // Where each printed piece of text goes: its page (from 0), its top left in device units and the

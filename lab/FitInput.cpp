@@ -4,8 +4,12 @@
 #include "platform/LineText.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace lab {
 
@@ -21,8 +25,20 @@ bool IsBlank(char c) {
 
 } // namespace
 
-FitInputReader::FitInputReader(QChar decimalSeparator)
-    : sep_(decimalSeparator), commaSeparates_(decimalSeparator != QLatin1Char(',')) {}
+FitInputReader::FitInputReader(QChar decimalSeparator, std::int64_t linesBefore)
+    : sep_(decimalSeparator), commaSeparates_(decimalSeparator != QLatin1Char(',')),
+      lineNo_(linesBefore) {}
+
+Exception FitInputReader::ColumnsError(std::int64_t line, int count, int columns,
+                                       QStringView text) {
+    return Exception(
+        QStringLiteral("第%1行有%2个数，前面的行有%3个 Line %1 holds %2 numbers where the lines "
+                       "before it hold %3: '%4'")
+            .arg(line)
+            .arg(count)
+            .arg(columns)
+            .arg(text));
+}
 
 void FitInputReader::ThrowNotPair(QStringView text) const {
     throw Exception(
@@ -95,15 +111,10 @@ void FitInputReader::Add(QStringView line) {
         ThrowNotPair(text);
     if (columns_ == 0) {
         columns_ = count;
+        firstLine_ = lineNo_;
+        firstText_ = text.toString();
     } else if (count != columns_) {
-        throw Exception(
-            QStringLiteral(
-                "第%1行有%2个数，前面的行有%3个 Line %1 holds %2 numbers where the lines "
-                "before it hold %3: '%4'")
-                .arg(lineNo_)
-                .arg(count)
-                .arg(columns_)
-                .arg(text));
+        throw ColumnsError(lineNo_, count, columns_, text);
     }
     data_.x.push_back(values[0]);
     data_.y.push_back(values[1]);
@@ -119,11 +130,89 @@ FitData FitInputReader::Take() {
 }
 
 FitData ReadFitText(const LineText& text, QChar decimalSeparator) {
-    FitInputReader reader(decimalSeparator);
-    const qsizetype lines = text.LineCount();
-    for (qsizetype i = 0; i < lines; ++i)
-        reader.Add(text.Line(i));
-    return reader.Take();
+    return ReadFitText(text.Text(), QLatin1Char('\n'), decimalSeparator);
+}
+
+namespace {
+
+// Below this many characters a piece costs more to start than it saves.
+constexpr qsizetype kPieceCharacters = qsizetype(1) << 19;
+constexpr unsigned kMaxThreads = 16;
+
+template <typename T> void Append(std::vector<T>& to, const std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
+
+FitData ReadFitText(QStringView text, QChar lineEnd, QChar sep) {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype pieces =
+        std::clamp<qsizetype>(text.size() / kPieceCharacters, 1, std::min(hardware, kMaxThreads));
+    // Pieces start at line starts.
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype p = 1; p < pieces; ++p) {
+        const qsizetype at = std::max(bounds.back(), text.size() * p / pieces);
+        const qsizetype brk = text.indexOf(lineEnd, at - 1);
+        bounds.push_back(brk < 0 ? text.size() : brk + 1);
+    }
+    bounds.push_back(text.size());
+    struct Piece {
+        QStringView text;
+        std::int64_t linesBefore = 0;
+        std::optional<FitInputReader> reader;
+        FitData data;
+        std::exception_ptr error;
+    };
+    std::vector<Piece> parts(static_cast<std::size_t>(pieces));
+    std::int64_t lines = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p].text = text.sliced(bounds[p], bounds[p + 1] - bounds[p]);
+        parts[p].linesBefore = lines;
+        lines += parts[p].text.count(lineEnd);
+    }
+    auto work = [lineEnd, sep](Piece& piece) {
+        piece.reader.emplace(sep, piece.linesBefore);
+        try {
+            qsizetype pos = 0;
+            const qsizetype n = piece.text.size();
+            while (pos < n) {
+                qsizetype end = piece.text.indexOf(lineEnd, pos);
+                if (end < 0)
+                    end = n;
+                piece.reader->Add(piece.text.sliced(pos, end - pos));
+                pos = end + 1;
+            }
+        } catch (...) {
+            piece.error = std::current_exception();
+        }
+        piece.data = piece.reader->Take();
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t p = 1; p < parts.size(); ++p)
+        threads.emplace_back([&work, &parts, p] { work(parts[p]); });
+    work(parts[0]);
+    for (std::thread& t : threads)
+        t.join();
+
+    // Joined in order, each piece's first pair checked against the columns before it: the error
+    // a reading line by line would meet first.
+    FitData out;
+    int columns = 0;
+    for (const Piece& piece : parts) {
+        const FitInputReader& r = *piece.reader;
+        if (r.Columns() != 0 && columns != 0 && r.Columns() != columns)
+            throw FitInputReader::ColumnsError(r.FirstLine(), r.Columns(), columns, r.FirstText());
+        if (piece.error)
+            std::rethrow_exception(piece.error);
+        if (columns == 0)
+            columns = r.Columns();
+        Append(out.x, piece.data.x);
+        Append(out.y, piece.data.y);
+        Append(out.u, piece.data.u);
+        Append(out.line, piece.data.line);
+    }
+    return out;
 }
 
 FitData ReadFitFile(const QString& path, QChar decimalSeparator) {

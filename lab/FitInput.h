@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "platform/Exception.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +32,8 @@ struct FitData {
 // one that holds any.
 class FitInputReader {
 public:
-    explicit FitInputReader(QChar decimalSeparator);
+    // 'linesBefore': lines of the input before the first one given here (a piece of a text).
+    explicit FitInputReader(QChar decimalSeparator, std::int64_t linesBefore = 0);
 
     // The next line of the input. Throws Exception naming the line when it is not a pair (or a
     // triple), or when a number is beyond the double range; nothing is kept of that line.
@@ -39,6 +42,13 @@ public:
     std::int64_t LinesSeen() const { return lineNo_; }
     FitData Take();
 
+    // Numbers a line holds (2 or 3), 0 before the first line that holds any; that line's number
+    // and text, for a reader of pieces that joins them.
+    int Columns() const { return columns_; }
+    std::int64_t FirstLine() const { return firstLine_; }
+    const QString& FirstText() const { return firstText_; }
+    static Exception ColumnsError(std::int64_t line, int count, int columns, QStringView text);
+
 private:
     [[noreturn]] void ThrowNotPair(QStringView text) const;
 
@@ -46,9 +56,15 @@ private:
     bool commaSeparates_;
     std::int64_t lineNo_ = 0;
     int columns_ = 0; // 0 until the first line with numbers
+    std::int64_t firstLine_ = 0;
+    QString firstText_;
     FitData data_;
 };
 
+// All lines as one text, each ended by 'lineEnd' (the last one may lack it), read as the reader
+// above reads them line by line: the first bad line in order throws its error. A large text is
+// read in pieces of whole lines on several threads.
+FitData ReadFitText(QStringView text, QChar lineEnd, QChar decimalSeparator);
 FitData ReadFitText(const LineText& text, QChar decimalSeparator);
 // Through the bounded reader of the lists (LineText.h): throws Exception("Cannot open file %s"),
 // Exception("Text exceeds memo capacity") or the reader's errors above.

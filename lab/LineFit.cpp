@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace lab {
 
@@ -200,13 +201,36 @@ struct Sums {
     DD s, su, sv, suu, suv, svv;
 };
 
+Sums operator+(const Sums& a, const Sums& b) {
+    return {a.s + b.s, a.su + b.su, a.sv + b.sv, a.suu + b.suu, a.suv + b.suv, a.svv + b.svv};
+}
+
+// Runs work(begin, end, piece) over [0, n) in pieces on several threads when n is large; the
+// pieces are fixed by n and the machine's threads, and their sums are joined in order, so a
+// result does not depend on how the threads were scheduled.
+constexpr std::size_t kPieceReadings = 1 << 16;
+
+template <typename Work> std::size_t InPieces(std::size_t n, Work&& work) {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t pieces =
+        std::clamp<std::size_t>(n / kPieceReadings, 1, std::min(hardware, 16u));
+    std::vector<std::thread> threads;
+    for (std::size_t p = 1; p < pieces; ++p)
+        threads.emplace_back(
+            [&work, n, pieces, p] { work(n * p / pieces, n * (p + 1) / pieces, p); });
+    work(0, n / pieces, 0);
+    for (std::thread& t : threads)
+        t.join();
+    return pieces;
+}
+
 // Sums of u = X - cx and v = Y - cy, both exact as double-doubles, weighted or not.
 template <bool Weighted>
-Sums Accumulate(const std::vector<double>& X, const std::vector<double>& Y,
-                const std::vector<DD>& w, double cx, double cy) {
+Sums AccumulateRange(const std::vector<double>& X, const std::vector<double>& Y,
+                     const std::vector<DD>& w, double cx, double cy, std::size_t begin,
+                     std::size_t end) {
     Sums t;
-    const std::size_t n = X.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const DD u = TwoSum(X[i], -cx);
         const DD v = TwoSum(Y[i], -cy);
         if constexpr (Weighted) {
@@ -227,7 +251,20 @@ Sums Accumulate(const std::vector<double>& X, const std::vector<double>& Y,
         }
     }
     if constexpr (!Weighted)
-        t.s = D(double(n));
+        t.s = D(double(end - begin));
+    return t;
+}
+
+template <bool Weighted>
+Sums Accumulate(const std::vector<double>& X, const std::vector<double>& Y,
+                const std::vector<DD>& w, double cx, double cy) {
+    std::vector<Sums> parts(16);
+    const std::size_t pieces = InPieces(X.size(), [&](std::size_t b, std::size_t e, std::size_t p) {
+        parts[p] = AccumulateRange<Weighted>(X, Y, w, cx, cy, b, e);
+    });
+    Sums t = parts[0];
+    for (std::size_t p = 1; p < pieces; ++p)
+        t = t + parts[p];
     return t;
 }
 
@@ -292,19 +329,29 @@ void LeastSquares(FitResult& fit) {
     // Residuals from the exact coordinates, so that a near-perfect line keeps its small ones.
     fit.fitted.resize(n);
     fit.residuals.resize(n);
-    DD sse, chi2;
-    for (std::size_t i = 0; i < n; ++i) {
-        DD e;
-        if (origin)
-            e = D(fit.Y[i]) - b * D(fit.X[i]);
-        else
-            e = (TwoSum(fit.Y[i], -cy) - vbar) - b * (TwoSum(fit.X[i], -cx) - ubar);
-        fit.residuals[i] = e.hi;
-        fit.fitted[i] = fit.Y[i] - e.hi;
-        const DD e2 = TwoProd(e.hi, e.hi);
-        sse = sse + e2;
-        if (weighted)
-            chi2 = chi2 + w[i] * e2;
+    DD sseParts[16], chi2Parts[16];
+    const std::size_t pieces = InPieces(n, [&](std::size_t begin, std::size_t end, std::size_t p) {
+        DD sse, chi2;
+        for (std::size_t i = begin; i < end; ++i) {
+            DD e;
+            if (origin)
+                e = D(fit.Y[i]) - b * D(fit.X[i]);
+            else
+                e = (TwoSum(fit.Y[i], -cy) - vbar) - b * (TwoSum(fit.X[i], -cx) - ubar);
+            fit.residuals[i] = e.hi;
+            fit.fitted[i] = fit.Y[i] - e.hi;
+            const DD e2 = TwoProd(e.hi, e.hi);
+            sse = sse + e2;
+            if (weighted)
+                chi2 = chi2 + w[i] * e2;
+        }
+        sseParts[p] = sse;
+        chi2Parts[p] = chi2;
+    });
+    DD sse = sseParts[0], chi2 = chi2Parts[0];
+    for (std::size_t p = 1; p < pieces; ++p) {
+        sse = sse + sseParts[p];
+        chi2 = chi2 + chi2Parts[p];
     }
 
     fit.a = Checked(a.hi);
@@ -491,7 +538,7 @@ std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vec
                                     int rows) {
     const std::size_t n = std::min(x.size(), y.size());
     std::vector<std::size_t> kept;
-    if (n <= std::size_t(columns) * std::size_t(rows) / 50) {
+    if (n <= kPlotAll) {
         kept.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             kept[i] = i;

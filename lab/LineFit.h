@@ -90,12 +90,13 @@ double ModelValue(const FitResult& fit, double x);
 std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult& fit, double xMin,
                                                                 double xMax, int samples = 200);
 
-// Which readings a plot shows: at most one in each of columns x rows cells over the given ranges
-// (all of them when there are few), so a million readings draw as quickly as a few thousand and
-// look the same. Indices ascending.
+// Which readings a plot shows: all of them up to kPlotAll, else at most one in each of
+// columns x rows cells over the given ranges, so that a million readings draw as quickly as a
+// few thousand and look the same (a cell about a mark's size). Indices ascending.
+inline constexpr std::size_t kPlotAll = 2000;
 std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vector<double>& y,
-                                    double xMin, double xMax, double yMin, double yMax,
-                                    int columns = 600, int rows = 400);
+                                    double xMin, double xMax, double yMin, double yMax, int columns,
+                                    int rows);
 
 // The model as a student writes it ("y = A·e^(B·x)") and the line that was fitted for it
 // ("ln y = ln A + B·x"; the same text for the line and the origin).

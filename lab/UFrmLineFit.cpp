@@ -118,7 +118,7 @@ void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y
 // would paint over its neighbours where many crowd along the line.
 QScatterSeries* Marks(std::size_t count) {
     auto* marks = new QScatterSeries();
-    marks->setMarkerSize(count > 500 ? 4 : 7);
+    marks->setMarkerSize(count > 500 ? 5 : 7);
     marks->setColor(QColor(32, 110, 200));
     marks->setBorderColor(Qt::transparent);
     return marks;
@@ -290,12 +290,8 @@ void TFrmLineFit::ClearResults() {
 
 void TFrmLineFit::BtnFitClick() {
     ClearResults();
-    FitInputReader reader(DecimalSeparator());
-    MemoInput->ForEachLine(0, MemoInput->LineCount(), [&](QStringView line) {
-        reader.Add(line);
-        return true;
-    });
-    FitData data = reader.Take();
+    QChar lineEnd;
+    FitData data = ReadFitText(MemoInput->AllLines(&lineEnd), lineEnd, DecimalSeparator());
     FitResult fit = Fit(data, Options());
     data_ = std::move(data);
     fit_ = std::move(fit);
@@ -341,7 +337,8 @@ void TFrmLineFit::DrawFit() {
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
 
-    const std::vector<std::size_t> shown = PlotSubset(data_.x, data_.y, xs.lo, xs.hi, ys.lo, ys.hi);
+    const std::vector<std::size_t> shown =
+        PlotSubset(data_.x, data_.y, xs.lo, xs.hi, ys.lo, ys.hi, 110, 80);
     auto* points = Marks(shown.size());
     points->setName(QStringLiteral("读数Readings"));
     QList<QPointF> list;
@@ -408,7 +405,7 @@ void TFrmLineFit::DrawResiduals() {
     zero->setPen(QPen(Qt::gray, 1, Qt::DashLine));
     Attach(chart, zero, xAxis, rAxis);
     const std::vector<std::size_t> shown =
-        PlotSubset(data_.x, fit_->residuals, xs.lo, xs.hi, rs.lo, rs.hi);
+        PlotSubset(data_.x, fit_->residuals, xs.lo, xs.hi, rs.lo, rs.hi, 110, 25);
     auto* points = Marks(shown.size());
     QList<QPointF> list;
     for (std::size_t i : shown)

@@ -30,6 +30,8 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -134,6 +136,15 @@ QString NumberList(const std::vector<double>& values, QChar sep, std::size_t lim
     return text;
 }
 
+// Six significant digits, which the table's columns hold; the report has them all.
+QString Short(double x, QChar sep) {
+    if (!std::isfinite(x))
+        return FloatToStr(x, sep);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", x);
+    return FloatToStr(std::strtod(buf, nullptr), sep);
+}
+
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -163,21 +174,20 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                          {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
                           QStringLiteral("读数或单次值Readings or value"),
                           QStringLiteral("极限误差Δ Limit"), QStringLiteral("分布Distribution"),
-                          QStringLiteral("其他B类More Type B")},
+                          QStringLiteral("其他B类More B")},
                          this, 8, 24, 640, 150, QStringLiteral("测量量Measured quantities"));
     GridInput->setColumnWidth(ColName, 60);
     GridInput->setColumnWidth(ColUnit, 50);
-    GridInput->setColumnWidth(ColReadings, 200);
-    GridInput->setColumnWidth(ColDelta, 80);
+    GridInput->setColumnWidth(ColReadings, 180);
+    GridInput->setColumnWidth(ColDelta, 100);
     GridInput->setColumnWidth(ColDistribution, 130);
     GridInput->horizontalHeader()->setStretchLastSection(true);
     BtnAddRow = MakeButton("BtnAddRow", QStringLiteral("添加量Add Quantity"), this, 8, 180, 150);
     BtnDeleteRow =
         MakeButton("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this, 166, 180, 150);
-    MakeLabel("LblMoreB",
-              QStringLiteral("读数用空格分开;其他B类如 0.0002 triangular; 0.001 u"
-                             "  Readings apart by spaces"),
-              this, 324, 182, 324);
+    QLabel* hint = MakeLabel("LblMoreB", QStringLiteral("读数用空格分开Readings apart by spaces"),
+                             this, 324, 182, 324);
+    hint->setToolTip(QStringLiteral("其他B类如More Type B as: 0.0002 triangular; 0.001 u"));
 
     GridQuantities =
         MakeGrid("GridQuantities",
@@ -186,8 +196,10 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                   QStringLiteral("u"), QStringLiteral("自由度ν")},
                  this, 8, 210, 640, 110, QStringLiteral("评定结果Evaluated"));
     GridQuantities->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridQuantities->setColumnWidth(0, 60);
-    GridQuantities->setColumnWidth(1, 40);
+    GridQuantities->setColumnWidth(0, 56);
+    GridQuantities->setColumnWidth(1, 36);
+    for (int c = 2; c < 8; ++c)
+        GridQuantities->setColumnWidth(c, 88);
     GridQuantities->horizontalHeader()->setStretchLastSection(true);
 
     ChartHistogram =
@@ -504,8 +516,11 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
     GridQuantities->setRowCount(int(e.quantities.size()));
     for (int i = 0; i < int(e.quantities.size()); ++i) {
         const lab::QuantityResult& q = e.quantities[std::size_t(i)];
-        const QString cells[] = {
-            q.name, QString::number(q.n), n(q.mean), n(q.s), n(q.uA), n(q.uB), n(q.u), dof(q.dof)};
+        auto shortN = [&](double x) { return std::isnan(x) ? n(x) : Short(x, sep); };
+        const QString cells[] = {q.name,         QString::number(q.n),
+                                 shortN(q.mean), shortN(q.s),
+                                 shortN(q.uA),   shortN(q.uB),
+                                 shortN(q.u),    std::isinf(q.dof) ? dof(q.dof) : shortN(q.dof)};
         for (int c = 0; c < 8; ++c)
             GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
     }
@@ -566,6 +581,7 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     }
     outline->append(xt.Shown(h.high), 0);
     auto* bars = new QAreaSeries(outline);
+    outline->setParent(bars); // the area does not own its edge
     bars->setName(QStringLiteral("频数Count"));
     bars->setBrush(QColor(120, 160, 210));
     bars->setPen(QPen(QColor(60, 90, 140), 1));

@@ -125,7 +125,7 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         r.s = std::sqrt(sq.Value() / (n - 1));
         r.uA = r.s / std::sqrt(double(n));
         r.u = std::sqrt(r.uA * r.uA + sumB);
-        r.dof = WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
+        r.dof = sumB == 0 ? double(n - 1) : WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
     } else {
         r.n = 1;
         r.mean = q.value;
@@ -157,8 +157,12 @@ double CoverageFactor(const Coverage& c, double dofEff) {
     const double tail = (1 - c.level) / 2;
     if (std::isinf(dofEff) || std::isnan(dofEff))
         return boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
-    const double nu = std::max(1.0, std::floor(dofEff));
+    const double nu = TruncatedDof(dofEff);
     return boost::math::quantile(boost::math::complement(boost::math::students_t(nu), tail));
+}
+
+double TruncatedDof(double dofEff) {
+    return std::max(1.0, std::floor(dofEff * (1 + 1e-12)));
 }
 
 double CoverageProbability(const Coverage& c) {

@@ -65,6 +65,9 @@ struct Coverage {
 // k itself, or t_p(ν) with ν_eff truncated to an integer (GUM G.4.1), or the normal quantile
 // when ν_eff is infinite.
 double CoverageFactor(const Coverage& c, double dofEff);
+// ν_eff truncated to the integer below (at least 1), where a value a rounding error below an
+// integer (4.999999999999999 for a single Type A input) counts as that integer.
+double TruncatedDof(double dofEff);
 // The level a Monte Carlo interval is computed at: the level, or that of a normal k.
 double CoverageProbability(const Coverage& c);
 

@@ -115,10 +115,14 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
     l.Add(QStringLiteral("测量量 %1%2").arg(q.name, unit),
           QStringLiteral("Measured quantity %1%2").arg(q.name, unit));
     if (q.hasReadings) {
+        // A long series from the statistics window is shown by its start.
+        constexpr std::size_t kListed = 100;
         QStringList readings;
-        for (double x : q.readings)
-            readings << l.N(x);
-        const QString list = readings.join(QStringLiteral("; "));
+        for (std::size_t i = 0; i < q.readings.size() && i < kListed; ++i)
+            readings << l.N(q.readings[i]);
+        QString list = readings.join(QStringLiteral("; "));
+        if (q.readings.size() > kListed)
+            list += QStringLiteral("; …");
         l.Add(QStringLiteral("  读数(n = %1):%2").arg(r.n).arg(list),
               QStringLiteral("  Readings (n = %1): %2").arg(r.n).arg(list));
         l.Add(QStringLiteral("  平均值 x̄ = Σx_i/n = %1").arg(l.N(r.mean)),
@@ -213,7 +217,7 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
               QStringLiteral("  Coverage factor k = z_p (p = %1 %) = %2 (normal distribution)")
                   .arg(l.Percent(c.level), l.N(y.k)));
     } else {
-        const QString nu = l.N(std::max(1.0, std::floor(y.dofEff)));
+        const QString nu = l.N(TruncatedDof(y.dofEff));
         l.Add(QStringLiteral("  包含因子 k = t_p(ν)(p = %1 %,ν = %2)= %3")
                   .arg(l.Percent(c.level), nu, l.N(y.k)),
               QStringLiteral("  Coverage factor k = t_p(ν) (p = %1 %, ν = %2) = %3")

@@ -26,13 +26,7 @@ void EnsurePrinterAvailable(const QPrinter& printer) {
 }
 
 bool CanAbandonPrint(const QPrinter& printer) {
-    if (!printer.outputFileName().isEmpty())
-        return true;
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return false;
-#endif
+    return !printer.outputFileName().isEmpty();
 }
 
 void AbandonPrint(QPrinter& printer, QPainter& painter) {

@@ -10,8 +10,8 @@ QPrinter& CurrentPrinter();
 void EnsurePrinterAvailable(const QPrinter& printer);
 
 // Whether a print under way can be abandoned with nothing coming out: a file being printed to is
-// removed; a job for the system's print queue can be taken back only where the platform's print
-// engine aborts (Windows; Qt's CUPS engine sends the job when it ends, whatever it holds).
+// removed, but a job for the system's print queue cannot be taken back (Qt's print engines, on
+// CUPS and on Windows, cannot abort and send the job when it ends, whatever it holds).
 bool CanAbandonPrint(const QPrinter& printer);
 // Aborts the print under way, ends 'painter' and removes a file being printed to.
 void AbandonPrint(QPrinter& printer, QPainter& painter);

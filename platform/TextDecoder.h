@@ -25,7 +25,6 @@ public:
     // The decoder of a text whose first (up to 4) bytes are 'head' when they hold a BOM.
     static std::optional<TextDecoder> ForBom(QByteArrayView head);
 
-    Kind GetKind() const { return kind_; }
     // Most UTF-16 units the next piece of 'bytes' bytes can give.
     qsizetype RequiredSpace(qsizetype bytes) const;
     // Writes at 'out' the characters that the piece completes and returns the end of what it

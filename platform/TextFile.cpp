@@ -19,17 +19,14 @@ qsizetype& CapacityOverride() {
 }
 } // namespace
 
-qint64 PhysicalMemory() {
-    const qint64 physical = fsys::PhysicalMemory();
-    return physical > 0 ? physical : qint64(1) << 32;
-}
-
 qsizetype MemoryCapacity() {
     // Asked at every piece of a load; the memory stays what it was at start.
     static const qsizetype capacity = [] {
         // QString's own limit, with room for its header.
         const qint64 largest = (std::numeric_limits<qsizetype>::max() - 64) / qint64(sizeof(QChar));
-        return qsizetype(std::min(PhysicalMemory() / 4, largest));
+        const qint64 physical = fsys::PhysicalMemory();
+        const qint64 memory = physical > 0 ? physical : qint64(1) << 32;
+        return qsizetype(std::min(memory / 4, largest));
     }();
     return capacity;
 }

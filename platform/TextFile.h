@@ -11,12 +11,10 @@
 // and never more than the memo can take. Writing is UTF-8 without BOM, each line followed by
 // CR LF (SaveMemoTextToFile), through WriteWholeFile below.
 
-// The memory this program may use: the machine's, or less where a control group (a container)
-// limits it.
-qint64 PhysicalMemory();
 // Largest text a list or log takes, in UTF-16 code units, its line index counted too
-// (LineText::HeldUnits): a quarter of the memory in units of two bytes (half of it for the text),
-// within what a QString holds.
+// (LineText::HeldUnits): a quarter of the memory the program may use (the machine's, or less
+// where a control group limits it) in units of two bytes, so half of it for the text, within
+// what a QString holds.
 qsizetype MemoryCapacity();
 // Largest text the editable form of a memo takes; larger ones stay in the read-only view.
 inline constexpr qsizetype kEditorCapacity = qsizetype(64) * 1024 * 1024;
@@ -38,7 +36,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype maxByte
 // cannot be done. A path that exists but is no regular file (a pipe, a device) is never touched.
 // Normally a new file replaces the old one atomically. A file that has other hard links, or whose
 // folder we may not write (or may not rename in), is rewritten in place instead, so that the
-// links stay joined and a writable file is never refused; its new size is reserved on the disk
+// links stay joined and a writable file can be saved; its new size is reserved on the disk
 // first, so that a full disk is found before the old content is touched, and the old content is
 // kept in a synced copy in SaveCopyFolder() until the new one is on the disk (a failed write puts
 // it back); when no copy can be kept, the file is not written.

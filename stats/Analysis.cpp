@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -31,14 +30,28 @@ double Round(const Wide& w) {
     return d;
 }
 
+// The double nearest a decimal in the C form, whatever the locale's separator; nothing where it
+// lies beyond the double range (a decimal too small for a subnormal is 0).
+std::optional<double> ParseDecimal(const char* begin, const char* end) {
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v);
+    if (ec == std::errc())
+        return v;
+    if (ec == std::errc::result_out_of_range) {
+        const char* e = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
+        if (e != end && e + 1 != end && e[1] == '-')
+            return *begin == '-' ? -0.0 : 0.0;
+    }
+    return std::nullopt;
+}
+
 // The double nearest w, and the one nearest w rounded to the 15 significant digits the table
 // shows (the two can show differently in the last digit).
 template <typename T> void Set(T& nearest, T& shown, const Wide& w) {
     const double d = Round(w);
     nearest = d;
     const std::string digits = w.str(14, std::ios_base::scientific);
-    const double rounded = std::strtod(digits.c_str(), nullptr);
-    shown = std::isfinite(rounded) ? rounded : d; // 15 digits beyond the largest double
+    shown = ParseDecimal(digits.data(), digits.data() + digits.size()).value_or(d);
 }
 
 // The largest double not above w (the smallest not below it): a comparison of a double with w
@@ -71,7 +84,10 @@ public:
                 partials_[kept++] = lo;
             x = hi;
         }
-        partials_[kept] = x;
+        if (kept == partials_.size())
+            partials_.push_back(x);
+        else
+            partials_[kept] = x;
         count_ = kept + 1;
     }
     void Add(const ExactSum& other) {
@@ -86,8 +102,9 @@ public:
     }
 
 private:
-    // Non-overlapping partials of 64 bits over the exponents of doubles' sums: at most about 35.
-    std::array<Ext, 80> partials_{};
+    // Non-overlapping partials, the first count_ of them in use: a handful for ordinary data,
+    // more only for values spread over hundreds of binary orders of magnitude.
+    std::vector<Ext> partials_;
     std::size_t count_ = 0;
 };
 
@@ -431,8 +448,10 @@ Step StepOfAtMost(Ext width) {
 // largest double of that sign, so that the ends of the range stay inside a bin.
 double EdgeAt(std::int64_t index, const Step& step) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%lldE%d", static_cast<long long>(index * step.mant), step.exp);
-    return std::clamp(std::strtod(buf, nullptr), -DBL_MAX, DBL_MAX);
+    const int len = std::snprintf(buf, sizeof buf, "%lldE%d",
+                                  static_cast<long long>(index * step.mant), step.exp);
+    const std::optional<double> v = ParseDecimal(buf, buf + len);
+    return v ? *v : index < 0 ? -DBL_MAX : DBL_MAX;
 }
 
 // The first and last edge indices of bins of this step over [lo, hi]: edge(first) <= lo <

@@ -213,7 +213,7 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     BtnUncertainty = MakeButton("BtnUncertainty", QStringLiteral("不确定度Uncertainty>>"),
                                 GroupBox2, 8, 184, 241, 25);
     BtnLineFit =
-        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 216, 241, 25);
+        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 224, 241, 25);
 
     // Group by group, top to bottom, then the close button.
     QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,

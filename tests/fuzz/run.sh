@@ -26,9 +26,15 @@ for t in "${targets[@]}"; do
   work="$build/corpus/$t"
   mkdir -p "$work" "$build/artifacts/$t"
   echo "== fuzz_$t for ${seconds} s"
+  # Each new input is a line of its own; they are left out of the output, findings are not.
+  set +e
   # shellcheck disable=SC2086
-  if ! (cd "$build/artifacts/$t" && "$build/bin/fuzz_$t" -max_total_time="$seconds" \
-        -max_len=4096 -print_final_stats=1 ${FUZZ_OPTIONS:-} "$work" "$root/tests/fuzz/corpus/$t"); then
+  (cd "$build/artifacts/$t" && "$build/bin/fuzz_$t" -max_total_time="$seconds" \
+      -max_len=4096 -print_final_stats=1 ${FUZZ_OPTIONS:-} "$work" "$root/tests/fuzz/corpus/$t") 2>&1 |
+    grep -vE '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
+  result=${PIPESTATUS[0]}
+  set -e
+  if [ "$result" -ne 0 ]; then
     echo "fuzz_$t FAILED: the input is in $build/artifacts/$t" >&2
     status=1
   fi

@@ -239,6 +239,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("weighted");
         QTest::newRow("x around 1e9, steps of 1") << 1e9 << 1.0 << 200 << false << false;
         QTest::newRow("x around 1e9, weighted") << 1e9 << 1.0 << 60 << false << true;
+        // Enough readings that the sums are taken in pieces on several threads and joined.
+        QTest::newRow("x around 1e9, summed in pieces") << 1e9 << 1.0 << 140000 << false << false;
         QTest::newRow("x 0.1 steps from 12345.6") << 12345.6 << 0.1 << 300 << false << false;
         QTest::newRow("through the origin") << 0.3 << 0.7 << 100 << true << false;
         QTest::newRow("through the origin, weighted") << 0.3 << 0.7 << 100 << true << true;
@@ -455,6 +457,62 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, values);
         QCOMPARE(seenLines, lines);
+    }
+
+    // A large text is read in pieces on several threads: the same readings, and the error of the
+    // first bad line in order, wherever the pieces are cut.
+    void pieces_data() {
+        QTest::addColumn<qint64>("badLine"); // 0: none
+        QTest::addColumn<QString>("badText");
+        QTest::addColumn<qint64>("threeFrom"); // lines from here on get a third column; 0: none
+        QTest::addColumn<QString>("error");
+        const qint64 n = 300000;
+        QTest::newRow("all good") << qint64(0) << QString() << qint64(0) << QString();
+        QTest::newRow("a bad line near the end")
+            << n - 5 << "7 x" << qint64(0)
+            << QStringLiteral("第%1行不是一对数值：'7 x' Line %1 is not a pair of numbers: '7 x'")
+                   .arg(n - 5);
+        QTest::newRow("a third column from the middle on")
+            << qint64(0) << QString() << n / 2 + 1
+            << QStringLiteral(
+                   "第%1行有3个数，前面的行有2个 Line %1 holds 3 numbers where the lines "
+                   "before it hold 2: '%2 %3 0.5'")
+                   .arg(n / 2 + 1)
+                   .arg(n / 2)
+                   .arg(n);
+        QTest::newRow("a bad line before a change of columns")
+            << qint64(1000) << "1 2 3 4" << n - 10
+            << QStringLiteral("第1000行不是一对数值：'1 2 3 4' Line 1000 is not a pair of numbers: "
+                              "'1 2 3 4'");
+    }
+    void pieces() {
+        QFETCH(qint64, badLine);
+        QFETCH(QString, badText);
+        QFETCH(qint64, threeFrom);
+        QFETCH(QString, error);
+        const qint64 n = 300000;
+        QString text;
+        for (qint64 line = 1; line <= n; ++line) {
+            if (line == badLine)
+                text += badText;
+            else if (line % 1000 == 0)
+                text += QString(); // blank lines count as lines
+            else
+                text +=
+                    QString::number(line - 1) + QLatin1Char(' ') + QString::number(2 * (line - 1));
+            if (threeFrom && line >= threeFrom && line != badLine && line % 1000 != 0)
+                text += QStringLiteral(" 0.5");
+            text += QLatin1Char('\n');
+        }
+        FitData pieces, oneByOne;
+        QCOMPARE(ErrorOf([&] { pieces = ReadFitText(text, QLatin1Char('\n'), QLatin1Char('.')); }),
+                 error);
+        QCOMPARE(ErrorOf([&] { oneByOne = Parse(text); }), error);
+        QCOMPARE(pieces.x, oneByOne.x);
+        QCOMPARE(pieces.y, oneByOne.y);
+        QCOMPARE(pieces.line, oneByOne.line);
+        if (error.isEmpty())
+            QCOMPARE(qint64(pieces.Size()), n - n / 1000);
     }
 
     // The file goes through the lists' reader: its line breaks and its refusals.

@@ -90,9 +90,13 @@ private Q_SLOTS:
                                      }));
         FrmLineFit = nullptr;
         QCOMPARE(shown, frm.get());
-        // In the free space of the operator group, clear of the buttons above it.
-        QVERIFY(stats.BtnLineFit->geometry().top() >= stats.BtnAnalysis->geometry().bottom());
-        QVERIFY(stats.BtnLineFit->geometry().bottom() < stats.ChkAutoClear->geometry().top());
+        // In the free space of the operator group, clear of every other control in it.
+        const QWidget* group = stats.BtnLineFit->parentWidget();
+        QVERIFY(group->rect().contains(stats.BtnLineFit->geometry()));
+        for (const QWidget* other : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != stats.BtnLineFit)
+                QVERIFY2(!other->geometry().intersects(stats.BtnLineFit->geometry()),
+                         qPrintable(other->objectName()));
     }
 
     // The sample: points, the line over their range, the residuals, axes that hug the data.

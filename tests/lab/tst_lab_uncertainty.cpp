@@ -170,6 +170,8 @@ private Q_SLOTS:
         QTest::newRow("_e") << "_e" << M_E;
         QTest::newRow("e") << "e" << M_E;
         QTest::newRow("× ÷ −") << "6×2÷3−1" << 3.0;
+        // The point, whatever the locale: the comma separates a function's arguments.
+        QTest::newRow("decimal point") << "max(0.5, 0.25)*1e1" << 5.0;
     }
     void constants() {
         QFETCH(QString, formula);
@@ -203,6 +205,8 @@ private Q_SLOTS:
         QTest::newRow("k as given") << false << 2.0 << 5.0 << 2.0;
         QTest::newRow("normal at 95 %") << true << 0.95 << kInf << 1.959963984540054;
         QTest::newRow("ν_eff truncated to 19") << true << 0.95 << 19.97 << 2.0930240544083098;
+        QTest::newRow("ν_eff a rounding error below 5 is 5")
+            << true << 0.95 << 4.999999999999999 << 2.5705818356363155;
         QTest::newRow("t at 99 %, 4") << true << 0.99 << 4.5 << 4.604094871349993;
         QTest::newRow("normal at 99 %") << true << 0.99 << kInf << 2.5758293035489004;
         QTest::newRow("t at 68.27 %, 1") << true << 0.6827 << 1.0 << 1.8374094294905464;
@@ -440,6 +444,22 @@ private Q_SLOTS:
     void missingSheet() {
         QCOMPARE(ErrorOf([] { lab::LoadSheet(QStringLiteral("/nonexistent/g.qzlab")); }),
                  QStringLiteral("Cannot open file /nonexistent/g.qzlab"));
+    }
+
+    // The statistics window may hand over millions of readings: the report lists their start.
+    void longSeriesReported() {
+        lab::LabSheet sheet;
+        lab::Quantity q;
+        q.name = QStringLiteral("x");
+        q.hasReadings = true;
+        for (int i = 0; i < 5000; ++i)
+            q.readings.push_back(i % 2);
+        sheet.quantities = {q};
+        sheet.monteCarlo = false;
+        const QString report = lab::FormatReport(*lab::Evaluate(sheet), false, '.');
+        QVERIFY(report.contains(QStringLiteral("Readings (n = 5000): 0; 1; 0;")));
+        QVERIFY(report.contains(QStringLiteral("; 1; …\r\n")));
+        QVERIFY(report.size() < 2000);
     }
 
     void unitText() {

@@ -3,6 +3,7 @@
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
+#include "platform/WorkProgress.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/LocalNumbers.h"
 #include "tests/support/TestFiles.h"
@@ -21,11 +22,14 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <limits>
 
 class TstLabUncertaintyWindow : public QObject {
     Q_OBJECT
@@ -60,6 +64,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         FileDialog::SetResponderForTesting({});
+        WorkProgress::SetDelayForTesting(std::numeric_limits<int>::min());
         owner.reset();
     }
 
@@ -183,6 +188,24 @@ private Q_SLOTS:
         QCOMPARE(fx.LastMessageText(), message);
         QCOMPARE(frm.LblResult->text(), result);
         QCOMPARE(frm.MemoReport->toPlainText(), report);
+    }
+
+    // A cancelled Monte Carlo run leaves the figures of the last calculation.
+    void cancelKeepsTheLastResult() {
+        TFrmUncertainty frm(nullptr);
+        Calculate(&frm);
+        const QString report = frm.MemoReport->toPlainText();
+        frm.SpinSamples->setValue(int(lab::kMaxSamples));
+        WorkProgress::SetDelayForTesting(0);
+        QVERIFY(UiFixture::WithModal([&] { frm.BtnCalc->click(); },
+                                     [](QWidget* modal) {
+                                         auto* dialog = qobject_cast<QProgressDialog*>(modal);
+                                         QVERIFY(dialog);
+                                         dialog->findChild<QPushButton*>()->click();
+                                     }));
+        QCOMPARE(frm.Shown()->mc->samples, qint64(20000));
+        QCOMPARE(frm.MemoReport->toPlainText(), report);
+        QVERIFY(fx.Messages().isEmpty());
     }
 
     // Save and open a sheet; a damaged file leaves the window as it was.

@@ -55,6 +55,14 @@ chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
   { tail -30 "$work/install.log"; fail "apt-get install"; }
 grep -E '^(Setting up|Get:)' "$work/install.log" | wc -l | xargs echo "  packages fetched or set up:"
 
+# The command-line companion runs from the package's dependencies alone (muparser among them).
+printf '%s' '{"quantities": [{"name": "x", "readings": [1, 2, 3]}], "formula": "2*x",
+  "montecarlo": {"samples": 10000, "seed": 1}}' >"$root/tmp/x.qzlab"
+calc=$(chroot "$root" env LANG=C.UTF-8 quirza-calc uncertainty /tmp/x.qzlab --json 2>&1) ||
+  fail "quirza-calc uncertainty: $calc"
+grep -q '"result": "y = (4.0 ± 2.3), k = 2"' <<<"$calc" || fail "quirza-calc printed: $calc"
+step "quirza-calc: runs on the clean root"
+
 desktop=$root/usr/share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop entry installed"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ *%[fFuUdDnNickvm]//g')

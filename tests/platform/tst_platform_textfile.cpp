@@ -426,7 +426,6 @@ void TestTextFile::capacity() {
     SetMemoCapacityForTesting(0);
     QCOMPARE(MemoCapacity(), MemoryCapacity());
     QVERIFY(MemoryCapacity() >= kEditorCapacity);
-    QVERIFY(MemoryCapacity() <= PhysicalMemory() / 4);
 }
 
 // Files in /proc report size 0 and hold text all the same; the read goes by what is there.

@@ -227,6 +227,13 @@ private Q_SLOTS:
               "1000000000.5", "1000000000.6", "1000000000.7", "1000000000.8", "1000000000.9"})
             tenths.push_back(StrToFloat(QString::fromLatin1(t), '.'));
         QTest::newRow("IQR of tenths at a billion") << tenths << int(kIqr) << "0.450000017881393";
+        // Powers of two from 2^500 down to subnormals, and -2^500: every bit of the sum counts.
+        Values powers;
+        for (int k = 500; k > -1075; k -= 7)
+            powers.push_back(std::ldexp(1.0, k));
+        powers.push_back(-std::ldexp(1.0, 500));
+        QTest::newRow("mean over the whole double range")
+            << powers << int(kMean) << "1.14047474318728E146";
         QTest::newRow("skewness of nearly symmetric data")
             << Values{0.1, 0.2, 0.3, 0.4} << int(kSkewness) << "2.57992517096956E-16";
     }

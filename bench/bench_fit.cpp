@@ -1,0 +1,210 @@
+// The line fit window's whole wait over a large file, as a user sees it: the file loaded into the
+// input list, the Fit click, and the window painted with its report, plot and residuals; beside
+// NumPy's loadtxt and polyfit(x, y, 1, cov=True) on the same file. Figures are medians of rounds
+// that take each tool in turn, so a slow moment of the machine spreads over both.
+
+#include "lab/UFrmLineFit.h"
+#include "platform/Application.h"
+#include "platform/Memo.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Readings as a lab file holds them: x in steps of 0.01 from 1000, y on a line with noise, three
+// decimals, tab-separated.
+QByteArray GeneratePairs(qint64 n) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    QByteArray text;
+    text.reserve(qsizetype(n) * 22);
+    char buf[64];
+    for (qint64 i = 0; i < n; ++i) {
+        const double x = 1000 + double(i) / 100;
+        const double noise = double(std::int64_t(next() % 2001) - 1000) / 1000;
+        const int len = std::snprintf(buf, sizeof buf, "%.2f\t%.3f\n", x, 0.731 + 2.5 * x + noise);
+        text.append(buf, len);
+    }
+    return text;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double Ms(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Load, Fit, and the window painted: what the user waits for from Load to the drawn plot.
+double TimeQuirza(TFrmLineFit& form, const QString& path, QString* error) {
+    form.MemoInput->Clear();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = RunGuarded([&] {
+        form.MemoInput->LoadFromFile(path);
+        form.BtnFitClick();
+    });
+    form.repaint();
+    QCoreApplication::processEvents();
+    form.Plot->grab();
+    const double ms = Ms(clock);
+    if (!ok || !form.Shown())
+        *error = QStringLiteral("the fit failed");
+    return ms;
+}
+
+// NumPy timed inside Python (the interpreter's start and the import left out, as for a user
+// who has both open); prints the milliseconds, then b and a.
+struct NumPyRun {
+    double ms = 0;
+    QByteArray figures;
+};
+NumPyRun TimeNumPy(const QString& python, const QString& path) {
+    static const QString script = QStringLiteral(
+        "import sys, time\n"
+        "import numpy as np\n"
+        "t = time.perf_counter()\n"
+        "d = np.loadtxt(sys.argv[1])\n"
+        "p, c = np.polyfit(d[:, 0], d[:, 1], 1, cov=True)\n"
+        "ms = (time.perf_counter() - t) * 1000\n"
+        "print(ms)\n"
+        "print(repr(p[0]), repr(p[1]), repr(c[0, 0] ** 0.5), repr(c[1, 1] ** 0.5))\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, path});
+    p.waitForFinished(-1);
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    NumPyRun run;
+    run.ms = lines.value(0).toDouble();
+    run.figures = lines.value(1);
+    return run;
+}
+
+// A python3 that has NumPy, Debian's first.
+QString FindNumPy() {
+    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    for (const QString& python : candidates) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+QString CpuName() {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : file.readAll().split('\n'))
+            if (l.startsWith("model name"))
+                return QString::fromLatin1(l.mid(l.indexOf(':') + 1).trimmed());
+    return QSysInfo::currentCpuArchitecture();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The real platform when there is a display, else offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("propagateSizeHints")))
+                qt_message_output(type, context, text);
+        });
+    QApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("The line fit window's whole wait."));
+    cli.addHelpOption();
+    cli.addOption({QStringLiteral("pairs"), QStringLiteral("Pairs in the file."),
+                   QStringLiteral("n"), QStringLiteral("1000000")});
+    cli.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds; figures are their medians."),
+                   QStringLiteral("n"), QStringLiteral("7")});
+    cli.addOption({QStringLiteral("python"), QStringLiteral("A python3 with NumPy."),
+                   QStringLiteral("path")});
+    cli.process(app);
+    const qint64 n = cli.value(QStringLiteral("pairs")).toLongLong();
+    const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
+    const QString python =
+        cli.isSet(QStringLiteral("python")) ? cli.value(QStringLiteral("python")) : FindNumPy();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pairs.txt"));
+    {
+        QFile file(path);
+        const QByteArray bytes = GeneratePairs(n);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+
+    TFrmLineFit form;
+    form.show();
+    QCoreApplication::processEvents();
+    std::vector<double> quirza, numpy;
+    QString error;
+    QByteArray numpyFigures;
+    for (int round = 0; round < rounds; ++round) {
+        quirza.push_back(TimeQuirza(form, path, &error));
+        if (!python.isEmpty()) {
+            const NumPyRun run = TimeNumPy(python, path);
+            numpy.push_back(run.ms);
+            numpyFigures = run.figures;
+        }
+    }
+
+    std::printf("Platform: %s, %s, Qt %s, %s\n", qPrintable(QSysInfo::prettyProductName()),
+                qPrintable(QGuiApplication::platformName()), qVersion(), qPrintable(CpuName()));
+    std::printf("\n| %lld pairs | Quirza: load + fit + plot shown | NumPy loadtxt + polyfit(cov) | "
+                "ratio |\n|---|---|---|---|\n",
+                static_cast<long long>(n));
+    if (!error.isEmpty()) {
+        std::printf("| | %s | | |\n", qPrintable(error));
+        return 1;
+    }
+    const double q = Median(quirza);
+    const double p = Median(numpy);
+    std::printf("| medians of %d rounds | %.1f ms | ", rounds, q);
+    if (p > 0)
+        std::printf("%.1f ms | %.2f |\n", p, q / p);
+    else
+        std::printf("— (no python3 with NumPy) | — |\n");
+    if (const auto& fit = form.Shown())
+        std::printf("\nQuirza: b %.17g a %.17g s_b %.17g s_a %.17g\n", fit->b, fit->a,
+                    fit->sb.value_or(0), fit->sa.value_or(0));
+    if (!numpyFigures.isEmpty())
+        std::printf("NumPy:  b a s_b s_a %s\n", numpyFigures.constData());
+    return 0;
+}
