@@ -17,7 +17,7 @@ namespace {
 constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
 
 [[noreturn]] void Bad(const QString& chinese, const QString& english) {
-    throw Exception(Bilingual(QStringLiteral("不是可用的实验表:") + chinese,
+    throw Exception(Bilingual(QStringLiteral("不是可用的实验表：") + chinese,
                               QStringLiteral("Not a usable lab sheet: ") + english));
 }
 
@@ -143,7 +143,7 @@ LabSheet ParseSheet(const QByteArray& json) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        Bad(QStringLiteral("JSON 在第 %1 字节处出错(%2)")
+        Bad(QStringLiteral("JSON 在第 %1 字节处出错（%2）")
                 .arg(error.offset + 1)
                 .arg(error.errorString()),
             QStringLiteral("the JSON is broken at byte %1 (%2)")

@@ -106,7 +106,7 @@ std::vector<lab::TypeB> ParseMoreTypeB(const QString& text, const QString& name,
             b.distribution = lab::Distribution::Standard;
         else
             throw Exception(lab::Bilingual(
-                QStringLiteral("%1 的其他B类分量“%2”:分布应为 uniform、triangular、normal 或 u")
+                QStringLiteral("%1 的其他B类分量“%2”：分布应为 uniform、triangular、normal 或 u")
                     .arg(name, part.trimmed()),
                 QStringLiteral("More Type B of %1, \"%2\": the distribution must be uniform, "
                                "triangular, normal or u")
@@ -407,7 +407,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                 for (const QString& w : words)
                     q.readings.push_back(StrToFloat(w, sep));
             } catch (const Exception& e) {
-                fail(QStringLiteral("%1 的读数:"), QStringLiteral("Readings of %1: "), e);
+                fail(QStringLiteral("%1 的读数："), QStringLiteral("Readings of %1: "), e);
             }
             q.hasReadings = q.readings.size() >= 2;
             if (!q.hasReadings) {
@@ -424,7 +424,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                                    lab::Distribution(combo ? combo->currentData().toInt() : 0)});
             }
         } catch (const Exception& e) {
-            fail(QStringLiteral("%1 的极限误差:"), QStringLiteral("Limit of error of %1: "), e);
+            fail(QStringLiteral("%1 的极限误差："), QStringLiteral("Limit of error of %1: "), e);
         }
         try {
             for (const lab::TypeB& b : ParseMoreTypeB(text(row, ColMoreB), where, sep))
@@ -432,7 +432,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         } catch (const Exception& e) {
             if (e.Message().contains(QLatin1Char('\n')))
                 throw;
-            fail(QStringLiteral("%1 的其他B类:"), QStringLiteral("More Type B of %1: "), e);
+            fail(QStringLiteral("%1 的其他B类："), QStringLiteral("More Type B of %1: "), e);
         }
         sheet.quantities.push_back(std::move(q));
     }
@@ -542,7 +542,7 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
         QString text = e.validation.validated
                            ? QStringLiteral("蒙特卡洛法验证了 GUM 结果The Monte Carlo check "
                                             "validates the GUM result")
-                           : QStringLiteral("蒙特卡洛法未验证 GUM 结果,请用其区间The Monte Carlo "
+                           : QStringLiteral("蒙特卡洛法未验证 GUM 结果，请用其区间The Monte Carlo "
                                             "check does not validate the GUM result: use its "
                                             "interval");
         if (e.mc->failed > 0)

@@ -76,7 +76,7 @@ void CheckNames(const std::vector<Quantity>& quantities) {
     QSet<QString> seen;
     for (const Quantity& q : quantities) {
         if (!valid.match(q.name).hasMatch())
-            Fail(QStringLiteral("量的名称“%1”不可用:只能用字母、数字和_,并以字母或_开头")
+            Fail(QStringLiteral("量的名称“%1”不可用：只能用字母、数字和_，并以字母或_开头")
                      .arg(q.name),
                  QStringLiteral("The name \"%1\" cannot be used: letters, digits and _ only, "
                                 "starting with a letter or _")
@@ -107,7 +107,7 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         const int n = int(q.readings.size());
         if (n < 2)
             Fail(
-                QStringLiteral("%1 只有 %2 个读数,A类评定至少要 2 个").arg(q.name).arg(n),
+                QStringLiteral("%1 只有 %2 个读数，A类评定至少要 2 个").arg(q.name).arg(n),
                 QStringLiteral("%1 has %2 reading(s); Type A needs at least 2").arg(q.name).arg(n));
         Sum sum;
         for (double x : q.readings)
@@ -241,7 +241,7 @@ Formula::Formula(const QString& text, const QStringList& names)
         const QString token = QString::fromStdString(e.GetToken());
         if (e.GetCode() == mu::ecUNASSIGNABLE_TOKEN &&
             QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(token).hasMatch())
-            Fail(QStringLiteral("公式中有未知的名称“%1”(第 %2 个字符)").arg(token).arg(pos),
+            Fail(QStringLiteral("公式中有未知的名称“%1”（第 %2 个字符）").arg(token).arg(pos),
                  QStringLiteral("Unknown name \"%1\" in the formula (character %2)")
                      .arg(token)
                      .arg(pos));
@@ -249,7 +249,7 @@ Formula::Formula(const QString& text, const QStringList& names)
         what.remove(QRegularExpression(QStringLiteral(" at position \\d+\\.?")));
         if (what.endsWith(QLatin1Char('.')))
             what.chop(1);
-        Fail(QStringLiteral("公式第 %1 个字符处有语法错误:%2").arg(pos).arg(what),
+        Fail(QStringLiteral("公式第 %1 个字符处有语法错误：%2").arg(pos).arg(what),
              QStringLiteral("Syntax error in the formula at character %1: %2").arg(pos).arg(what));
     }
 }
@@ -370,11 +370,11 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
         const Formula f(y.formula, names);
         y.value = f.Eval(means);
         if (std::isinf(y.value))
-            Fail(QStringLiteral("公式在平均值处的值超出了双精度数的范围(除以零?)"),
+            Fail(QStringLiteral("公式在平均值处的值超出了双精度数的范围（除以零？）"),
                  QStringLiteral("The formula's value at the means is outside the double range "
                                 "(a division by zero?)"));
         if (std::isnan(y.value))
-            Fail(QStringLiteral("公式在平均值处没有定义(如负数的平方根或 0/0)"),
+            Fail(QStringLiteral("公式在平均值处没有定义（如负数的平方根或 0/0）"),
                  QStringLiteral("The formula is not defined at the means (such as the square "
                                 "root of a negative number, or 0/0)"));
         double sum = 0;

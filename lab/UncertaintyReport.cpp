@@ -123,7 +123,7 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
         QString list = readings.join(QStringLiteral("; "));
         if (q.readings.size() > kListed)
             list += QStringLiteral("; …");
-        l.Add(QStringLiteral("  读数(n = %1):%2").arg(r.n).arg(list),
+        l.Add(QStringLiteral("  读数（n = %1）：%2").arg(r.n).arg(list),
               QStringLiteral("  Readings (n = %1): %2").arg(r.n).arg(list));
         l.Add(QStringLiteral("  平均值 x̄ = Σx_i/n = %1").arg(l.N(r.mean)),
               QStringLiteral("  Mean x̄ = Σx_i/n = %1").arg(l.N(r.mean)));
@@ -141,7 +141,7 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
         const QString index = q.typeB.size() > 1 ? QString::number(i + 1) : QString();
         const QString value = l.N(StandardUncertainty(b));
         if (b.distribution == Distribution::Standard) {
-            l.Add(QStringLiteral("  B类标准不确定度 u_B%1(直接给出)= %2").arg(index, value),
+            l.Add(QStringLiteral("  B类标准不确定度 u_B%1（直接给出）= %2").arg(index, value),
                   QStringLiteral("  Type B standard uncertainty u_B%1 (given) = %2")
                       .arg(index, value));
         } else {
@@ -149,7 +149,7 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
             static const char* const en[] = {"uniform", "triangular", "normal"};
             const int d = int(b.distribution);
             const QString formula = DistributionFormula(b, l);
-            l.Add(QStringLiteral("  B类标准不确定度 u_B%1(极限误差Δ,%2)= %3 = %4")
+            l.Add(QStringLiteral("  B类标准不确定度 u_B%1（极限误差Δ，%2）= %3 = %4")
                       .arg(index, QString::fromUtf8(zh[d]), formula, value),
                   QStringLiteral("  Type B standard uncertainty u_B%1 (limit of error Δ, %2) = "
                                  "%3 = %4")
@@ -182,14 +182,14 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
     const QString unit =
         y.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(y.unit));
     if (!y.formula.isEmpty()) {
-        l.Add(QStringLiteral("导出量 %1 = %2%3(各输入量相互独立)").arg(y.name, y.formula, unit),
+        l.Add(QStringLiteral("导出量 %1 = %2%3（各输入量相互独立）").arg(y.name, y.formula, unit),
               QStringLiteral("Derived quantity %1 = %2%3 (the inputs are independent)")
                   .arg(y.name, y.formula, unit));
         l.Add(QStringLiteral("  在平均值处 %1 = %2").arg(y.name, l.N(y.value)),
               QStringLiteral("  At the means %1 = %2").arg(y.name, l.N(y.value)));
         QStringList squares;
         for (const Sensitivity& s : y.sensitivities) {
-            l.Add(QStringLiteral("  灵敏系数 c_%1 = ∂f/∂%1 = %2,|c_%1|·u(%1) = %3")
+            l.Add(QStringLiteral("  灵敏系数 c_%1 = ∂f/∂%1 = %2，|c_%1|·u(%1) = %3")
                       .arg(s.name, l.N(s.c), l.N(s.contribution)),
                   QStringLiteral("  Sensitivity c_%1 = ∂f/∂%1 = %2, |c_%1|·u(%1) = %3")
                       .arg(s.name, l.N(s.c), l.N(s.contribution)));
@@ -201,7 +201,7 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
               QStringLiteral("  Combined standard uncertainty u_c = √(Σ(c_i·u(x_i))²) = √(%1) = %2")
                   .arg(sum, l.N(y.u)));
     } else {
-        l.Add(QStringLiteral("结果 %1%2:u_c = u = %3").arg(y.name, unit, l.N(y.u)),
+        l.Add(QStringLiteral("结果 %1%2：u_c = u = %3").arg(y.name, unit, l.N(y.u)),
               QStringLiteral("Result %1%2: u_c = u = %3").arg(y.name, unit, l.N(y.u)));
     }
     l.Add(QStringLiteral("  有效自由度 ν_eff = u_c⁴/Σ((c_i·u_A,i)⁴/ν_i) = %1").arg(l.Dof(y.dofEff)),
@@ -212,13 +212,13 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
         l.Add(QStringLiteral("  包含因子 k = %1").arg(l.N(y.k)),
               QStringLiteral("  Coverage factor k = %1").arg(l.N(y.k)));
     } else if (std::isinf(y.dofEff)) {
-        l.Add(QStringLiteral("  包含因子 k = z_p(p = %1 %)= %2(正态分布)")
+        l.Add(QStringLiteral("  包含因子 k = z_p（p = %1 %）= %2（正态分布）")
                   .arg(l.Percent(c.level), l.N(y.k)),
               QStringLiteral("  Coverage factor k = z_p (p = %1 %) = %2 (normal distribution)")
                   .arg(l.Percent(c.level), l.N(y.k)));
     } else {
         const QString nu = l.N(TruncatedDof(y.dofEff));
-        l.Add(QStringLiteral("  包含因子 k = t_p(ν)(p = %1 %,ν = %2)= %3")
+        l.Add(QStringLiteral("  包含因子 k = t_p(ν)（p = %1 %，ν = %2）= %3")
                   .arg(l.Percent(c.level), nu, l.N(y.k)),
               QStringLiteral("  Coverage factor k = t_p(ν) (p = %1 %, ν = %2) = %3")
                   .arg(l.Percent(c.level), nu, l.N(y.k)));
@@ -228,25 +228,25 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
 
     if (e.mc) {
         const MonteCarloResult& m = *e.mc;
-        l.Add(QStringLiteral("蒙特卡洛法检验(JCGM 101):M = %1 次抽样,种子 %2")
+        l.Add(QStringLiteral("蒙特卡洛法检验（JCGM 101）：M = %1 次抽样，种子 %2")
                   .arg(m.samples)
                   .arg(e.sheet.mc.seed),
               QStringLiteral("Monte Carlo check (JCGM 101): M = %1 samples, seed %2")
                   .arg(m.samples)
                   .arg(e.sheet.mc.seed));
         if (m.failed > 0)
-            l.Add(QStringLiteral("  其中 %1 次公式无定义或不是有限的数,未计入").arg(m.failed),
+            l.Add(QStringLiteral("  其中 %1 次公式无定义或不是有限的数，未计入").arg(m.failed),
                   QStringLiteral("  %1 of them gave no finite value of the formula and are left "
                                  "out")
                       .arg(m.failed));
-        l.Add(QStringLiteral("  平均值 = %1,标准差 = %2").arg(l.N(m.mean), l.N(m.sd)),
+        l.Add(QStringLiteral("  平均值 = %1，标准差 = %2").arg(l.N(m.mean), l.N(m.sd)),
               QStringLiteral("  Mean = %1, standard deviation = %2").arg(l.N(m.mean), l.N(m.sd)));
         l.Add(QStringLiteral("  概率对称的 %1 % 包含区间 [%2, %3]")
                   .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)),
               QStringLiteral("  Probabilistically symmetric %1 % coverage interval [%2, %3]")
                   .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)));
         const Validation& v = e.validation;
-        l.Add(QStringLiteral("  GUM 区间 [y − U, y + U] = [%1, %2];两端之差 %3 和 %4,容差 δ = %5")
+        l.Add(QStringLiteral("  GUM 区间 [y − U, y + U] = [%1, %2]；两端之差 %3 和 %4，容差 δ = %5")
                   .arg(l.N(y.value - y.U), l.N(y.value + y.U), l.N(v.dLow), l.N(v.dHigh),
                        l.N(v.tolerance)),
               QStringLiteral("  GUM interval [y − U, y + U] = [%1, %2]; the ends differ by %3 and "
@@ -257,8 +257,8 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
             l.Add(QStringLiteral("  GUM 结果得到蒙特卡洛法的验证"),
                   QStringLiteral("  The GUM result is validated by the Monte Carlo check"));
         else
-            l.Add(QStringLiteral("  GUM 结果未得到验证:公式的线性近似不够好,或读数太少使 t "
-                                 "分布的尾部起了作用;请用蒙特卡洛法的区间"),
+            l.Add(QStringLiteral("  GUM 结果未得到验证：公式的线性近似不够好，或读数太少使 t "
+                                 "分布的尾部起了作用；请用蒙特卡洛法的区间"),
                   QStringLiteral("  The GUM result is not validated: the formula is too far from "
                                  "linear, or few readings make the tails of the t distribution "
                                  "count; use the Monte Carlo interval"));

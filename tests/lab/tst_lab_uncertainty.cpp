@@ -313,31 +313,31 @@ private Q_SLOTS:
         };
         QTest::newRow("unknown name")
             << sheet("4*_pi^2*L/Tx^2")
-            << "公式中有未知的名称“Tx”(第 11 个字符)\nUnknown name \"Tx\" in the formula "
+            << "公式中有未知的名称“Tx”（第 11 个字符）\nUnknown name \"Tx\" in the formula "
                "(character 11)";
         QTest::newRow("syntax error")
             << sheet("L*(T+1")
-            << "公式第 7 个字符处有语法错误:Missing parenthesis\nSyntax error in the formula "
+            << "公式第 7 个字符处有语法错误：Missing parenthesis\nSyntax error in the formula "
                "at character 7: Missing parenthesis";
         QTest::newRow("operator in the wrong place")
             << sheet("L**T")
-            << "公式第 3 个字符处有语法错误:Unexpected operator \"*\" found\nSyntax error in "
+            << "公式第 3 个字符处有语法错误：Unexpected operator \"*\" found\nSyntax error in "
                "the formula at character 3: Unexpected operator \"*\" found";
         QTest::newRow("division by zero at the means")
             << sheet("L/(T-2)")
-            << "公式在平均值处的值超出了双精度数的范围(除以零?)\nThe formula's value at the "
+            << "公式在平均值处的值超出了双精度数的范围（除以零？）\nThe formula's value at the "
                "means is outside the double range (a division by zero?)";
         QTest::newRow("overflow at the means")
             << sheet("exp(1000*L)")
-            << "公式在平均值处的值超出了双精度数的范围(除以零?)\nThe formula's value at the "
+            << "公式在平均值处的值超出了双精度数的范围（除以零？）\nThe formula's value at the "
                "means is outside the double range (a division by zero?)";
         QTest::newRow("domain error at the means")
             << sheet("sqrt(L-T)")
-            << "公式在平均值处没有定义(如负数的平方根或 0/0)\nThe formula is not defined at "
+            << "公式在平均值处没有定义（如负数的平方根或 0/0）\nThe formula is not defined at "
                "the means (such as the square root of a negative number, or 0/0)";
         QTest::newRow("one reading for Type A")
             << sheet("L*T", J(", {'name': 'd', 'readings': [1.5]}"))
-            << "d 只有 1 个读数,A类评定至少要 2 个\nd has 1 reading(s); Type A needs at least 2";
+            << "d 只有 1 个读数，A类评定至少要 2 个\nd has 1 reading(s); Type A needs at least 2";
         QTest::newRow("negative limit of error")
             << sheet("L*T", J(", {'name': 'd', 'value': 1, 'delta': -0.1}"))
             << "d 的极限误差Δ不能为负\nThe limit of error Δ of d cannot be negative";
@@ -437,7 +437,7 @@ private Q_SLOTS:
         WriteBytes(path, bytes);
         const QString message = ErrorOf([&] { lab::LoadSheet(path); });
         QVERIFY2(message.section('\n', 1).startsWith(english), qPrintable(message));
-        QVERIFY(message.section('\n', 0, 0).startsWith(QStringLiteral("不是可用的实验表:")));
+        QVERIFY(message.section('\n', 0, 0).startsWith(QStringLiteral("不是可用的实验表：")));
         QCOMPARE(ReadBytes(path), bytes); // reading changes nothing
     }
 

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QByteArray>("err");
         QTest::newRow("damaged sheet") << QByteArray("{\"quantities\": [") << QStringList()
-                                       << QByteArray("quirza-calc: 不是可用的实验表:JSON 在第");
+                                       << QByteArray("quirza-calc: 不是可用的实验表：JSON 在第");
         QTest::newRow("unknown name")
             << QByteArray(kSheet).replace("L/T^2", "L/Q^2") << QStringList()
             << QByteArray("Unknown name \"Q\" in the formula (character 11)");

@@ -158,12 +158,12 @@ private Q_SLOTS:
         QTest::newRow("unknown name")
             << -1 << "4*π^2*L/Tx^2"
             << ""
-            << "公式中有未知的名称“Tx”(第 9 个字符)\nUnknown name \"Tx\" in the formula "
+            << "公式中有未知的名称“Tx”（第 9 个字符）\nUnknown name \"Tx\" in the formula "
                "(character 9)";
         QTest::newRow("reading that is no number")
             << int(TFrmUncertainty::ColReadings) << ""
             << "0.9982 abc"
-            << "L 的读数:'abc' is not a valid floating point value\nReadings of L: 'abc' is not "
+            << "L 的读数：'abc' is not a valid floating point value\nReadings of L: 'abc' is not "
                "a valid floating point value.";
         QTest::newRow("negative limit") << int(TFrmUncertainty::ColDelta) << ""
                                         << "-0.0005"
