@@ -43,7 +43,8 @@ windows-build: windows-configure
 windows: windows-build
 	cd $(WIN_BUILD) && cpack -G "NSIS;ZIP"
 
-test-windows: windows-build
+# The whole suite under Wine, the installer's end-to-end test among it.
+test-windows: windows
 	cd $(WIN_BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
 format:

@@ -3,6 +3,8 @@
 if(NOT MINGW)
   return()
 endif()
+# The program's icon and version resources.
+enable_language(RC)
 
 # The DLLs a program of this build loads: Qt's, and MinGW's run-time beside the compiler.
 get_filename_component(QUIRZA_WIN_QT_DIR "${Qt6_DIR}/../../.." ABSOLUTE)
@@ -32,3 +34,8 @@ if(CMAKE_CROSSCOMPILING)
   # ctest runs the test programs through it; so do the build's own steps.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 endif()
+
+# Qt defines UNICODE and _UNICODE for its users on Windows, which would turn muparser's headers to
+# wide strings; the library and the lab code use narrow ones, as on Linux.
+find_package(muparser REQUIRED GLOBAL)
+set_property(TARGET muparser::muparser APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -U_UNICODE)

@@ -1,3 +1,8 @@
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/Windows.cmake)
+  return()
+endif()
+
 # `cpack -G DEB` in the build folder makes quirza_<version>_<arch>.deb. Its run-time libraries
 # are found by dpkg-shlibdeps; what the program loads without linking it is named here.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright

@@ -178,12 +178,11 @@ bool WriteReplacing(const QString& path, const QByteArray& bytes) {
         ::DeleteFileW(temp.c_str());
         return false;
     }
-    // ReplaceFileW keeps the old file's attributes, security and other streams; a file that is
-    // not there yet is moved in place. Both only once the data is on the disk.
-    const bool replaced =
-        target.exists() ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr,
-                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                        : ::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    // One rename, written through to the disk before it returns, over the old file if there is
+    // one. (ReplaceFileW would keep the old file's access list too, but leaves a file of its own
+    // behind when the old file is held open under Wine.)
+    const bool replaced = ::MoveFileExW(temp.c_str(), native.c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!replaced)
         ::DeleteFileW(temp.c_str());
     return replaced;
@@ -217,7 +216,12 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes,
     Handle h(::CreateFileW(Native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER old;
-    if (!h.valid() || !IsRegular(h.get()) || !::GetFileSizeEx(h.get(), &old))
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!h.valid() || !IsRegular(h.get()) || !::GetFileSizeEx(h.get(), &old) ||
+        !::GetFileInformationByHandle(h.get(), &info))
+        return false;
+    // Refused even where the system lets the write through (an administrator under Wine).
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         return false;
     if (bytes.size() > old.QuadPart && !SetSize(h.get(), bytes.size())) {
         // The reservation may have grown the file before it failed.

@@ -45,4 +45,5 @@ fi
 "$qt/bin/qt-cmake" -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$deps" -Dmuparser_DIR="$deps/lib/cmake/muparser" \
   -DBoost_INCLUDE_DIR="$deps/boost" -DBoost_NO_BOOST_CMAKE=ON \
-  -DCMAKE_CXX_FLAGS="-isystem $deps/boost" "$@" >/dev/null
+  -DCMAKE_CXX_FLAGS="-isystem $deps/boost" \
+  -DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_DATADIR=. --no-warn-unused-cli "$@" >/dev/null

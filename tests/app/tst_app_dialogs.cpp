@@ -3,6 +3,7 @@
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"
 #include "platform/Memo.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -17,8 +18,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -232,8 +231,10 @@ void DialogsTest::paymentDetailsFromFile() {
 // Pipes in place of the program's files would stop the program before its first window; they
 // count as missing, and the examples show.
 void DialogsTest::paymentFilesThatAreNoRegularFiles() {
+    if (kWindows)
+        QSKIP(kNoFifoReason);
     const QDir dir(fixture_->ProgramDirPath());
-    QVERIFY(mkfifo(QFile::encodeName(dir.filePath("Payment.ini")).constData(), 0666) == 0);
+    QVERIFY(MakeFifo(dir.filePath("Payment.ini")));
     const PaymentDetails examples = ExamplePaymentDetails();
     {
         const Deadline deadline("building the payment dialog over a pipe");
@@ -244,7 +245,7 @@ void DialogsTest::paymentFilesThatAreNoRegularFiles() {
     QVERIFY(QFile::remove(dir.filePath("Payment.ini")));
 
     WriteBytes(dir.filePath("Payment.ini"), "[Payment]\nPicture=code.png\nQQPicture=qq.png\n");
-    QVERIFY(mkfifo(QFile::encodeName(dir.filePath("code.png")).constData(), 0666) == 0);
+    QVERIFY(MakeFifo(dir.filePath("code.png")));
     QImage real(10, 12, QImage::Format_RGB32);
     real.fill(Qt::red);
     QVERIFY(real.save(dir.filePath("qq.png")));

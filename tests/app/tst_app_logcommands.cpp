@@ -275,6 +275,9 @@ void LogCommandsTest::dialogsOpenAndSave() {
 }
 
 void LogCommandsTest::failedSaveKeepsOldFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no file size limit of a process to make a write fail half-way");
+#else
     const QByteArray old = "old content\r\n";
     WriteBytes(Path("keep.txt"), old);
     main_->Memo->SetLines(QStringList(200, QStringLiteral("a line long enough to pass the limit")));
@@ -287,6 +290,7 @@ void LogCommandsTest::failedSaveKeepsOldFile() {
              QStringLiteral("Cannot create file ") + Path("keep.txt") + QLatin1Char('.'));
     QCOMPARE(ReadBytes(Path("keep.txt")), old);
     QCOMPARE(main_->Memo->LineCount(), 200);
+#endif
 }
 
 void LogCommandsTest::fontDialog_data() {

@@ -12,6 +12,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -31,8 +32,6 @@
 #include <QToolBar>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -348,8 +347,10 @@ void MainWindowTest::settingsLoad() {
     QFETCH(bool, autoClear);
 
     const bool pipe = file == "<pipe>";
+    if (pipe && kWindows)
+        QSKIP(kNoFifoReason);
     if (pipe)
-        QVERIFY(mkfifo(QFile::encodeName(SettingsPath()).constData(), 0666) == 0);
+        QVERIFY(MakeFifo(SettingsPath()));
     else if (file != "<none>")
         WriteBytes(SettingsPath(), file);
     // Flags that differ from every default show whether loading really sets them.

@@ -11,6 +11,7 @@
 #include "platform/Memo.h"
 #include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -21,8 +22,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace {
 
@@ -175,8 +174,7 @@ void StartupTest::runEndsWhenMainWindowCloses() {
 void StartupTest::unfinishedSaveNamedAtStart() {
     const QString path = fixture_->TempPath("data.txt");
     WriteBytes(path, "old\r\n");
-    QVERIFY(link(QFile::encodeName(path).constData(),
-                 QFile::encodeName(fixture_->TempPath("link.txt")).constData()) == 0);
+    QVERIFY(MakeHardLink(path, fixture_->TempPath("link.txt")));
     SetSaveInterruptForTesting([] { throw std::runtime_error("stopped"); });
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteWholeFile(path, "new text\r\n"));
     SetSaveInterruptForTesting({});

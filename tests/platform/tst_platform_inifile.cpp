@@ -1,14 +1,12 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -214,8 +212,9 @@ void TestIniFile::unwritable() {
 // A pipe at the path would block the program before its first window: it reads as no file, and a
 // write leaves it as it is.
 void TestIniFile::namedPipeIsNoFile() {
-    const QByteArray native = QFile::encodeName(Path());
-    QVERIFY(mkfifo(native.constData(), 0666) == 0);
+    if (kWindows)
+        QSKIP(kNoFifoReason);
+    QVERIFY(MakeFifo(Path()));
     TIniFile ini(Path());
     const Deadline deadline("a settings access on a pipe");
     QCOMPARE(ini.ReadBool(kSection, "bGUIChinese", true), true);
@@ -226,21 +225,18 @@ void TestIniFile::namedPipeIsNoFile() {
     } catch (const Exception& e) {
         QCOMPARE(e.Message(), "Unable to write to " + Path());
     }
-    struct stat st {};
-    QVERIFY(lstat(native.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    QVERIFY(IsFifo(Path()));
 }
 
 void TestIniFile::writeKeepsHardLink() {
     const QString other = dir_->filePath("shared.ini");
     WriteBytes(Path(), "[Application]\r\nbGUIChinese=1\r\n");
-    QVERIFY(link(QFile::encodeName(Path()).constData(), QFile::encodeName(other).constData()) == 0);
+    QVERIFY(MakeHardLink(Path(), other));
     TIniFile ini(Path());
     ini.WriteBool(kSection, "bGUIChinese", false);
     QCOMPARE(ReadBytes(other), QByteArray("[Application]\r\nbGUIChinese=0\r\n"));
     QCOMPARE(QFileInfo(Path()).size(), QFileInfo(other).size());
-    struct stat st {};
-    QVERIFY(stat(QFile::encodeName(Path()).constData(), &st) == 0);
-    QCOMPARE(st.st_nlink, nlink_t(2));
+    QCOMPARE(LinkCount(Path()), 2u);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,6 +1,7 @@
 #include "platform/Exception.h"
 #include "platform/FileDialog.h"
 #include "platform/PictureFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -13,9 +14,6 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QWidget>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -105,24 +103,23 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, refused);
         const QString path = fx.TempPath(name);
-        const QByteArray native = QFile::encodeName(path);
         const QString other = fx.TempPath("other name");
+        if (refused && kWindows)
+            QSKIP(kNoFifoReason);
         if (refused) {
-            QVERIFY(mkfifo(native.constData(), 0666) == 0);
+            QVERIFY(MakeFifo(path));
         } else {
             WriteBytes(path, "old picture");
-            QVERIFY(link(native.constData(), QFile::encodeName(other).constData()) == 0);
+            QVERIFY(MakeHardLink(path, other));
         }
         const Deadline deadline("a picture save");
         const QString error = ErrorOf([&] { SavePicture(&swatch, path); });
-        struct stat st {};
-        QVERIFY(lstat(native.constData(), &st) == 0);
         if (refused) {
             QCOMPARE(error, QStringLiteral("Cannot create file %1").arg(path));
-            QVERIFY(S_ISFIFO(st.st_mode));
+            QVERIFY(IsFifo(path));
         } else {
             QCOMPARE(error, QString());
-            QCOMPARE(st.st_nlink, nlink_t(2));
+            QCOMPARE(LinkCount(path), 2u);
             QCOMPARE(QImage(other).pixelColor(10, 10), QColor(255, 0, 0));
         }
     }

@@ -2,6 +2,7 @@
 #include "platform/LineText.h"
 #include "platform/MemoText.h"
 #include "platform/TextFile.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -13,16 +14,18 @@
 #include <csignal>
 #include <optional>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 // What stands at a path before a load or a save.
-enum class Target { Missing, Folder, Fifo, FifoWithWriter, LinkToDevZero, Device };
+enum class Target { Missing, Folder, Fifo, FifoWithWriter, LinkToDevZero, Device, Console };
 
 // A file's lines as the memos load them.
 QStringList LoadLines(const QString& path) {
@@ -41,11 +44,25 @@ void SaveLines(const QString& path, const QStringList& lines) {
     SaveMemoTextToFile(path, MemoTextFromLines(lines));
 }
 
+// Pipes and device nodes made at a path of our own are POSIX's; Windows has its devices at fixed
+// names (NUL, CON), which are found in every folder.
+bool PosixOnly(Target target) {
+#ifdef Q_OS_WIN
+    return target == Target::Fifo || target == Target::FifoWithWriter ||
+           target == Target::LinkToDevZero;
+#else
+    Q_UNUSED(target);
+    return false;
+#endif
+}
+
+#ifndef Q_OS_WIN
 struct stat StatOf(const QString& path) {
     struct stat st {};
     lstat(QFile::encodeName(path).constData(), &st);
     return st;
 }
+#endif
 
 } // namespace
 
@@ -74,6 +91,9 @@ private Q_SLOTS:
     void cutShortInPlaceSaveKeepsOldContent();
     void saveInFolderWeCannotWrite_data();
     void saveInFolderWeCannotWrite();
+    void readOnlyFileIsKept_data();
+    void readOnlyFileIsKept();
+    void fileHeldOpenIsKept();
     void capacity();
     void sizeTheFileReportsIsNotTrusted();
     void readRegularFileBound();
@@ -84,6 +104,8 @@ private Q_SLOTS:
     void memoAppend();
 
 private:
+    // Where 'target' stands (a device has its own name on Windows).
+    QString PathFor(Target target, const QString& name) const;
     // Puts 'target' at 'path'; a writer of a pipe stays open in writer_ until cleanup().
     void Make(Target target, const QString& path);
 
@@ -102,12 +124,31 @@ void TestTextFile::cleanup() {
     SetSaveCopyFolderForTesting(QString());
     SetSaveInterruptForTesting({});
     SetMemoCapacityForTesting(0);
+#ifndef Q_OS_WIN
     if (writer_ >= 0)
         close(writer_);
+#endif
     writer_ = -1;
 }
 
+QString TestTextFile::PathFor(Target target, const QString& name) const {
+#ifndef Q_OS_WIN
+    Q_UNUSED(target);
+#else
+    if (target == Target::Device)
+        return dir_->filePath("NUL");
+    if (target == Target::Console)
+        return dir_->filePath("CON");
+#endif
+    return dir_->filePath(name);
+}
+
 void TestTextFile::Make(Target target, const QString& path) {
+    QVERIFY2(!PosixOnly(target), "the test skips this target here");
+#ifdef Q_OS_WIN
+    if (target == Target::Folder)
+        QVERIFY(QDir().mkdir(path));
+#else
     const QByteArray native = QFile::encodeName(path);
     switch (target) {
     case Target::Missing:
@@ -134,7 +175,10 @@ void TestTextFile::Make(Target target, const QString& path) {
         if (mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
         break;
+    case Target::Console:
+        break;
     }
+#endif
 }
 
 void TestTextFile::load_data() {
@@ -214,12 +258,16 @@ void TestTextFile::cannotOpen_data() {
     QTest::newRow("named pipe with a writer that never closes") << Target::FifoWithWriter;
     QTest::newRow("link to /dev/zero") << Target::LinkToDevZero;
     QTest::newRow("device node") << Target::Device;
+    if (kWindows)
+        QTest::newRow("console CON") << Target::Console;
 }
 
 // Only regular files are read, and nothing else may block the window or fill the memory.
 void TestTextFile::cannotOpen() {
     QFETCH(Target, target);
-    const QString path = dir_->filePath("in");
+    if (PosixOnly(target))
+        QSKIP(kNoFifoReason);
+    const QString path = PathFor(target, "in");
     Make(target, path);
     const Deadline deadline("a load");
     QCOMPARE(ErrorOf([&] { LoadLines(path); }), "Cannot open file " + path);
@@ -235,26 +283,36 @@ void TestTextFile::cannotCreate_data() {
     QTest::newRow("named pipe at the path") << "out" << Target::Fifo;
     QTest::newRow("named pipe with a writer") << "out" << Target::FifoWithWriter;
     QTest::newRow("device at the path") << "out" << Target::Device;
+    if (kWindows)
+        QTest::newRow("console CON at the path") << "out" << Target::Console;
 }
 
 // What is no regular file is refused and left exactly as it was: never replaced by a file.
 void TestTextFile::cannotCreate() {
     QFETCH(QString, name);
     QFETCH(Target, target);
-    const QString path = dir_->filePath(name);
+    if (PosixOnly(target))
+        QSKIP(kNoFifoReason);
+    const QString path = PathFor(target, name);
     Make(target, path);
+#ifndef Q_OS_WIN
     const struct stat before = StatOf(path);
+#endif
     {
         const Deadline deadline("a save");
         QCOMPARE(ErrorOf([&] { SaveLines(path, {"x"}); }), "Cannot create file " + path);
         QVERIFY(!WriteWholeFile(path, "x"));
     }
+#ifndef Q_OS_WIN
     const struct stat after = StatOf(path);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_rdev, before.st_rdev);
+#endif
+    // A device of Windows is no entry of the folder: nothing may have been made in its place.
+    const bool entry = target == Target::Folder || (!kWindows && target != Target::Missing);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             target == Target::Missing ? QStringList{} : QStringList{name});
+             entry ? QStringList{name} : QStringList{});
 }
 
 void TestTextFile::failedSaveKeepsOldFile_data() {
@@ -266,14 +324,16 @@ void TestTextFile::failedSaveKeepsOldFile_data() {
 // A write that fails half-way (here: past the process's file size limit, which binds root too)
 // must leave the previous file as it was and no temporary file behind.
 void TestTextFile::failedSaveKeepsOldFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no file size limit of a process to make a write fail half-way");
+#else
     QFETCH(bool, hardLinked);
     const QString path = dir_->filePath("log.txt");
     const QString other = dir_->filePath("other.txt");
     const QByteArray old("old line 1\r\nold line 2\r\n");
     WriteBytes(path, old);
     if (hardLinked)
-        QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) ==
-                0);
+        QVERIFY(MakeHardLink(path, other));
     const QStringList big(1000, QString(100, QLatin1Char('n')));
 
     QString error;
@@ -286,11 +346,12 @@ void TestTextFile::failedSaveKeepsOldFile() {
     QCOMPARE(ReadBytes(path), old);
     QStringList names{"log.txt"};
     if (hardLinked) {
-        QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
-        QCOMPARE(StatOf(other).st_ino, StatOf(path).st_ino);
+        QCOMPARE(LinkCount(path), 2u);
+        QCOMPARE(IdentityOf(other)->id, IdentityOf(path)->id);
         names.append("other.txt");
     }
     QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), names);
+#endif
 }
 
 // Replacing the file would split it from its other names.
@@ -298,18 +359,18 @@ void TestTextFile::saveKeepsHardLinks() {
     const QString path = dir_->filePath("log.txt");
     const QString other = dir_->filePath("other.txt");
     WriteBytes(path, "an old content longer than the new one\r\n");
-    QVERIFY(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
-    const ino_t inode = StatOf(path).st_ino;
+    QVERIFY(MakeHardLink(path, other));
+    const quint64 id = IdentityOf(path).value_or(FileIdentity{}).id;
 
     SaveLines(path, {"a", "b"});
     QCOMPARE(ReadBytes(other), QByteArray("a\r\nb\r\n"));
-    QCOMPARE(StatOf(path).st_ino, inode);
-    QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
+    QCOMPARE(IdentityOf(path).value_or(FileIdentity{}).id, id);
+    QCOMPARE(LinkCount(path), 2u);
 
     const QStringList longer(200, QStringLiteral("longer than before"));
     SaveLines(path, longer);
     QCOMPARE(LoadLines(other), longer);
-    QCOMPARE(StatOf(other).st_ino, inode);
+    QCOMPARE(IdentityOf(other).value_or(FileIdentity{}).id, id);
     // The old content was kept only while the new one was written.
     QCOMPARE(QDir(SaveCopyFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
@@ -325,12 +386,14 @@ void TestTextFile::cutShortInPlaceSaveKeepsOldContent_data() {
 // the save leaves a copy of the old content that the next start finds; a write that fails puts
 // the old content back.
 void TestTextFile::cutShortInPlaceSaveKeepsOldContent() {
+#ifdef Q_OS_WIN
+    QSKIP("needs fork() and a file size limit of the process, which Windows has not");
+#else
     QFETCH(bool, killed);
     const QString path = dir_->filePath("log.txt");
     const QByteArray old("old line 1\r\nold line 2\r\n");
     WriteBytes(path, old);
-    QVERIFY(link(QFile::encodeName(path).constData(),
-                 QFile::encodeName(dir_->filePath("other.txt")).constData()) == 0);
+    QVERIFY(MakeHardLink(path, dir_->filePath("other.txt")));
     const QByteArray text(20000, 'n');
 
     if (killed) {
@@ -362,6 +425,7 @@ void TestTextFile::cutShortInPlaceSaveKeepsOldContent() {
         QCOMPARE(QDir(SaveCopyFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
     }
+#endif
 }
 
 void TestTextFile::saveInFolderWeCannotWrite_data() {
@@ -374,6 +438,10 @@ void TestTextFile::saveInFolderWeCannotWrite_data() {
 // A file the user may write is written, wherever it is: root owns the folder and the file, and
 // the save runs as an ordinary user.
 void TestTextFile::saveInFolderWeCannotWrite() {
+#ifdef Q_OS_WIN
+    QSKIP("folders are guarded by access lists on Windows, not by mode bits; the read-only "
+          "attribute and a file held open are tested instead");
+#else
     QFETCH(int, folderMode);
     const QString folder = dir_->filePath("shared");
     const QString path = folder + QStringLiteral("/data.txt");
@@ -399,6 +467,56 @@ void TestTextFile::saveInFolderWeCannotWrite() {
     QCOMPARE(ReadBytes(path), QByteArray("new\r\nlines\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"data.txt"});
+#endif
+}
+
+void TestTextFile::readOnlyFileIsKept_data() {
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("replaced by a new file") << false;
+    QTest::newRow("written in place (other hard link)") << true;
+}
+
+// A file marked read-only (the attribute on Windows, the mode bits elsewhere) is refused and kept,
+// whichever way it would have been written.
+void TestTextFile::readOnlyFileIsKept() {
+    QFETCH(bool, hardLinked);
+    const QString path = dir_->filePath("log.txt");
+    const QByteArray old("old\r\n");
+    WriteBytes(path, old);
+    QStringList names{"log.txt"};
+    if (hardLinked) {
+        QVERIFY(MakeHardLink(path, dir_->filePath("other.txt")));
+        names.append("other.txt");
+    }
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, readOnly));
+    const bool mayWrite = QFileInfo(path).isWritable();
+    const QString error = ErrorOf([&] { SaveLines(path, {"new"}); });
+    QVERIFY(QFile::setPermissions(path, readOnly | QFile::WriteOwner | QFile::WriteUser));
+    if (mayWrite)
+        QSKIP("this user may write files that are marked read-only (root)");
+    QCOMPARE(error, "Cannot create file " + path);
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), names);
+}
+
+// On Windows a program that holds a file open may forbid others to write or replace it (the share
+// modes, as an editor does); the save is refused and leaves the file and its folder as they were.
+void TestTextFile::fileHeldOpenIsKept() {
+    const QString path = dir_->filePath("log.txt");
+    const QByteArray old("old\r\n");
+    WriteBytes(path, old);
+    std::optional<QString> error;
+    {
+        const HeldOpen held(path);
+        if (!held.Locks())
+            QSKIP("files held open do not keep others from writing here (POSIX)");
+        error = ErrorOf([&] { SaveLines(path, {"new"}); });
+    }
+    QCOMPARE(*error, "Cannot create file " + path);
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"log.txt"});
 }
 
 // The limit counts what the text holds: the characters of the decoded text (not the bytes of the

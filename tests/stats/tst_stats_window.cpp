@@ -2,6 +2,7 @@
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/LocalNumbers.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -19,9 +20,10 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -586,21 +588,27 @@ private Q_SLOTS:
         QTest::newRow("named pipe without writer") << "pipe";
         QTest::newRow("named pipe with a writer that never closes") << "pipe with writer";
         QTest::newRow("link to /dev/zero") << "zero";
+        if (kWindows)
+            QTest::newRow("device NUL") << "device";
     }
 
     void loadingWhatIsNoFileKeepsTheList() {
         QFETCH(QString, what);
-        const QString path = fx.TempPath("in.txt");
-        const QByteArray native = QFile::encodeName(path);
+        if (kWindows && what != QLatin1String("missing") && what != QLatin1String("device"))
+            QSKIP(kNoFifoReason);
+        const QString path = fx.TempPath(what == QLatin1String("device") ? "NUL" : "in.txt");
+#ifndef Q_OS_WIN
         int writer = -1;
+        const QByteArray native = QFile::encodeName(path);
         if (what.startsWith(QLatin1String("pipe")))
-            QVERIFY(mkfifo(native.constData(), 0666) == 0);
+            QVERIFY(MakeFifo(path));
         if (what == QLatin1String("pipe with writer")) {
             writer = open(native.constData(), O_RDWR | O_NONBLOCK);
             QVERIFY(writer >= 0 && write(writer, "1\n", 2) == 2);
         }
         if (what == QLatin1String("zero"))
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+#endif
         const QStringList before = frm->MemoInput->Lines();
         FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
         {
@@ -608,8 +616,10 @@ private Q_SLOTS:
             frm->BtnLoadInput->click();
             frm->BtnLoadOuput->click();
         }
+#ifndef Q_OS_WIN
         if (writer >= 0)
             close(writer);
+#endif
         const QString error = QStringLiteral("Cannot open file %1.").arg(path);
         QCOMPARE(fx.Messages().size(), 2);
         QCOMPARE(fx.Messages()[0].text, error);

@@ -17,10 +17,12 @@
 #include <optional>
 #include <thread>
 
+#ifndef Q_OS_WIN
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // The message of the error an action raises; empty when it raises none.
 inline QString ErrorOf(const std::function<void()>& action) {
@@ -44,6 +46,7 @@ inline QByteArray ReadBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+#ifndef Q_OS_WIN // a process's file size limit and other users are POSIX's
 // Lowers the size a file may grow to for this process, as a full disk would; root is held too.
 class FileSizeLimit {
 public:
@@ -65,6 +68,8 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+
+#endif
 
 // Ends the test program at once, failing, when the scope is still running after 'seconds': a
 // call blocked in open() or read() cannot be interrupted from inside the test, and would
@@ -98,6 +103,7 @@ private:
     std::thread thread_;
 };
 
+#ifndef Q_OS_WIN
 // Runs 'action' as a user without privileges and returns what it returned. Root passes every
 // permission check, so then it runs in a child process as the user nobody; nullopt (with the
 // reason in 'why') when that cannot be done or the child cannot reach 'folder'.
@@ -152,3 +158,4 @@ RunUnprivileged(const QString& folder, const std::function<QString()>& action, Q
                        : QStringLiteral("the unprivileged child failed (%1)").arg(code);
     return std::nullopt;
 }
+#endif
