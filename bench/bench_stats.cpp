@@ -208,6 +208,8 @@ const QStringList kFiveNumbers = {QStringLiteral("count"), QStringLiteral("max")
 
 // Load, run, load + run, peak memory a line and datamash for each size.
 void StatsTable(const Options& o) {
+    if (o.sizes.isEmpty())
+        return;
     TFrmDyamTotal form;
     form.show();
     QCoreApplication::processEvents();
