@@ -148,14 +148,37 @@ void ResetPeak() {
         file.write("5");
 }
 
-// The list is usable once it has painted: the load returns, the list paints, and the window
-// handles what the load left pending (painting anything else it changed).
+// Notes whether a widget inside the list painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* list) : list_(list) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType() &&
+            (object == list_ || list_->isAncestorOf(static_cast<QWidget*>(object))))
+            painted = true;
+        return false;
+    }
+
+private:
+    QWidget* list_;
+};
+
+// The list is usable once it has painted: the load returns, then the window handles what the load
+// left pending as its event loop would, which paints the list (painted here if it did not).
 double LoadUntilPainted(Memo* memo, const QString& path, QString* error) {
     QElapsedTimer clock;
     clock.start();
     const bool ok = RunGuarded([&] { memo->LoadFromFile(path); });
-    memo->repaint();
-    QCoreApplication::processEvents();
+    {
+        PaintWatch watch(memo);
+        QCoreApplication::processEvents();
+        if (!watch.painted)
+            memo->repaint();
+    }
     if (!ok && error)
         *error = QStringLiteral("refused");
     return Ms(clock);
@@ -185,6 +208,8 @@ const QStringList kFiveNumbers = {QStringLiteral("count"), QStringLiteral("max")
 
 // Load, run, load + run, peak memory a line and datamash for each size.
 void StatsTable(const Options& o) {
+    if (o.sizes.isEmpty())
+        return;
     TFrmDyamTotal form;
     form.show();
     QCoreApplication::processEvents();

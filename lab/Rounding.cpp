@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace lab {
@@ -126,19 +127,31 @@ struct Rounded {
     int last = 0;
 };
 
+// The significant digits a double carries for certain (DBL_DIG): no value is stated finer.
+constexpr int kValueDigits = std::numeric_limits<double>::digits10;
+
 // Both rounded; 'scale' divides them by 10^scale first (exactly, on the digits).
 Rounded RoundPair(double value, double u, int digits, bool roundUp, int scale) {
     Decimal du = FromDouble(u);
     du.exponent -= scale;
-    if (digits < 1)
-        digits = 1;
-    int last = du.Msd() - digits + 1;
-    Decimal ru = RoundAt(du, last, roundUp ? Mode::Up : Mode::HalfEven);
-    if (ru.Msd() > du.Msd())
-        ++last; // 0.0996 -> 0.100: the carry's extra digit is a zero, dropped exactly
     Decimal dv = FromDouble(value);
     if (!dv.IsZero())
         dv.exponent -= scale;
+    if (digits < 1)
+        digits = 1;
+    int last = du.Msd() - digits + 1;
+    const int finest = dv.IsZero() ? last : dv.Msd() - kValueDigits + 1;
+    Decimal ru;
+    if (last < finest) {
+        // u lies below what the value's digits can show (a near-exact fit): the last digit the
+        // value holds is kept, and u is raised to it rather than rounded away.
+        last = finest;
+        ru = RoundAt(du, last, Mode::Up);
+    } else {
+        ru = RoundAt(du, last, roundUp ? Mode::Up : Mode::HalfEven);
+        if (ru.Msd() > du.Msd())
+            ++last; // 0.0996 -> 0.100: the carry's extra digit is a zero, dropped exactly
+    }
     return {RoundAt(dv, last, Mode::HalfEven), ru, last};
 }
 
@@ -174,12 +187,14 @@ QString ResultLine(const QString& name, double value, double U, const QString& u
     if (!Roundable(value, U)) {
         numbers = QStringLiteral("(%1 ± %2)").arg(FloatToStr(value, sep), FloatToStr(U, sep));
     } else {
-        // A shared power of ten once the plain texts would need more than six zeros.
+        // A shared power of ten, that of the leading digit, where it saves placeholder zeros: for
+        // numbers below 1E-3 (0.000123), and from 1E6 on where the kept place lies left of the
+        // units (1230000). Near the units it could shorten nothing, so the text stays plain.
         const Rounded plain = RoundPair(value, U, significantDigits, roundUp, 0);
         const int top =
             plain.value.IsZero() ? plain.u.Msd() : std::max(plain.value.Msd(), plain.u.Msd());
         int scale = 0;
-        if (plain.last < -6 || plain.last > 6)
+        if (top < -3 || (top >= 6 && plain.last > 0))
             scale = top;
         const Rounded r = scale ? RoundPair(value, U, significantDigits, roundUp, scale) : plain;
         numbers = QStringLiteral("(%1 ± %2)")
@@ -209,6 +224,12 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
     const Decimal r = RoundAt(d, last, roundUp ? Mode::Up : Mode::HalfEven);
     if (r.Msd() > d.Msd())
         ++last;
+    if (r.Msd() < -3) {
+        // A near-exact result: "4.6E-15 %", not a row of zeros.
+        Decimal scaled = r;
+        scaled.exponent -= r.Msd();
+        return FixedText(scaled, last - r.Msd(), sep) + QStringLiteral("E%1 %").arg(r.Msd());
+    }
     return FixedText(r, last, sep) + QStringLiteral(" %");
 }
 

@@ -20,7 +20,9 @@ struct RoundedResult {
 // 'u' must be finite and > 0 to be rounded; otherwise both texts are the number text of the
 // unrounded numbers (FloatToStr) and lastDecimalExponent is 0. 'significantDigits' is 1 or 2
 // (anything below 1 counts as 1). 'roundUp' raises the uncertainty's last digit whenever a
-// non-zero digit is dropped; the value is always rounded half to even.
+// non-zero digit is dropped; the value is always rounded half to even. No place finer than the
+// value's 15th significant digit is kept (what a double holds): a smaller u is raised to one unit
+// of that place, 1.9949999999999999 ± 9.1E-17 giving 1.99500000000000 ± 0.00000000000001.
 RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp,
                           QChar decimalSeparator);
 RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp);
@@ -29,14 +31,16 @@ RoundedResult RoundResult(double value, double u, int significantDigits, bool ro
 QString CoverageText(double k, QChar decimalSeparator);
 
 // "g = (9.794 ± 0.018) m/s², k = 2": name, the rounded value and expanded uncertainty U, the unit
-// (left out when empty) and the coverage text. Very small or large numbers share a power of ten:
-// "C = (8.854 ± 0.012)E-12 F, k = 2".
+// (left out when empty) and the coverage text. Very small or large numbers share the power of ten
+// of their leading digit: below 1E-3, "C = (8.854 ± 0.012)E-12 F, k = 2"; from 1E6 on where the
+// kept place is left of the units, "(6.0221 ± 0.0031)E23". Numbers near the units stay plain.
 QString ResultLine(const QString& name, double value, double U, const QString& unit,
                    const QString& coverage, int significantDigits, bool roundUp,
                    QChar decimalSeparator);
 
-// "0.19 %": U / |value| in per cent, to the same number of significant digits and rule. Empty
-// when the value is 0 or either number is not finite.
+// "0.19 %": U / |value| in per cent, to the same number of significant digits and rule; below
+// 1E-3 % with its power of ten, "4.6E-15 %". Empty when the value is 0 or either number is not
+// finite.
 QString RelativeUncertaintyText(double value, double U, int significantDigits, bool roundUp,
                                 QChar decimalSeparator);
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 
 namespace lab {
 namespace {
@@ -182,12 +183,12 @@ struct Formula::Impl {
     void Define(mu::Parser& p, const std::vector<double*>& vars) const {
         // muparser's own _pi and _e stop after 13 digits (3.141592653589): a relative error of
         // 2.5e-13 in every result that uses them.
-        p.DefineConst("_pi", M_PI);
-        p.DefineConst("_e", M_E);
+        p.DefineConst("_pi", std::numbers::pi);
+        p.DefineConst("_e", std::numbers::e);
         if (definePi)
-            p.DefineConst("pi", M_PI);
+            p.DefineConst("pi", std::numbers::pi);
         if (defineE)
-            p.DefineConst("e", M_E);
+            p.DefineConst("e", std::numbers::e);
         for (std::size_t i = 0; i < names.size(); ++i)
             p.DefineVar(names[i], vars[i]);
         p.SetExpr(expression);

@@ -58,6 +58,10 @@ private Q_SLOTS:
                                                    << "0.50" << -2;
         QTest::newRow("no uncertainty") << 2.5 << 0.0 << 2 << false << "2.5"
                                         << "0" << 0;
+        // A near-exact fit: u lies below the 15 digits the value holds.
+        QTest::newRow("u below the value's digits is raised to the last one")
+            << 1.9949999999999999 << 9.1e-17 << 2 << false << "1.99500000000000"
+            << "0.00000000000001" << -14;
     }
     void roundResult() {
         QFETCH(double, value);
@@ -91,6 +95,32 @@ private Q_SLOTS:
             << 8.8541878e-12 << 1.23e-14 << "F" << 2.0 << "g = (8.854 ± 0.012)E-12 F, k = 2";
         QTest::newRow("huge numbers share a power of ten")
             << 6.02214e23 << 3.1e20 << "" << 1.96 << "g = (6.0221 ± 0.0031)E23, k = 1.96";
+        QTest::newRow("near-exact fit at the units")
+            << 1.9949999999999999 << 9.1e-17 << "" << 2.0
+            << "g = (1.99500000000000 ± 0.00000000000001), k = 2";
+        QTest::newRow("exact value, u far below it")
+            << 2.0 << 3e-20 << "" << 2.0 << "g = (2.00000000000000 ± 0.00000000000001), k = 2";
+        QTest::newRow("huge value, u below its digits")
+            << 6.02214076e23 << 1.0 << "" << 2.0
+            << "g = (6.02214076000000 ± 0.00000000000001)E23, k = 2";
+        QTest::newRow("units place with many decimals stays plain")
+            << 1.23456789 << 1.2e-8 << "" << 2.0 << "g = (1.234567890 ± 0.000000012), k = 2";
+        QTest::newRow("thousands with a small u stay plain")
+            << 1234.5678 << 1.2e-9 << "" << 2.0 << "g = (1234.5678000000 ± 0.0000000012), k = 2";
+        QTest::newRow("1E-3 stays plain")
+            << 0.0012345 << 1.2e-6 << "" << 2.0 << "g = (0.0012345 ± 0.0000012), k = 2";
+        QTest::newRow("below 1E-3 shares")
+            << 0.00012345 << 1.2e-7 << "" << 2.0 << "g = (1.2345 ± 0.0012)E-4, k = 2";
+        QTest::newRow("negative and tiny")
+            << -8.8541878e-12 << 1.23e-14 << "" << 2.0 << "g = (-8.854 ± 0.012)E-12, k = 2";
+        QTest::newRow("zero value, tiny u")
+            << 0.0 << 1.2e-12 << "" << 2.0 << "g = (0.0 ± 1.2)E-12, k = 2";
+        QTest::newRow("u far above a tiny value")
+            << 3e-9 << 0.5 << "" << 2.0 << "g = (0.00 ± 0.50), k = 2";
+        QTest::newRow("a million with decimals stays plain")
+            << 1234567.891 << 0.012 << "" << 2.0 << "g = (1234567.891 ± 0.012), k = 2";
+        QTest::newRow("a million ending in placeholder zeros shares")
+            << 1234567.0 << 1234.0 << "" << 2.0 << "g = (1.2346 ± 0.0012)E6, k = 2";
     }
     void resultLine() {
         QFETCH(double, value);
@@ -112,6 +142,8 @@ private Q_SLOTS:
         QTest::newRow("large") << 1.0 << 12.34 << false << "1200 %";
         QTest::newRow("negative value") << -2.0 << 0.002 << false << "0,10 %";
         QTest::newRow("zero value has none") << 0.0 << 0.1 << false << "";
+        QTest::newRow("near-exact") << 1.995 << 9.1e-17 << false << "4,6E-15 %";
+        QTest::newRow("1E-3 % stays plain") << 100.0 << 0.0012 << false << "0,0012 %";
     }
     void relativeUncertainty() {
         QFETCH(double, value);

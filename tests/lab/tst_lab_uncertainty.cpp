@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
                     " 'coverage': {'level': 0.95}, 'montecarlo': null}"));
         const lab::Evaluation e = *lab::Evaluate(sheet);
         const double L = 0.998275, T = 2.006;
-        const double pi2 = M_PI * M_PI;
+        const double pi2 = std::numbers::pi * std::numbers::pi;
         const lab::DerivedResult& y = *e.y;
         QVERIFY_NEAR(y.value, 9.793728817035911);
         QVERIFY_NEAR(y.sensitivities.at(0).c, 4 * pi2 / (T * T));
@@ -164,11 +165,11 @@ private Q_SLOTS:
     void constants_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<double>("expected");
-        QTest::newRow("_pi") << "_pi" << M_PI;
-        QTest::newRow("π") << "π" << M_PI;
-        QTest::newRow("pi") << "pi" << M_PI;
-        QTest::newRow("_e") << "_e" << M_E;
-        QTest::newRow("e") << "e" << M_E;
+        QTest::newRow("_pi") << "_pi" << std::numbers::pi;
+        QTest::newRow("π") << "π" << std::numbers::pi;
+        QTest::newRow("pi") << "pi" << std::numbers::pi;
+        QTest::newRow("_e") << "_e" << std::numbers::e;
+        QTest::newRow("e") << "e" << std::numbers::e;
         QTest::newRow("× ÷ −") << "6×2÷3−1" << 3.0;
         // The point, whatever the locale: the comma separates a function's arguments.
         QTest::newRow("decimal point") << "max(0.5, 0.25)*1e1" << 5.0;

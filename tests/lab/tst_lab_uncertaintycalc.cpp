@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -61,8 +62,9 @@ private Q_SLOTS:
         QCOMPARE(q[1].toObject().value("u").toDouble(), 0.002);
         const QJsonObject y = o.value("y").toObject();
         const double L = 0.9983333333333333, T = 2.006;
-        QVERIFY(std::fabs(y.value("value").toDouble() / (4 * M_PI * M_PI * L / (T * T)) - 1) <
-                1e-15);
+        QVERIFY(std::fabs(y.value("value").toDouble() /
+                              (4 * std::numbers::pi * std::numbers::pi * L / (T * T)) -
+                          1) < 1e-15);
         QCOMPARE(y.value("k").toDouble(), 2.0);
         QCOMPARE(y.value("sensitivities").toArray().size(), 2);
         QCOMPARE(y.value("sensitivities").toArray()[1].toObject().value("name").toString(),
