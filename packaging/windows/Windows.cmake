@@ -2,21 +2,22 @@
 # a Start-menu entry, the icon, the manual, an uninstaller) and Quirza-<version>-win64.zip, a
 # portable folder that keeps its settings beside itself. Both hold the install tree: the program,
 # quirza-calc, the manual and only what they load.
-set(win_qt ${QUIRZA_WIN_QT_DIR})
+# Found through Qt's own targets, so that a native MSYS2 build lays out the same tree.
 set(qt_dlls)
 foreach(module Core Gui Widgets PrintSupport Svg Charts OpenGL OpenGLWidgets)
-  list(APPEND qt_dlls ${win_qt}/bin/Qt6${module}.dll)
+  list(APPEND qt_dlls $<TARGET_FILE:Qt6::${module}>)
 endforeach()
 install(FILES ${qt_dlls} ${QUIRZA_MINGW_RUNTIME} DESTINATION .)
 # PNG is built into Qt and SVG is written through Qt SVG: no image format plugins are needed.
-install(FILES ${win_qt}/plugins/platforms/qwindows.dll DESTINATION platforms)
-install(FILES ${win_qt}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf DESTINATION .)
-# Qt's own strings for the system's language: the same files on every platform.
-file(GLOB quirza_qt_qm /usr/share/qt6/translations/qtbase_*.qm)
-if(NOT quirza_qt_qm)
-  message(FATAL_ERROR "Qt's translations not found (Debian's qt6-translations-l10n)")
-endif()
+# Qt's own strings for the system's language: the same files on every platform (the cross-build's
+# set-up copies Debian's into the Qt tree).
+find_path(QUIRZA_QT_TRANSLATIONS_DIR qtbase_zh_CN.qm
+  PATHS ${QUIRZA_WIN_QT_DIR}/translations ${QUIRZA_WIN_QT_DIR}/share/qt6/translations
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(GLOB quirza_qt_qm ${QUIRZA_QT_TRANSLATIONS_DIR}/qtbase_*.qm)
 install(FILES ${quirza_qt_qm} DESTINATION translations)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)
