@@ -125,13 +125,29 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         r.mean = mean;
         r.s = std::sqrt(sq.Value() / (n - 1));
         r.uA = r.s / std::sqrt(double(n));
-        r.u = std::sqrt(r.uA * r.uA + sumB);
-        r.dof = sumB == 0 ? double(n - 1) : WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
+        r.dofA = double(n - 1);
     } else {
         r.n = 1;
         r.mean = q.value;
         r.s = kNaN;
         r.uA = kNaN;
+        if (q.dofA != 0) {
+            if (!(q.dofA > 0) || !std::isfinite(q.dofA))
+                Fail(QStringLiteral("%1 的自由度ν应为正数").arg(q.name),
+                     QStringLiteral("The degrees of freedom ν of %1 must be a positive number")
+                         .arg(q.name));
+            if (!(q.uA >= 0) || !std::isfinite(q.uA))
+                Fail(QStringLiteral("%1 的A类标准不确定度不能为负").arg(q.name),
+                     QStringLiteral("The Type A standard uncertainty of %1 cannot be negative")
+                         .arg(q.name));
+            r.uA = q.uA;
+            r.dofA = q.dofA;
+        }
+    }
+    if (r.HasTypeA()) {
+        r.u = std::sqrt(r.uA * r.uA + sumB);
+        r.dof = sumB == 0 ? r.dofA : WelchSatterthwaite(r.u, {{r.uA, r.dofA}});
+    } else {
         r.u = r.uB;
         r.dof = kInf;
     }
@@ -360,7 +376,7 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
         y.u = q.u;
         y.sensitivities.push_back({q.name, 1.0, q.u});
         if (q.HasTypeA())
-            terms.push_back({q.uA, double(q.n - 1)});
+            terms.push_back({q.uA, q.dofA});
     } else {
         QStringList names;
         std::vector<double> means;
@@ -388,7 +404,7 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
             sum += contribution * contribution;
             y.sensitivities.push_back({results[i].name, c, contribution});
             if (results[i].HasTypeA())
-                terms.push_back({std::fabs(c) * results[i].uA, double(results[i].n - 1)});
+                terms.push_back({std::fabs(c) * results[i].uA, results[i].dofA});
         }
         y.u = std::sqrt(sum);
     }
