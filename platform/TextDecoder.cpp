@@ -1,5 +1,7 @@
 #include "platform/TextDecoder.h"
 
+#include "platform/SystemCodec.h"
+
 #include <algorithm>
 
 namespace {
@@ -126,7 +128,7 @@ QChar* TextDecoder::Append(QChar* out, QByteArrayView piece, bool last) {
     // the last line decodes as it would before a line break instead, so no byte is lost.
     const bool close = last && kind_ == Kind::Legacy && !run.isEmpty() &&
                        static_cast<unsigned char>(run.back()) >= 0x30 &&
-                       decoder_.name() != QLatin1String("ISO-8859-1");
+                       (SystemDecodesGb18030() || decoder_.name() != QLatin1String("ISO-8859-1"));
     if (close) {
         closed = run.toByteArray();
         closed.append('\n');
@@ -141,7 +143,9 @@ QChar* TextDecoder::Append(QChar* out, QByteArrayView piece, bool last) {
     run.chop(run.size() % unit);
     if (!run.isEmpty()) {
         decoder_.resetState();
-        QChar* const end = decoder_.appendToBuffer(out, run);
+        QChar* const end = kind_ == Kind::Legacy && SystemDecodesGb18030()
+                               ? DecodeGb18030BySystem(out, run)
+                               : decoder_.appendToBuffer(out, run);
         if (kind_ == Kind::Utf8 && decoder_.hasError())
             error_ = true;
         out = close && end > out && end[-1] == u'\n' ? end - 1 : end;

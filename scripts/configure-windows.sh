@@ -42,6 +42,17 @@ if [ ! -d "$deps/boost/boost/math" ]; then
   cp -a /usr/include/boost "$deps/boost/"
 fi
 
+# Qt's translations where the Windows Qt looks for them (its prefix), for the tests; the installer
+# ships them beside the program.
+mkdir -p "$qt/translations"
+cp -u /usr/share/qt6/translations/qtbase_*.qm "$qt/translations/"
+
+# The offscreen platform of the Windows Qt draws with FreeType from the fonts folder of its prefix:
+# the host's fonts there give the window tests under Wine the fonts they have on Linux.
+mkdir -p "$qt/lib/fonts"
+find /usr/share/fonts -type f \( -name '*.ttf' -o -name '*.ttc' -o -name '*.otf' \) \
+  -exec ln -sf {} "$qt/lib/fonts/" \;
+
 "$qt/bin/qt-cmake" -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$deps" -Dmuparser_DIR="$deps/lib/cmake/muparser" \
   -DBoost_INCLUDE_DIR="$deps/boost" -DBoost_NO_BOOST_CMAKE=ON \

@@ -221,7 +221,9 @@ void LogCommandsTest::saveAndOpenRoundTrip() {
 void LogCommandsTest::gbkFileLoads() {
     const QString text = QStringLiteral("粒子运动 Particle\r\n电磁场计算\r\n数据统计分析 123");
     QStringEncoder gbk("GB18030");
-    QVERIFY(gbk.isValid());
+    if (!gbk.isValid())
+        QSKIP("this Qt has no GB18030 of its own (no ICU, as on Windows) to write the file with; "
+              "GBK files are read in tst_platform_textfile");
     const QByteArray bytes = gbk(text);
     QVERIFY(bytes != text.toUtf8());
     WriteBytes(Path("old.txt"), bytes);

@@ -87,8 +87,9 @@ private Q_SLOTS:
 
 private:
     QString SettingsPath() const { return QDir(fixture_->ProgramDirPath()).filePath("Quirza.ini"); }
+    // As the program names it in its messages: with the system's separators.
     QString UserSettingsPath() const {
-        return QDir(fixture_->ConfigDirPath()).filePath("Quirza.ini");
+        return QDir::toNativeSeparators(QDir(fixture_->ConfigDirPath()).filePath("Quirza.ini"));
     }
     // A directory where the file should be stops every writer, root included.
     static void Block(const QString& path) { QVERIFY(QDir().mkpath(path)); }
@@ -559,6 +560,9 @@ void MainWindowTest::help_data() {
 }
 
 void MainWindowTest::help() {
+    if (kWindows)
+        QSKIP("the opener stand-ins are POSIX shell commands; Windows opens through the shell's "
+              "open verb (QDesktopServices), which a test cannot watch");
     QFETCH(QString, beside);
     QFETCH(bool, installed);
     QFETCH(QString, opened);
@@ -567,7 +571,7 @@ void MainWindowTest::help() {
     const QDir root(fixture_->ProgramDirPath());
     QVERIFY(root.mkpath("bin") && root.mkpath("share/quirza"));
     SetProgramDirForTesting(root.filePath("bin"));
-    const QString path = root.filePath("bin/Quirza.html");
+    const QString path = QDir::toNativeSeparators(root.filePath("bin/Quirza.html"));
     const QString installedPath = root.filePath("share/quirza/Quirza.html");
     if (beside == QLatin1String("file"))
         WriteBytes(path, "<html></html>");
@@ -596,6 +600,9 @@ void MainWindowTest::help() {
 }
 
 void MainWindowTest::web() {
+    if (kWindows)
+        QSKIP("the opener stand-ins are POSIX shell commands; Windows opens through the shell's "
+              "open verb (QDesktopServices), which a test cannot watch");
     UseRecordingOpener();
     main_->MnuWeb->trigger();
     WaitForOpeners();
@@ -621,6 +628,8 @@ void MainWindowTest::openerFails_data() {
 void MainWindowTest::openerFails() {
     QFETCH(QString, command);
     QFETCH(QStringList, opener);
+    if (kWindows)
+        QSKIP("the opener stand-ins are POSIX shell commands");
 
     const QString path = QDir(fixture_->ProgramDirPath()).filePath("Quirza.html");
     WriteBytes(path, "<html></html>");

@@ -27,8 +27,10 @@ Run Calc(const QStringList& args) {
     p.start(QStringLiteral(QUIRZA_CALC), QStringList{QStringLiteral("fit")} + args);
     if (!p.waitForFinished(60000))
         return {-1, {}, "did not finish"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    // A console program's text lines end in CR LF on Windows; the lines are what is compared.
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput().replace("\r\n", "\n"),
+            p.readAllStandardError().replace("\r\n", "\n")};
 }
 
 FitData Spring() {

@@ -21,8 +21,10 @@ Run Calc(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(QUIRZA_CALC), args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    // A console program's text lines end in CR LF on Windows; the lines are what is compared.
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput().replace("\r\n", "\n"),
+            p.readAllStandardError().replace("\r\n", "\n")};
 }
 
 // The pendulum of the manual: L from six readings and a ruler, T as one value with its u.

@@ -132,6 +132,9 @@ void TestLineText::readInPieces() {
     const QString path = dir_->filePath("in.txt");
     WriteBytes(path, bytes);
     // The whole-file rule, as a second opinion.
+    if (!QStringConverter::encodingForData(bytes) && !IsUtf8(bytes) &&
+        !QStringDecoder("GB18030").isValid())
+        QSKIP("this Qt has no GB18030 of its own (no ICU, as on Windows) to check against");
     QCOMPARE(LinesOf(LineText::FromText(WholeDecode(bytes))), lines);
     for (const qint64 piece : {1, 2, 3, 4, 5, 7, 0}) {
         TextFileReader::SetPieceSizeForTesting(piece);

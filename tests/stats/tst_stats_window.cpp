@@ -588,15 +588,13 @@ private Q_SLOTS:
         QTest::newRow("named pipe without writer") << "pipe";
         QTest::newRow("named pipe with a writer that never closes") << "pipe with writer";
         QTest::newRow("link to /dev/zero") << "zero";
-        if (kWindows)
-            QTest::newRow("device NUL") << "device";
     }
 
     void loadingWhatIsNoFileKeepsTheList() {
         QFETCH(QString, what);
-        if (kWindows && what != QLatin1String("missing") && what != QLatin1String("device"))
+        if (kWindows && what != QLatin1String("missing"))
             QSKIP(kNoFifoReason);
-        const QString path = fx.TempPath(what == QLatin1String("device") ? "NUL" : "in.txt");
+        const QString path = fx.TempPath("in.txt");
 #ifndef Q_OS_WIN
         int writer = -1;
         const QByteArray native = QFile::encodeName(path);

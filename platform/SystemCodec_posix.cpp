@@ -1,0 +1,10 @@
+#include "platform/SystemCodec.h"
+
+// Qt's GB18030 (ICU) serves on Linux.
+bool SystemDecodesGb18030() {
+    return false;
+}
+
+QChar* DecodeGb18030BySystem(QChar* out, QByteArrayView) {
+    return out;
+}
