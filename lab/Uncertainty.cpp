@@ -281,16 +281,23 @@ double Formula::Eval(const std::vector<double>& x) const {
 namespace {
 
 // Ridders' method: central differences at steps shrinking by 1.4, extrapolated in a Neville
-// tableau; the answer is the entry whose neighbours agree best.
+// tableau; the answer is the entry whose neighbours agree best. No estimate is taken below the
+// rounding noise of the differences it rests on, ε·|f|/h: at small steps neighbours can agree by
+// chance (3.5 + x at 0 rounds alike at every step) and would win with a value off in its 12th
+// digit.
 double Ridders(const std::function<double(double)>& f, double x, double h, double& err) {
     constexpr int kTab = 14;
     constexpr double kCon = 1.4, kCon2 = kCon * kCon, kSafe = 2;
     double a[kTab][kTab];
     err = kInf;
     double answer = kNaN;
+    double noise = 0;
     auto central = [&](double step) {
         const double up = x + step, down = x - step;
-        return (f(up) - f(down)) / (up - down);
+        const double fUp = f(up), fDown = f(down);
+        noise = std::numeric_limits<double>::epsilon() *
+                std::max(std::fabs(fUp), std::fabs(fDown)) / (up - down);
+        return (fUp - fDown) / (up - down);
     };
     a[0][0] = central(h);
     if (!std::isfinite(a[0][0]))
@@ -304,8 +311,8 @@ double Ridders(const std::function<double(double)>& f, double x, double h, doubl
         for (int j = 1; j <= i; ++j) {
             a[j][i] = (a[j - 1][i] * fac - a[j - 1][i - 1]) / (fac - 1);
             fac *= kCon2;
-            const double e =
-                std::max(std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]));
+            const double e = std::max(
+                {std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]), noise});
             if (e <= err) {
                 err = e;
                 answer = a[j][i];

@@ -160,6 +160,9 @@ private Q_SLOTS:
         QTest::newRow("inverse square") << "1/x^2" << 0.01 << -2 / 1e-6;
         QTest::newRow("atan at zero") << "atan(x)" << 0.0 << 1.0;
         QTest::newRow("power of a tiny value") << "x^3" << 3e-8 << 3 * 9e-16;
+        // The rounding of 3.5 + x at small steps must not pass for agreement.
+        QTest::newRow("sum at zero") << "3.5 + x" << 0.0 << 1.0;
+        QTest::newRow("sum of three at zero") << "2 + 1 + x" << 0.0 << 1.0;
     }
     void derivative() {
         QFETCH(QString, formula);
