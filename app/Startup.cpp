@@ -52,6 +52,10 @@ void CreateForms(FormOwner& owner) {
         if (FrmMain)
             FrmMain->ShowUncertainty(&values);
     };
+    FrmLineFit->OpenUncertainty = [](const lab::Quantity& slope) {
+        if (FrmMain)
+            FrmMain->ShowUncertainty(nullptr, &slope);
+    };
     // Add to Log writes the main window's log, in the language its menu chose.
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }

@@ -294,13 +294,15 @@ void TFrmMain::MnuUncertaintyClick() {
     ShowUncertainty(nullptr);
 }
 
-void TFrmMain::ShowUncertainty(const std::vector<double>* readings) {
+void TFrmMain::ShowUncertainty(const std::vector<double>* readings, const lab::Quantity* quantity) {
     // Made at first use and kept, so the sheet stays from one opening to the next.
     if (!FrmUncertainty)
         FrmUncertainty = new TFrmUncertainty(Memo, this);
     FrmUncertainty->bChinese = bGUIChinese;
     if (readings)
         FrmUncertainty->TakeReadings(*readings);
+    if (quantity)
+        FrmUncertainty->TakeQuantity(*quantity);
     FrmUncertainty->ShowModal();
 }
 

@@ -26,6 +26,9 @@ class QStatusBar;
 class QToolBar;
 class TIniFile;
 class TFrmUncertainty;
+namespace lab {
+struct Quantity;
+}
 
 // The product's web page, opened by Help > Web.
 inline constexpr const char* WebPageAddress = "https://quirza.example.org/";
@@ -65,8 +68,9 @@ public:
     void MnuEnglishClick();
     void MnuUncertaintyClick();
     // Opens the uncertainty window in the current language; 'readings', when given, become the
-    // first quantity's readings.
-    void ShowUncertainty(const std::vector<double>* readings);
+    // first quantity's readings; 'quantity' (the line fit's slope) takes its row.
+    void ShowUncertainty(const std::vector<double>* readings,
+                         const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();

@@ -118,8 +118,23 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
     } else {
         q.value = Number(o.value(QLatin1String("value")), where + QStringLiteral(".value"));
     }
+    // "dof" beside "u": that u is a Type A evaluation made elsewhere, with those degrees of
+    // freedom; "delta" may stand beside it as the first Type B component.
+    QJsonObject typeBKeys = o;
+    const QJsonValue dof = o.value(QLatin1String("dof"));
+    if (!dof.isUndefined() && !dof.isNull()) {
+        if (hasReadings || !o.contains(QLatin1String("u")))
+            Bad(QStringLiteral("%1 的 dof 只用于 value 和 u 之旁").arg(where),
+                QStringLiteral("the dof of %1 goes only with a value and u").arg(where));
+        q.uA = Number(o.value(QLatin1String("u")), where + QStringLiteral(".u"));
+        q.dofA = Number(dof, where + QStringLiteral(".dof"));
+        if (!(q.dofA > 0))
+            Bad(QStringLiteral("%1 的 dof 应当大于 0").arg(where),
+                QStringLiteral("the dof of %1 must be above 0").arg(where));
+        typeBKeys.remove(QLatin1String("u"));
+    }
     TypeB first;
-    if (ParseTypeB(o, where, first))
+    if (ParseTypeB(typeBKeys, where, first))
         q.typeB.push_back(first);
     const QJsonValue more = o.value(QLatin1String("typeB"));
     if (!more.isUndefined() && !more.isNull()) {
@@ -236,14 +251,20 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         } else {
             o.insert(QStringLiteral("value"), q.value);
         }
-        if (!q.typeB.empty()) {
+        // With a given Type A u, its "u" key is taken: every Type B component goes in the list.
+        std::size_t listed = 0;
+        if (q.HasGivenTypeA()) {
+            o.insert(QStringLiteral("u"), q.uA);
+            o.insert(QStringLiteral("dof"), q.dofA);
+        } else if (!q.typeB.empty()) {
             const QJsonObject first = TypeBToJson(q.typeB.front());
             for (auto it = first.begin(); it != first.end(); ++it)
                 o.insert(it.key(), it.value());
+            listed = 1;
         }
-        if (q.typeB.size() > 1) {
+        if (q.typeB.size() > listed) {
             QJsonArray more;
-            for (std::size_t i = 1; i < q.typeB.size(); ++i)
+            for (std::size_t i = listed; i < q.typeB.size(); ++i)
                 more.append(TypeBToJson(q.typeB[i]));
             o.insert(QStringLiteral("typeB"), more);
         }

@@ -18,7 +18,9 @@
 // A quantity has "readings" (Type A, at least two) or "value"; its first Type B component is
 // "delta" with "distribution" (uniform, the default, triangular or normal) or "u", a standard
 // uncertainty given directly; more follow in "typeB", each with "delta" and "distribution" or
-// "u". "montecarlo": null leaves the check out; absent, it runs with the defaults.
+// "u". A value's "u" with "dof" beside it ({"value": 2.013, "u": 0.021, "dof": 8}) is a Type A
+// standard uncertainty evaluated elsewhere, with those degrees of freedom; without "dof", u is
+// Type B (infinite ν). "montecarlo": null leaves the check out; absent, it runs with the defaults.
 namespace lab {
 
 struct LabSheet {

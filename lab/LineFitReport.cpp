@@ -195,26 +195,68 @@ QList<FitRow> FitRows(const FitResult& fit, bool zh, QChar sep) {
     return rows;
 }
 
+namespace {
+
+// The slope as the result lines name it: b of the lines, B of the curves, with its unit.
+struct Slope {
+    QString name;
+    double value;
+    std::optional<double> u;
+    QString unit;
+};
+
+Slope SlopeOf(const FitResult& fit, const FitUnits& u) {
+    switch (fit.options.model) {
+    case FitModel::Exp:
+        return {QStringLiteral("B"), *fit.B, fit.sB, Per(QString(), u.x)};
+    case FitModel::Power:
+        return {QStringLiteral("B"), *fit.B, fit.sB, QString()};
+    case FitModel::Inverse:
+        return {QStringLiteral("b"), fit.b, fit.sb, Times(u.y, u.x)};
+    case FitModel::Line:
+    case FitModel::Origin:
+        break;
+    }
+    return {QStringLiteral("b"), fit.b, fit.sb, Per(u.y, u.x)};
+}
+
+} // namespace
+
 QStringList ResultLines(const FitResult& fit, const FitUnits& u, QChar sep) {
     const bool diff = fit.options.method == FitMethod::Differences;
+    const Slope s = SlopeOf(fit, u);
+    const QString slope = Result(s.name, s.value, s.u, s.unit, sep);
     switch (fit.options.model) {
     case FitModel::Line:
-        return {Result(QStringLiteral("b"), fit.b, fit.sb, Per(u.y, u.x), sep),
-                Result(QStringLiteral("a"), fit.a, diff ? std::nullopt : fit.sa, u.y, sep)};
+        return {slope, Result(QStringLiteral("a"), fit.a, diff ? std::nullopt : fit.sa, u.y, sep)};
     case FitModel::Origin:
-        return {Result(QStringLiteral("b"), fit.b, fit.sb, Per(u.y, u.x), sep)};
+        return {slope};
     case FitModel::Exp:
-        return {Result(QStringLiteral("B"), *fit.B, fit.sB, Per(QString(), u.x), sep),
-                Result(QStringLiteral("A"), *fit.A, fit.sA, u.y, sep)};
+        return {slope, Result(QStringLiteral("A"), *fit.A, fit.sA, u.y, sep)};
     case FitModel::Power:
         // A carries the unit of y over x^B, which no unit text says plainly.
-        return {Result(QStringLiteral("B"), *fit.B, fit.sB, QString(), sep),
-                Result(QStringLiteral("A"), *fit.A, fit.sA, QString(), sep)};
+        return {slope, Result(QStringLiteral("A"), *fit.A, fit.sA, QString(), sep)};
     case FitModel::Inverse:
-        return {Result(QStringLiteral("b"), fit.b, fit.sb, Times(u.y, u.x), sep),
-                Result(QStringLiteral("a"), fit.a, fit.sa, u.y, sep)};
+        return {slope, Result(QStringLiteral("a"), fit.a, fit.sa, u.y, sep)};
     }
     return {};
+}
+
+std::optional<Quantity> SlopeQuantity(const FitResult& fit, const FitUnits& units) {
+    const Slope s = SlopeOf(fit, units);
+    if (!s.u)
+        return std::nullopt;
+    Quantity q;
+    q.name = s.name;
+    q.unit = s.unit;
+    q.value = s.value;
+    if (fit.options.weighted)
+        q.typeB.push_back({*s.u, Distribution::Standard});
+    else {
+        q.uA = *s.u;
+        q.dofA = fit.dof;
+    }
+    return q;
 }
 
 QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QChar sep) {

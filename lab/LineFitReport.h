@@ -1,11 +1,14 @@
 #pragma once
 
 #include "lab/LineFit.h"
+#include "lab/Uncertainty.h"
 
 #include <QByteArray>
 #include <QChar>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace lab {
 
@@ -28,6 +31,13 @@ QList<FitRow> FitRows(const FitResult& fit, bool chinese, QChar decimalSeparator
 // rounded to two significant digits (GB/T 8170) and the value to the same place. The slope (B of
 // the curves) comes first; a figure without an uncertainty is given as its value alone.
 QStringList ResultLines(const FitResult& fit, const FitUnits& units, QChar decimalSeparator);
+
+// The slope (B of the exponential and power curves) as a measured quantity for the uncertainty
+// window: named and with the unit of its result line, u = s_b a Type A evaluation with the fit's
+// degrees of freedom (n − 2; n − 1 through the origin; k − 1 for successive differences). A
+// weighted fit's s_b comes from the u(y) given, not from the scatter: it is handed over as a
+// standard uncertainty (ν infinite). Empty where the slope has no uncertainty (two points).
+std::optional<Quantity> SlopeQuantity(const FitResult& fit, const FitUnits& units);
 
 // The report for the log, in the particle report's form: "label=value" lines, each ending in
 // CR LF, then the result lines.

@@ -74,7 +74,7 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
         m.center = results[i].mean;
         if (results[i].HasTypeA()) {
             m.scaleA = results[i].uA;
-            m.nu = results[i].n - 1;
+            m.nu = results[i].dofA;
         }
         m.typeB = quantities[i].typeB;
         models.push_back(std::move(m));

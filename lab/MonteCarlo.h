@@ -37,10 +37,11 @@ struct MonteCarloResult {
     McHistogram histogram;
 };
 
-// Each input: its mean, plus for readings a t-distributed term (n - 1 degrees of freedom, scale
-// s/√n, JCGM 101 6.4.9), plus each Type B component by its distribution (a standard uncertainty
-// given directly: normal). An empty formula samples the one quantity. 'progress' gets the
-// fraction done and returns false to cancel, which gives nullopt. Throws as Formula does.
+// Each input: its mean, plus for Type A a t-distributed term (n - 1 degrees of freedom, scale
+// s/√n, JCGM 101 6.4.9; for a u_A given with its ν, those), plus each Type B component by its
+// distribution (a standard uncertainty given directly: normal). An empty formula samples the one
+// quantity. 'progress' gets the fraction done and returns false to cancel, which gives nullopt.
+// Throws as Formula does.
 std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
                                               const std::vector<Quantity>& quantities,
                                               const std::vector<QuantityResult>& results,

@@ -140,7 +140,7 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
       SaveDlg(FileDialog::Kind::Save, kFilter, QStringLiteral(".txt")) {
     setObjectName(QStringLiteral("FrmLineFit"));
     setWindowTitle(QStringLiteral("直线拟合Line Fit"));
-    SetClientSize(1180, 650);
+    SetClientSize(1180, 682);
     setFont(FormFont(QStringLiteral("宋体"), 12));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
@@ -219,11 +219,18 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     BtnCopy = MakeButton("BtnCopy", QStringLiteral("复制Copy"), this, 952, 616, 86, 25);
     BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 1042, 616, 130, 25);
     SetCloseButton(BtnClose);
+    BtnToUncertainty =
+        MakeButton("BtnToUncertainty", QStringLiteral("送到不确定度To Uncertainty>>"), this, 824,
+                   648, 348, 25);
+    BtnToUncertainty->setToolTip(
+        QStringLiteral("斜率及其标准不确定度和自由度作为测量量The slope, its standard "
+                       "uncertainty and degrees of freedom as a measured quantity"));
 
-    QWidget* order[] = {MemoInput,      BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
-                        EditYUnit,      RbLine,         RbOrigin,      RbExp,       RbPower,
-                        RbInverse,      RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
-                        BtnSavePicture, MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose};
+    QWidget* order[] = {MemoInput,       BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
+                        EditYUnit,       RbLine,         RbOrigin,      RbExp,       RbPower,
+                        RbInverse,       RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
+                        BtnSavePicture,  MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose,
+                        BtnToUncertainty};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -234,6 +241,7 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
     OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
     OnClick(BtnSavePicture, this, [this] { BtnSavePictureClick(); });
+    OnClick(BtnToUncertainty, this, [this] { BtnToUncertaintyClick(); });
     ClearResults();
 }
 
@@ -284,7 +292,8 @@ void TFrmLineFit::ClearResults() {
     ClearChart(ChartFit->chart());
     ClearChart(ChartResiduals->chart());
     LblPlotNote->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnSavePicture})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnSavePicture, BtnToUncertainty})
         w->setEnabled(false);
 }
 
@@ -306,6 +315,7 @@ void TFrmLineFit::ShowResults() {
     BtnAddToLog->setEnabled(log_ != nullptr);
     BtnCopy->setEnabled(true);
     BtnSavePicture->setEnabled(true);
+    BtnToUncertainty->setEnabled(OpenUncertainty && SlopeQuantity(*fit_, Units()));
 }
 
 void TFrmLineFit::DrawFit() {
@@ -429,4 +439,11 @@ void TFrmLineFit::BtnCopyClick() {
 
 void TFrmLineFit::BtnSavePictureClick() {
     SavePictureAs(Plot, this, QStringLiteral("linefit"));
+}
+
+void TFrmLineFit::BtnToUncertaintyClick() {
+    if (!fit_ || !OpenUncertainty)
+        return;
+    if (const std::optional<Quantity> q = SlopeQuantity(*fit_, Units()))
+        OpenUncertainty(*q);
 }

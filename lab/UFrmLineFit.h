@@ -59,6 +59,7 @@ public:
     QPushButton* BtnCopy;
     QPushButton* BtnSavePicture;
     QPushButton* BtnClose;
+    QPushButton* BtnToUncertainty;
     FileDialog OpenDlg;
     FileDialog SaveDlg;
 
@@ -70,6 +71,11 @@ public:
     void BtnAddToLogClick();
     void BtnCopyClick();
     void BtnSavePictureClick();
+    void BtnToUncertaintyClick();
+
+    // Opens the uncertainty window with the fitted slope as a measured quantity (set by the
+    // application, as the statistics window's hand-over is). Without it the button stays disabled.
+    std::function<void(const lab::Quantity&)> OpenUncertainty;
 
     lab::FitOptions Options() const;
     lab::FitUnits Units() const;

@@ -174,13 +174,17 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                          {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
                           QStringLiteral("读数或单次值Readings or value"),
                           QStringLiteral("极限误差Δ Limit"), QStringLiteral("分布Distribution"),
-                          QStringLiteral("其他B类More B")},
+                          QStringLiteral("其他B类More B"), QStringLiteral("ν")},
                          this, 8, 24, 640, 150, QStringLiteral("测量量Measured quantities"));
-    GridInput->setColumnWidth(ColName, 60);
+    GridInput->horizontalHeaderItem(ColDof)->setToolTip(
+        QStringLiteral("另行A类评定的标准不确定度u的自由度Degrees of freedom of a standard "
+                       "uncertainty u from a Type A evaluation made elsewhere"));
+    GridInput->setColumnWidth(ColName, 56);
     GridInput->setColumnWidth(ColUnit, 50);
-    GridInput->setColumnWidth(ColReadings, 180);
-    GridInput->setColumnWidth(ColDelta, 100);
+    GridInput->setColumnWidth(ColReadings, 150);
+    GridInput->setColumnWidth(ColDelta, 96);
     GridInput->setColumnWidth(ColDistribution, 130);
+    GridInput->setColumnWidth(ColMoreB, 90);
     GridInput->horizontalHeader()->setStretchLastSection(true);
     BtnAddRow = MakeButton("BtnAddRow", QStringLiteral("添加量Add Quantity"), this, 8, 180, 150);
     BtnDeleteRow =
@@ -331,9 +335,15 @@ void TFrmUncertainty::AddRow(const lab::Quantity& q) {
     auto* combo = new QComboBox();
     for (const DistributionEntry& d : kDistributions)
         combo->addItem(QString::fromUtf8(d.caption), int(d.distribution));
-    QString delta;
+    QString delta, dof;
     std::vector<lab::TypeB> more;
-    if (!q.typeB.empty()) {
+    if (q.HasGivenTypeA()) {
+        // Its u in the Δ cell as a standard uncertainty, ν beside it; Type B all in More B.
+        delta = FloatToStr(q.uA, sep);
+        dof = FloatToStr(q.dofA, sep);
+        combo->setCurrentIndex(int(lab::Distribution::Standard));
+        more = q.typeB;
+    } else if (!q.typeB.empty()) {
         delta = FloatToStr(q.typeB.front().delta, sep);
         combo->setCurrentIndex(int(q.typeB.front().distribution));
         more.assign(q.typeB.begin() + 1, q.typeB.end());
@@ -341,6 +351,19 @@ void TFrmUncertainty::AddRow(const lab::Quantity& q) {
     GridInput->setItem(row, ColDelta, new QTableWidgetItem(delta));
     GridInput->setCellWidget(row, ColDistribution, combo);
     GridInput->setItem(row, ColMoreB, new QTableWidgetItem(MoreTypeBText(more, sep)));
+    GridInput->setItem(row, ColDof, new QTableWidgetItem(dof));
+}
+
+void TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
+    for (int row = 0; row < GridInput->rowCount(); ++row) {
+        const QTableWidgetItem* name = GridInput->item(row, ColName);
+        if (name && name->text().trimmed() == q.name) {
+            GridInput->removeRow(row);
+            break;
+        }
+    }
+    AddRow(q);
+    GridInput->setCurrentCell(GridInput->rowCount() - 1, ColReadings);
 }
 
 void TFrmUncertainty::BtnAddRowClick() {
@@ -416,12 +439,36 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
             }
         }
         const QString delta = text(row, ColDelta);
+        const auto* combo = qobject_cast<QComboBox*>(GridInput->cellWidget(row, ColDistribution));
+        const auto distribution = lab::Distribution(combo ? combo->currentData().toInt() : 0);
+        const QString dof = text(row, ColDof);
+        if (!dof.isEmpty()) {
+            if (q.hasReadings || delta.isEmpty() || distribution != lab::Distribution::Standard)
+                throw Exception(lab::Bilingual(
+                    QStringLiteral("%1 的自由度ν只用于单次值和直接给出的标准不确定度u").arg(where),
+                    QStringLiteral("The degrees of freedom ν of %1 go only with a single value "
+                                   "and a standard uncertainty u given directly")
+                        .arg(where)));
+            try {
+                q.dofA = StrToFloat(dof, sep);
+            } catch (const Exception& e) {
+                fail(QStringLiteral("%1 的自由度："), QStringLiteral("Degrees of freedom of %1: "),
+                     e);
+            }
+            if (!(q.dofA > 0))
+                throw Exception(
+                    lab::Bilingual(QStringLiteral("%1 的自由度ν应为正数").arg(where),
+                                   QStringLiteral("The degrees of freedom ν of %1 must be a "
+                                                  "positive number")
+                                       .arg(where)));
+        }
         try {
             if (!delta.isEmpty()) {
-                const auto* combo =
-                    qobject_cast<QComboBox*>(GridInput->cellWidget(row, ColDistribution));
-                q.typeB.push_back({StrToFloat(delta, sep),
-                                   lab::Distribution(combo ? combo->currentData().toInt() : 0)});
+                const double d = StrToFloat(delta, sep);
+                if (q.dofA > 0)
+                    q.uA = d;
+                else
+                    q.typeB.push_back({d, distribution});
             }
         } catch (const Exception& e) {
             fail(QStringLiteral("%1 的极限误差："), QStringLiteral("Limit of error of %1: "), e);

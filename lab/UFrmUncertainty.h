@@ -30,7 +30,8 @@ public:
     bool bChinese = true; // language of the report
 
     // Columns of GridInput and GridQuantities.
-    enum InputColumn { ColName, ColUnit, ColReadings, ColDelta, ColDistribution, ColMoreB };
+    // ColDof: the degrees of freedom of a single value's u evaluated elsewhere by Type A.
+    enum InputColumn { ColName, ColUnit, ColReadings, ColDelta, ColDistribution, ColMoreB, ColDof };
 
     QTableWidget* GridInput;
     QPushButton* BtnAddRow;
@@ -70,6 +71,9 @@ public:
 
     // The statistics input's numbers become the readings of the first quantity.
     void TakeReadings(const std::vector<double>& values);
+    // A quantity from another window (the line fit's slope): it takes the place of the row of its
+    // name, or comes last.
+    void TakeQuantity(const lab::Quantity& q);
 
     // The sheet the controls hold; throws a bilingual Exception for a number that does not read.
     lab::LabSheet ReadSheet() const;

@@ -125,13 +125,29 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         r.mean = mean;
         r.s = std::sqrt(sq.Value() / (n - 1));
         r.uA = r.s / std::sqrt(double(n));
-        r.u = std::sqrt(r.uA * r.uA + sumB);
-        r.dof = sumB == 0 ? double(n - 1) : WelchSatterthwaite(r.u, {{r.uA, double(n - 1)}});
+        r.dofA = double(n - 1);
     } else {
         r.n = 1;
         r.mean = q.value;
         r.s = kNaN;
         r.uA = kNaN;
+        if (q.dofA != 0) {
+            if (!(q.dofA > 0) || !std::isfinite(q.dofA))
+                Fail(QStringLiteral("%1 的自由度ν应为正数").arg(q.name),
+                     QStringLiteral("The degrees of freedom ν of %1 must be a positive number")
+                         .arg(q.name));
+            if (!(q.uA >= 0) || !std::isfinite(q.uA))
+                Fail(QStringLiteral("%1 的A类标准不确定度不能为负").arg(q.name),
+                     QStringLiteral("The Type A standard uncertainty of %1 cannot be negative")
+                         .arg(q.name));
+            r.uA = q.uA;
+            r.dofA = q.dofA;
+        }
+    }
+    if (r.HasTypeA()) {
+        r.u = std::sqrt(r.uA * r.uA + sumB);
+        r.dof = sumB == 0 ? r.dofA : WelchSatterthwaite(r.u, {{r.uA, r.dofA}});
+    } else {
         r.u = r.uB;
         r.dof = kInf;
     }
@@ -265,16 +281,23 @@ double Formula::Eval(const std::vector<double>& x) const {
 namespace {
 
 // Ridders' method: central differences at steps shrinking by 1.4, extrapolated in a Neville
-// tableau; the answer is the entry whose neighbours agree best.
+// tableau; the answer is the entry whose neighbours agree best. No estimate is taken below the
+// rounding noise of the differences it rests on, ε·|f|/h: at small steps neighbours can agree by
+// chance (3.5 + x at 0 rounds alike at every step) and would win with a value off in its 12th
+// digit.
 double Ridders(const std::function<double(double)>& f, double x, double h, double& err) {
     constexpr int kTab = 14;
     constexpr double kCon = 1.4, kCon2 = kCon * kCon, kSafe = 2;
     double a[kTab][kTab];
     err = kInf;
     double answer = kNaN;
+    double noise = 0;
     auto central = [&](double step) {
         const double up = x + step, down = x - step;
-        return (f(up) - f(down)) / (up - down);
+        const double fUp = f(up), fDown = f(down);
+        noise = std::numeric_limits<double>::epsilon() *
+                std::max(std::fabs(fUp), std::fabs(fDown)) / (up - down);
+        return (fUp - fDown) / (up - down);
     };
     a[0][0] = central(h);
     if (!std::isfinite(a[0][0]))
@@ -288,8 +311,8 @@ double Ridders(const std::function<double(double)>& f, double x, double h, doubl
         for (int j = 1; j <= i; ++j) {
             a[j][i] = (a[j - 1][i] * fac - a[j - 1][i - 1]) / (fac - 1);
             fac *= kCon2;
-            const double e =
-                std::max(std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]));
+            const double e = std::max(
+                {std::fabs(a[j][i] - a[j - 1][i]), std::fabs(a[j][i] - a[j - 1][i - 1]), noise});
             if (e <= err) {
                 err = e;
                 answer = a[j][i];
@@ -360,7 +383,7 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
         y.u = q.u;
         y.sensitivities.push_back({q.name, 1.0, q.u});
         if (q.HasTypeA())
-            terms.push_back({q.uA, double(q.n - 1)});
+            terms.push_back({q.uA, q.dofA});
     } else {
         QStringList names;
         std::vector<double> means;
@@ -388,7 +411,7 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
             sum += contribution * contribution;
             y.sensitivities.push_back({results[i].name, c, contribution});
             if (results[i].HasTypeA())
-                terms.push_back({std::fabs(c) * results[i].uA, double(results[i].n - 1)});
+                terms.push_back({std::fabs(c) * results[i].uA, results[i].dofA});
         }
         y.u = std::sqrt(sum);
     }

@@ -29,10 +29,16 @@ struct Quantity {
     std::vector<double> readings;
     double value = 0; // the single value when there are no readings
     std::vector<TypeB> typeB;
+    // A single value may carry a Type A standard uncertainty evaluated elsewhere (a fitted slope's
+    // s_b with n − 2 degrees of freedom): uA with its dofA, given when dofA > 0.
+    double uA = 0;
+    double dofA = 0;
+    bool HasGivenTypeA() const { return !hasReadings && dofA > 0; }
 };
 
-// One row of the quantities table. s and uA are NaN without Type A; dof is that of u (n - 1 with
-// Type A only, by Welch–Satterthwaite with Type B beside it), infinite without Type A.
+// One row of the quantities table. s is NaN without readings, uA NaN without Type A; dofA is the
+// Type A component's ν (n − 1, or as given), 0 without one; dof is that of u (dofA with Type A
+// only, by Welch–Satterthwaite with Type B beside it), infinite without Type A.
 struct QuantityResult {
     QString name;
     int n = 1;
@@ -42,10 +48,12 @@ struct QuantityResult {
     double uB = 0;
     double u = 0;
     double dof = 0;
-    bool HasTypeA() const { return n >= 2; }
+    double dofA = 0;
+    bool HasTypeA() const { return dofA > 0; }
 };
 
-// Throws a bilingual Exception for a bad name, fewer than two readings or a negative Δ.
+// Throws a bilingual Exception for a bad name, fewer than two readings, a negative Δ or u_A, or
+// degrees of freedom that are not a positive number.
 QuantityResult EvaluateQuantity(const Quantity& q);
 // Names checked together: each valid and used once.
 void CheckNames(const std::vector<Quantity>& quantities);

@@ -135,6 +135,12 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
     } else {
         l.Add(QStringLiteral("  单次测量值 x = %1").arg(l.N(r.mean)),
               QStringLiteral("  Single value x = %1").arg(l.N(r.mean)));
+        if (r.HasTypeA())
+            l.Add(QStringLiteral("  A类标准不确定度 u_A（另行评定，自由度 ν_A = %1）= %2")
+                      .arg(l.N(r.dofA), l.N(r.uA)),
+                  QStringLiteral("  Type A standard uncertainty u_A (evaluated elsewhere, "
+                                 "ν_A = %1 degrees of freedom) = %2")
+                      .arg(l.N(r.dofA), l.N(r.uA)));
     }
     for (std::size_t i = 0; i < q.typeB.size(); ++i) {
         const TypeB& b = q.typeB[i];
@@ -161,9 +167,11 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
               QStringLiteral("  u_B = √(Σu_Bj²) = %1").arg(l.N(r.uB)));
     l.Add(QStringLiteral("  合成标准不确定度 u = √(u_A² + u_B²) = %1").arg(l.N(r.u)),
           QStringLiteral("  Combined standard uncertainty u = √(u_A² + u_B²) = %1").arg(l.N(r.u)));
+    const QString nuA = q.hasReadings ? QStringLiteral("n − 1") : QStringLiteral("ν_A");
     const QString dofRule = !r.HasTypeA()     ? QStringLiteral("∞")
-                            : q.typeB.empty() ? QStringLiteral("n − 1")
-                                              : QStringLiteral("u⁴/(u_A⁴/(n − 1))");
+                            : q.typeB.empty() ? nuA
+                            : q.hasReadings   ? QStringLiteral("u⁴/(u_A⁴/(n − 1))")
+                                              : QStringLiteral("u⁴/(u_A⁴/ν_A)");
     l.Add(QStringLiteral("  自由度 ν = %1 = %2").arg(dofRule, l.Dof(r.dof)),
           QStringLiteral("  Degrees of freedom ν = %1 = %2").arg(dofRule, l.Dof(r.dof)));
 }

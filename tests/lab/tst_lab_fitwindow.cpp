@@ -1,4 +1,5 @@
 #include "lab/UFrmLineFit.h"
+#include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
@@ -10,6 +11,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -18,9 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScatterSeries>
+#include <QTableWidget>
 #include <QTest>
 #include <QValueAxis>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -183,6 +187,90 @@ private Q_SLOTS:
         QCOMPARE(first.size(), 6);
         QCOMPARE(first[0], FloatToStr(0.5));
         QCOMPARE(first[3], FloatToStr(std::log(1.02)));
+    }
+
+    // The slope goes to the uncertainty window as a row: value b, u = s_b as Type A with the
+    // fit's ν; a weighted fit's s_b (from the given u(y)) as a plain standard uncertainty.
+    void handOverToUncertainty_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("differences");
+        QTest::addColumn<bool>("weighted");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("dof");
+        QTest::newRow("least squares, n − 2") << "RbLine" << false << false << "b"
+                                              << "cm/N"
+                                              << "6";
+        QTest::newRow("through the origin, n − 1") << "RbOrigin" << false << false << "b"
+                                                   << "cm/N"
+                                                   << "7";
+        QTest::newRow("successive differences, k − 1") << "RbLine" << true << false << "b"
+                                                       << "cm/N"
+                                                       << "3";
+        QTest::newRow("exponential, B") << "RbExp" << false << false << "B"
+                                        << "1/N"
+                                        << "6";
+        QTest::newRow("weighted, ν infinite") << "RbLine" << false << true << "b"
+                                              << "cm/N"
+                                              << "";
+    }
+    void handOverToUncertainty() {
+        QFETCH(QString, model);
+        QFETCH(bool, differences);
+        QFETCH(bool, weighted);
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(QString, dof);
+        TFrmUncertainty unc(nullptr);
+        QVERIFY(!frm->BtnToUncertainty->isEnabled());
+        frm->OpenUncertainty = [&](const lab::Quantity& q) { unc.TakeQuantity(q); };
+        if (weighted) {
+            frm->MemoInput->SetLines(
+                {L("1 2.1 0.1"), L("2 3.9 0.2"), L("3 6.2 0.1"), L("4 7.8 0.3")});
+            frm->ChkWeighted->setChecked(true);
+        }
+        frm->findChild<QRadioButton*>(model)->setChecked(true);
+        frm->RbDifferences->setChecked(differences);
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QVERIFY(frm->BtnToUncertainty->isEnabled());
+        frm->BtnToUncertainty->click();
+        frm->BtnToUncertainty->click();         // a second hand-over takes the place of the first
+        QCOMPARE(unc.GridInput->rowCount(), 3); // after the window's own L and T
+
+        const lab::FitResult& fit = *frm->Shown();
+        const double slope = fit.B ? *fit.B : fit.b;
+        const double sb = fit.sB ? *fit.sB : *fit.sb;
+        auto cell = [&](int column) { return unc.GridInput->item(2, column)->text(); };
+        QCOMPARE(cell(TFrmUncertainty::ColName), name);
+        QCOMPARE(cell(TFrmUncertainty::ColUnit), unit);
+        QCOMPARE(cell(TFrmUncertainty::ColReadings), FloatToStr(slope));
+        QCOMPARE(cell(TFrmUncertainty::ColDelta), FloatToStr(sb));
+        QCOMPARE(cell(TFrmUncertainty::ColDof), dof);
+        const auto* combo = qobject_cast<QComboBox*>(
+            unc.GridInput->cellWidget(2, TFrmUncertainty::ColDistribution));
+        QCOMPARE(combo->currentData().toInt(), int(lab::Distribution::Standard));
+
+        // Read back as the window computes it: u = s_b, ν as the fit's.
+        const lab::QuantityResult r = lab::EvaluateQuantity(unc.ReadSheet().quantities.at(2));
+        QVERIFY(std::fabs(r.u - sb) <= 1e-14 * sb);
+        QCOMPARE(r.dof, dof.isEmpty() ? std::numeric_limits<double>::infinity() : dof.toDouble());
+        QCOMPARE(r.HasTypeA(), !weighted);
+    }
+
+    // In free space below the report, clear of every other control; two points leave the slope
+    // without an uncertainty, so nothing to hand over.
+    void toUncertaintyButton() {
+        const QRect place = frm->BtnToUncertainty->geometry();
+        QVERIFY(frm->rect().contains(place));
+        for (const QWidget* other : frm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != frm->BtnToUncertainty && !other->isWindow())
+                QVERIFY2(!other->geometry().intersects(place), qPrintable(other->objectName()));
+        frm->OpenUncertainty = [](const lab::Quantity&) {};
+        frm->MemoInput->SetLines({L("1 2"), L("2 4.5")});
+        frm->BtnFit->click();
+        QVERIFY(frm->Shown());
+        QVERIFY(!frm->BtnToUncertainty->isEnabled());
     }
 
     void savePicture_data() {

@@ -94,6 +94,14 @@ private Q_SLOTS:
             << 1 << 2.0 << nan << nan << 0.05 << 0.05 << kInf;
         QTest::newRow("single value without any uncertainty")
             << J("{'name': 'a', 'value': 3}") << 1 << 3.0 << nan << nan << 0.0 << 0.0 << kInf;
+        // A Type A evaluation made elsewhere (a fitted slope): u_A and ν as given.
+        QTest::newRow("a u given with its dof")
+            << J("{'name': 'b', 'value': 2.013, 'u': 0.021, 'dof': 8}") << 1 << 2.013 << nan
+            << 0.021 << 0.0 << 0.021 << 8.0;
+        // u_B = 0.03 beside u_A = 0.04: u = 0.05, ν = 6·(0.05/0.04)⁴.
+        QTest::newRow("a u given with its dof and a limit")
+            << J("{'name': 'b', 'value': 2, 'u': 0.04, 'dof': 6, 'delta': 0.05196152422706632}")
+            << 1 << 2.0 << nan << 0.04 << 0.03 << 0.05 << 14.6484375;
     }
     void quantity() {
         QFETCH(QString, json);
@@ -152,6 +160,9 @@ private Q_SLOTS:
         QTest::newRow("inverse square") << "1/x^2" << 0.01 << -2 / 1e-6;
         QTest::newRow("atan at zero") << "atan(x)" << 0.0 << 1.0;
         QTest::newRow("power of a tiny value") << "x^3" << 3e-8 << 3 * 9e-16;
+        // The rounding of 3.5 + x at small steps must not pass for agreement.
+        QTest::newRow("sum at zero") << "3.5 + x" << 0.0 << 1.0;
+        QTest::newRow("sum of three at zero") << "2 + 1 + x" << 0.0 << 1.0;
     }
     void derivative() {
         QFETCH(QString, formula);
@@ -196,6 +207,40 @@ private Q_SLOTS:
         // Type B beside them counts as infinite and only raises u_c.
         QVERIFY(lab::WelchSatterthwaite(1.2, {{0.25, 9}, {0.57, 4}, {0.82, 14}, {0.3, kInf}}) > nu);
         QCOMPARE(lab::WelchSatterthwaite(1, {{1, kInf}}), kInf);
+    }
+
+    // Given degrees of freedom count as Type A terms, a plain u as infinite: y = b + c + d with
+    // u = 0.1 each and ν = 8, 3, ∞ gives u_c² = 0.03 and ν_eff = 0.03²/(0.1⁴·(1/8 + 1/3)) =
+    // 216/11, truncated to 19.
+    void givenDofInPropagation() {
+        const lab::LabSheet sheet =
+            Sheet(J("{'quantities': [{'name': 'b', 'unit': 'N/cm', 'value': 2, 'u': 0.1, 'dof': 8},"
+                    " {'name': 'c', 'value': 1, 'u': 0.1, 'dof': 3}, {'name': 'd', 'value': 0.5, "
+                    "'u': 0.1}], 'formula': 'b + c + d', 'coverage': {'level': 0.95}, "
+                    "'montecarlo': null}"));
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QVERIFY_NEAR(e.y->u, std::sqrt(0.03));
+        QVERIFY_NEAR(e.y->dofEff, 216.0 / 11);
+        QVERIFY_NEAR(e.y->k, 2.0930240544083098); // t at 95 % for 19
+        const QString report = lab::FormatReport(e, false, '.');
+        QVERIFY2(report.contains(QStringLiteral("Type A standard uncertainty u_A (evaluated "
+                                                "elsewhere, ν_A = 8 degrees of freedom) = 0.1")),
+                 qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Degrees of freedom ν = ν_A = 3\r\n")));
+        QVERIFY(report.contains(QStringLiteral("Degrees of freedom ν = ∞ = ∞")));
+    }
+
+    // Monte Carlo draws a u given with its ν from a scaled t: with ν = 5 the 95 % interval is
+    // ±t_95(5)·u = ±2.5706, as the GUM's k from ν gives, not the normal ±1.96.
+    void givenDofDrawsT() {
+        const lab::Evaluation e = *lab::Evaluate(
+            Sheet(J("{'quantities': [{'name': 'b', 'value': 0, 'u': 1, 'dof': 5}],\n"
+                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 200000, 'seed': "
+                    "5}}")));
+        QVERIFY_NEAR(e.y->k, 2.5705818356363155);
+        QVERIFY2(std::fabs(e.mc->high - 2.5706) < 0.03, qPrintable(QString::number(e.mc->high)));
+        QVERIFY2(std::fabs(e.mc->low + 2.5706) < 0.03, qPrintable(QString::number(e.mc->low)));
+        QVERIFY(std::fabs(e.mc->sd - std::sqrt(5.0 / 3)) < 0.02);
     }
 
     void coverageFactor_data() {
@@ -373,7 +418,8 @@ private Q_SLOTS:
               "             'delta': 0.0005, 'distribution': 'triangular',\n"
               "             'typeB': [{'u': 0.0001}, {'delta': 0.002, 'distribution': "
               "'normal'}]},\n"
-              "            {'name': 'T', 'unit': 's', 'value': 2.006, 'u': 0.002}],\n"
+              "            {'name': 'T', 'unit': 's', 'value': 2.006, 'u': 0.002},\n"
+              "            {'name': 'b', 'value': 2.013, 'u': 0.021, 'dof': 8, 'delta': 0.01}],\n"
               "            'formula': '4*_pi^2*L/T^2', 'name': 'g', 'unit': 'm/s^2',\n"
               "            'coverage': {'level': 0.99}, 'digits': 1, 'round_up': true,\n"
               "            'montecarlo': {'samples': 20000, 'seed': 12345678901}}")
@@ -391,6 +437,14 @@ private Q_SLOTS:
         QCOMPARE(q.typeB[1].distribution, lab::Distribution::Standard);
         QCOMPARE(q.typeB[2].delta, 0.002);
         QVERIFY(!back.quantities.at(1).hasReadings);
+        // Without dof a value's u stays Type B; with it, it is the given Type A u.
+        QCOMPARE(back.quantities.at(1).dofA, 0.0);
+        QCOMPARE(back.quantities.at(1).typeB.at(0).distribution, lab::Distribution::Standard);
+        const lab::Quantity& b = back.quantities.at(2);
+        QCOMPARE(b.uA, 0.021);
+        QCOMPARE(b.dofA, 8.0);
+        QCOMPARE(b.typeB.size(), std::size_t(1));
+        QCOMPARE(b.typeB[0].distribution, lab::Distribution::Uniform);
         QCOMPARE(back.formula, QStringLiteral("4*_pi^2*L/T^2"));
         QVERIFY(back.coverage.byLevel);
         QCOMPARE(back.coverage.level, 0.99);
@@ -424,6 +478,15 @@ private Q_SLOTS:
         QTest::newRow("a reading that is text")
             << J("{'quantities': [{'name': 'a', 'readings': [1, '2']}]}").toUtf8()
             << "Not a usable lab sheet: a.readings must be a number";
+        QTest::newRow("dof beside readings")
+            << J("{'quantities': [{'name': 'a', 'readings': [1, 2], 'u': 0.1, 'dof': 1}]}").toUtf8()
+            << "Not a usable lab sheet: the dof of a goes only with a value and u";
+        QTest::newRow("dof without u")
+            << J("{'quantities': [{'name': 'a', 'value': 1, 'delta': 0.1, 'dof': 4}]}").toUtf8()
+            << "Not a usable lab sheet: the dof of a goes only with a value and u";
+        QTest::newRow("dof of 0")
+            << J("{'quantities': [{'name': 'a', 'value': 1, 'u': 0.1, 'dof': 0}]}").toUtf8()
+            << "Not a usable lab sheet: the dof of a must be above 0";
         QTest::newRow("too few samples")
             << J("{'quantities': [], 'montecarlo': {'samples': 100}}").toUtf8()
             << "Not a usable lab sheet: samples must be a whole number from 10000 to 10000000";

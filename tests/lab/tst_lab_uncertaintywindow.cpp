@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/UMain.h"
+#include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
@@ -135,6 +136,21 @@ private Q_SLOTS:
             }));
     }
 
+    // The line fit window's button, wired as the application wires it, opens this window with
+    // the slope as a new row.
+    void openFromLineFit() {
+        FrmLineFit->BtnFit->click();
+        QVERIFY(WithWindow([] { FrmLineFit->BtnToUncertainty->click(); },
+                           [](TFrmUncertainty* frm) {
+                               const int last = frm->GridInput->rowCount() - 1;
+                               QCOMPARE(
+                                   frm->GridInput->item(last, TFrmUncertainty::ColName)->text(),
+                                   QStringLiteral("b"));
+                               QCOMPARE(frm->GridInput->item(last, TFrmUncertainty::ColDof)->text(),
+                                        QStringLiteral("6"));
+                           }));
+    }
+
     // A list too long for the cell stays beside it; typing into the cell replaces it.
     void longReadingsKeptBesideTheCell() {
         std::vector<double> values;
@@ -169,6 +185,11 @@ private Q_SLOTS:
                                         << "-0.0005"
                                         << "L 的极限误差Δ不能为负\nThe limit of error Δ of L "
                                            "cannot be negative.";
+        QTest::newRow("ν beside readings")
+            << int(TFrmUncertainty::ColDof) << ""
+            << "5"
+            << "L 的自由度ν只用于单次值和直接给出的标准不确定度u\nThe degrees of freedom ν of L "
+               "go only with a single value and a standard uncertainty u given directly.";
     }
     void badInputChangesNothing() {
         QFETCH(int, column);
