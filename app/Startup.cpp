@@ -12,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
+#include "platform/Fpu.h"
 #include "platform/QtTranslations.h"
 #include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
@@ -107,6 +108,8 @@ QuirzaApplication::QuirzaApplication(int& argc, char** argv) : QApplication(argc
     setApplicationName(QStringLiteral("Quirza"));
     setApplicationVersion(QStringLiteral(QUIRZA_VERSION));
     setDesktopFileName(QStringLiteral(QUIRZA_APP_ID));
+    // The extended evaluation of the computations needs the x87 at 64 bits of precision.
+    fpu::EnsureExtendedPrecision();
     // Before any window, so Qt's own dialogs and buttons speak the desktop's language.
     InstallQtTranslations(*this, QLocale::system());
 }

@@ -7,6 +7,14 @@ namespace fpu {
 
 using Ext = long double;
 
+// Sets the x87 precision control of the calling thread to 64 bits, which the extended
+// evaluation needs (some run times and system libraries leave or set 53 bits), and says whether
+// it had to. Done at start-up.
+bool EnsureExtendedPrecision();
+// The precision control now in force, in bits of significand: 24, 53 or 64 (0 without x87).
+int PrecisionBits();
+void SetPrecisionBitsForTesting(int bits);
+
 [[noreturn]] void RaiseDivByZero();
 [[noreturn]] void RaiseInvalidOp();
 [[noreturn]] void RaiseOverflow();

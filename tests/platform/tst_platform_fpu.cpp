@@ -50,6 +50,7 @@ private Q_SLOTS:
     void results_data();
     void results();
     void intermediatesUseTheWiderRange();
+    void precisionControlIsSetTo64Bits();
 };
 
 namespace {
@@ -154,6 +155,28 @@ void TestFpu::intermediatesUseTheWiderRange() {
     const Ext fine = 0.5L + std::ldexp(1.0L, -60);
     QVERIFY(fine - 0.5L > 0);
     QCOMPARE(fpu::Store(fine), 0.5);
+}
+
+// The sum below needs the 64-bit significand; at 53 bits (the Windows convention) it rounds away.
+void TestFpu::precisionControlIsSetTo64Bits() {
+    if (fpu::PrecisionBits() == 0)
+        QSKIP("no x87 on this machine");
+    volatile fpu::Ext one = 1;
+    volatile fpu::Ext tiny = std::ldexp(fpu::Ext(1), -60);
+    qInfo("precision control at start-up: %d bits", fpu::PrecisionBits());
+    fpu::EnsureExtendedPrecision();
+    QCOMPARE(fpu::PrecisionBits(), 64);
+    QVERIFY(!fpu::EnsureExtendedPrecision()); // nothing left to do
+
+    fpu::SetPrecisionBitsForTesting(53);
+    QCOMPARE(fpu::PrecisionBits(), 53);
+    // Stored before the precision changes again (the sum would otherwise be free to move).
+    volatile fpu::Ext at53 = one + tiny;
+    QVERIFY(fpu::EnsureExtendedPrecision());
+    QCOMPARE(fpu::PrecisionBits(), 64);
+    volatile fpu::Ext at64 = one + tiny;
+    QVERIFY(at53 == one);
+    QVERIFY(at64 != one);
 }
 
 QTEST_GUILESS_MAIN(TestFpu)
