@@ -3,7 +3,7 @@
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"
 #include "platform/Memo.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 

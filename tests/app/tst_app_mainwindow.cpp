@@ -12,7 +12,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
 #include "stats/UFrmDyamTotal.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 

@@ -11,7 +11,7 @@
 #include "platform/Memo.h"
 #include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 

@@ -1,6 +1,6 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/Exception.h"
 #include "platform/FileDialog.h"
 #include "platform/PictureFile.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 

@@ -2,7 +2,7 @@
 #include "platform/LineText.h"
 #include "platform/MemoText.h"
 #include "platform/TextFile.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

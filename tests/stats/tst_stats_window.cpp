@@ -2,7 +2,7 @@
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/LocalNumbers.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
