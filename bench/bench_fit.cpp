@@ -3,6 +3,7 @@
 // NumPy's loadtxt and polyfit(x, y, 1, cov=True) on the same file. Figures are medians of rounds
 // that take each tool in turn, so a slow moment of the machine spreads over both.
 
+#include "bench/BenchSupport.h"
 #include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+using bench::CpuName;
+using bench::Median;
+
 // Readings as a lab file holds them: x in steps of 0.01 from 1000, y on a line with noise, three
 // decimals, tab-separated.
 QByteArray GeneratePairs(qint64 n) {
@@ -46,14 +50,6 @@ QByteArray GeneratePairs(qint64 n) {
         text.append(buf, len);
     }
     return text;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 double Ms(const QElapsedTimer& clock) {
@@ -118,15 +114,6 @@ QString FindNumPy() {
             return python;
     }
     return {};
-}
-
-QString CpuName() {
-    QFile file(QStringLiteral("/proc/cpuinfo"));
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& l : file.readAll().split('\n'))
-            if (l.startsWith("model name"))
-                return QString::fromLatin1(l.mid(l.indexOf(':') + 1).trimmed());
-    return QSysInfo::currentCpuArchitecture();
 }
 
 } // namespace

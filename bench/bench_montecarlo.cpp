@@ -3,6 +3,7 @@
 // samples, as the user waits for them. The peer is the same sampling and interval with the
 // formula compiled into C++, the fastest this could be without a formula typed at run time.
 // Medians of interleaved rounds; the ratio is taken in each round.
+#include "bench/BenchSupport.h"
 #include "lab/LabSheet.h"
 #include "lab/UncertaintyReport.h"
 
@@ -21,6 +22,9 @@
 
 namespace {
 
+using bench::CpuName;
+using bench::Median;
+
 // y = (a + b)·c/d² + sqrt(e): a and d from readings with a limit of error, b triangular, c
 // normal, e a standard uncertainty given directly.
 QByteArray Sheet(qint64 samples) {
@@ -37,12 +41,6 @@ QByteArray Sheet(qint64 samples) {
                " \"montecarlo\": {\"samples\": %1, \"seed\": 1}}")
         .arg(samples)
         .toUtf8();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // The same model by hand: the draws of MonteCarlo.cpp, the formula compiled, the interval ends.
@@ -71,15 +69,6 @@ double Native(qint64 m, const lab::Evaluation& e, double& low, double& high) {
     std::nth_element(y.begin(), y.begin() + (r + k - 1), y.end());
     high = y[std::size_t(r + k - 1)];
     return double(t.nsecsElapsed()) / 1e9;
-}
-
-QString CpuName() {
-    QFile file(QStringLiteral("/proc/cpuinfo"));
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& l : file.readAll().split('\n'))
-            if (l.startsWith("model name"))
-                return QString::fromLatin1(l.mid(l.indexOf(':') + 1).trimmed());
-    return QSysInfo::currentCpuArchitecture();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 //
 // Each part is one function called from main(); a new row or table is one more function.
 
+#include "bench/BenchSupport.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "stats/UFrmDataAnalysis.h"
@@ -42,6 +43,9 @@
 #include <optional>
 
 namespace {
+
+using bench::CpuName;
+using bench::Median;
 
 struct Options {
     QList<qint64> sizes;
@@ -89,14 +93,6 @@ QByteArray GenerateNumbers(qint64 n) {
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // "median [min–max]" of per-round ratios.
@@ -528,15 +524,6 @@ void AnalysisTable(const Options& o) {
         else
             std::printf("— | — | — |\n");
     }
-}
-
-QString CpuName() {
-    QFile file(QStringLiteral("/proc/cpuinfo"));
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& l : file.readAll().split('\n'))
-            if (l.startsWith("model name"))
-                return QString::fromLatin1(l.mid(l.indexOf(':') + 1).trimmed());
-    return QSysInfo::currentCpuArchitecture();
 }
 
 } // namespace
