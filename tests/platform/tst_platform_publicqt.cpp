@@ -23,21 +23,37 @@ void TestPublicQt::sourcesIncludeOnlyPublicHeaders() {
         QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]*(/private/|_p\.h)[^>"]*)[>"])"),
         QRegularExpression::MultilineOption);
     const QString root = QStringLiteral(QUIRZA_SOURCE_DIR);
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
     int files = 0;
     QStringList offenders;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1Char('.')))
-            continue;
+    auto check = [&](const QString& path) {
         QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
         const auto match = privateInclude.match(QString::fromUtf8(file.readAll()));
         if (match.hasMatch())
-            offenders << relative + QStringLiteral(": ") + match.captured(1);
+            offenders << path.mid(root.size() + 1) + QStringLiteral(": ") + match.captured(1);
         ++files;
+        return true;
+    };
+    const QStringList patterns{QStringLiteral("*.cpp"), QStringLiteral("*.h")};
+    // The build folders are left out before they are entered: under Wine a prefix inside one
+    // holds the drive letter of the whole file system.
+    const QFileInfoList top = QDir(root).entryInfoList(QDir::Dirs | QDir::Files |
+                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& entry : top) {
+        if (entry.fileName().startsWith(QLatin1String("build")) ||
+            entry.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        if (entry.isFile()) {
+            if (QDir::match(patterns, entry.fileName()))
+                QVERIFY2(check(entry.filePath()), qPrintable(entry.filePath()));
+            continue;
+        }
+        QDirIterator it(entry.filePath(), patterns, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(check(path), qPrintable(path));
+        }
     }
     QVERIFY2(files > 50, "the sources were not found");
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
