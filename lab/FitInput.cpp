@@ -136,8 +136,6 @@ FitData ReadFitText(const LineText& text, QChar decimalSeparator) {
 namespace {
 
 // Below this many characters a piece costs more to start than it saves.
-constexpr qsizetype kPieceCharacters = qsizetype(1) << 19;
-constexpr unsigned kMaxThreads = 16;
 
 template <typename T> void Append(std::vector<T>& to, const std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());
@@ -146,17 +144,8 @@ template <typename T> void Append(std::vector<T>& to, const std::vector<T>& from
 } // namespace
 
 FitData ReadFitText(QStringView text, QChar lineEnd, QChar sep) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype pieces =
-        std::clamp<qsizetype>(text.size() / kPieceCharacters, 1, std::min(hardware, kMaxThreads));
-    // Pieces start at line starts.
-    std::vector<qsizetype> bounds{0};
-    for (qsizetype p = 1; p < pieces; ++p) {
-        const qsizetype at = std::max(bounds.back(), text.size() * p / pieces);
-        const qsizetype brk = text.indexOf(lineEnd, at - 1);
-        bounds.push_back(brk < 0 ? text.size() : brk + 1);
-    }
-    bounds.push_back(text.size());
+    const std::vector<qsizetype> bounds = LinePieceBounds(text, lineEnd);
+    const qsizetype pieces = qsizetype(bounds.size()) - 1;
     struct Piece {
         QStringView text;
         std::int64_t linesBefore = 0;

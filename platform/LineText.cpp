@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 qint64& PieceSizeOverride() {
@@ -264,4 +265,20 @@ void SaveMemoTextToFile(const QString& path, QStringView text) {
     }
     bytes.truncate(w - d);
     WriteTextFileBytes(path, bytes);
+}
+
+std::vector<qsizetype> LinePieceBounds(QStringView text, QChar lineEnd) {
+    constexpr qsizetype kPieceCharacters = qsizetype(1) << 19;
+    constexpr unsigned kMaxThreads = 16;
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype pieces =
+        std::clamp<qsizetype>(text.size() / kPieceCharacters, 1, std::min(hardware, kMaxThreads));
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype p = 1; p < pieces; ++p) {
+        const qsizetype at = std::max(bounds.back(), text.size() * p / pieces);
+        const qsizetype brk = text.indexOf(lineEnd, at - 1);
+        bounds.push_back(brk < 0 ? text.size() : brk + 1);
+    }
+    bounds.push_back(text.size());
+    return bounds;
 }

@@ -108,3 +108,8 @@ private:
 // as the text files want it: one conversion to UTF-8, CR LF after every line, one write through the
 // atomic save of TextFile.h. Throws Exception("Cannot create file %s").
 void SaveMemoTextToFile(const QString& path, QStringView text);
+
+// Where a text is cut for reading on several threads: pieces of about half a million characters,
+// at most one a hardware thread (16 at most), each starting at a line start. Returns the piece
+// bounds, the text's start first and its end last.
+std::vector<qsizetype> LinePieceBounds(QStringView text, QChar lineEnd);

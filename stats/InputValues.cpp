@@ -2,6 +2,8 @@
 
 #include "stats/DataStats.h"
 
+#include "platform/LineText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -10,8 +12,6 @@
 namespace {
 
 // Below this many characters a piece costs more to start than it saves.
-constexpr qsizetype kPieceCharacters = qsizetype(1) << 19;
-constexpr unsigned kMaxThreads = 16;
 
 qsizetype CountLines(QStringView text, QChar lineEnd) {
     const qsizetype ends = text.count(lineEnd);
@@ -38,17 +38,8 @@ qsizetype ReadPiece(QStringView text, QChar lineEnd, QChar sep, double* out) {
 } // namespace
 
 std::vector<double> ReadStatsValues(QStringView text, QChar lineEnd, QChar sep) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype pieces =
-        std::clamp<qsizetype>(text.size() / kPieceCharacters, 1, std::min(hardware, kMaxThreads));
-    // Pieces start at line starts.
-    std::vector<qsizetype> bounds{0};
-    for (qsizetype p = 1; p < pieces; ++p) {
-        const qsizetype at = std::max(bounds.back(), text.size() * p / pieces);
-        const qsizetype brk = at > 0 ? text.indexOf(lineEnd, at - 1) : 0;
-        bounds.push_back(brk < 0 ? text.size() : (at > 0 ? brk + 1 : 0));
-    }
-    bounds.push_back(text.size());
+    const std::vector<qsizetype> bounds = LinePieceBounds(text, lineEnd);
+    const qsizetype pieces = qsizetype(bounds.size()) - 1;
 
     struct Piece {
         QStringView text;
