@@ -13,12 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include <windows.h>
-
-inline bool RunsUnderWine() {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
+#include "tests/support/Wine.h"
 
 class ShellAssociations {
 public:
