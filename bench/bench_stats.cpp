@@ -46,6 +46,9 @@ namespace {
 
 using bench::CpuName;
 using bench::Median;
+using bench::PeakBytes;
+using bench::ResetPeak;
+using bench::RssBytes;
 
 struct Options {
     QList<qint64> sizes;
@@ -116,32 +119,6 @@ std::vector<double> Divide(const std::vector<double>& a, const std::vector<doubl
 
 double Ms(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Resident memory of this process, now and at its peak since the last ResetPeak(), in bytes.
-qint64 StatusKb(const char* key) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-qint64 RssBytes() {
-    return StatusKb("VmRSS:") * 1024;
-}
-qint64 PeakBytes() {
-    return StatusKb("VmHWM:") * 1024;
-}
-// Gives freed memory back first, so that the peak shows what the next step takes.
-void ResetPeak() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
 }
 
 // Notes whether a widget inside the list painted.
