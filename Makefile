@@ -43,12 +43,9 @@ windows-build: windows-configure
 windows: windows-build
 	cd $(WIN_BUILD) && cpack -G "NSIS;ZIP"
 
-# The whole suite under Wine, the installer's end-to-end test among it; tests labelled wine_known
-# fail under Wine for reasons noted where they are labelled. A test whose Wine start fails under
-# the load of many at once is run once more.
+# The whole suite under Wine, the installer's end-to-end test among it.
 test-windows: windows
-	cd $(WIN_BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS) -LE wine_known \
-	  --repeat until-pass:2
+	cd $(WIN_BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

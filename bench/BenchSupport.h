@@ -1,12 +1,27 @@
 #pragma once
-// What every benchmark prints its figures with: the median of its rounds and the processor it ran
-// on.
+// What every benchmark prints its figures with: the median of its rounds, the processor it ran
+// on and the memory it took.
 #include <QFile>
 #include <QString>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <vector>
+
+#include <malloc.h> // glibc's malloc_trim; the C run time's _heapmin on Windows
+
+#ifdef Q_OS_WIN
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <psapi.h>
+#endif
 
 namespace bench {
 
@@ -26,5 +41,101 @@ inline QString CpuName() {
                 return QString::fromLatin1(l.mid(l.indexOf(':') + 1).trimmed());
     return QSysInfo::currentCpuArchitecture();
 }
+
+// Resident memory of this process (its working set on Windows), now and at its peak since the
+// last ResetPeak(), in bytes.
+#ifdef Q_OS_WIN
+namespace detail {
+inline PROCESS_MEMORY_COUNTERS Counters() {
+    PROCESS_MEMORY_COUNTERS c = {};
+    c.cb = sizeof c;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c))
+        c = {};
+    return c;
+}
+
+// Windows keeps one peak of the working set for the life of the process. A peak after a reset is
+// that one where it has risen since, else the highest working set sampled every millisecond.
+class PeakSince {
+public:
+    ~PeakSince() {
+        stop_ = true;
+        if (sampler_.joinable())
+            sampler_.join();
+    }
+    void Reset() {
+        const PROCESS_MEMORY_COUNTERS c = Counters();
+        processPeakAtReset_ = c.PeakWorkingSetSize;
+        sampled_ = c.WorkingSetSize;
+        if (!sampler_.joinable())
+            sampler_ = std::thread([this] {
+                while (!stop_) {
+                    Note(Counters().WorkingSetSize);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    qint64 Peak() {
+        const PROCESS_MEMORY_COUNTERS c = Counters();
+        Note(c.WorkingSetSize);
+        return qint64(c.PeakWorkingSetSize > processPeakAtReset_ ? c.PeakWorkingSetSize
+                                                                 : sampled_.load());
+    }
+
+private:
+    void Note(SIZE_T bytes) {
+        SIZE_T seen = sampled_;
+        while (bytes > seen && !sampled_.compare_exchange_weak(seen, bytes)) {
+        }
+    }
+    std::atomic<SIZE_T> sampled_{0};
+    SIZE_T processPeakAtReset_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread sampler_;
+};
+
+inline PeakSince& Peak() {
+    static PeakSince peak;
+    return peak;
+}
+} // namespace detail
+
+inline qint64 RssBytes() {
+    return qint64(detail::Counters().WorkingSetSize);
+}
+inline qint64 PeakBytes() {
+    return detail::Peak().Peak();
+}
+// Gives freed memory back first, so that the peak shows what the next step takes.
+inline void ResetPeak() {
+    _heapmin();
+    detail::Peak().Reset();
+}
+#else
+inline qint64 StatusKb(const char* key) {
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+inline qint64 RssBytes() {
+    return StatusKb("VmRSS:") * 1024;
+}
+inline qint64 PeakBytes() {
+    return StatusKb("VmHWM:") * 1024;
+}
+// Gives freed memory back first, so that the peak shows what the next step takes.
+inline void ResetPeak() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+#endif
 
 } // namespace bench

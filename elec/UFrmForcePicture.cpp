@@ -176,10 +176,19 @@ ForcePictureView::Placed ForcePictureView::Place() const {
     at.pic = LayOutForcePicture(state_, area.left(), area.top(), area.width(), area.height());
     const ForcePicture& pic = at.pic;
 
-    // The caption, top left.
-    const double lineHeight = metrics.height() + 2;
     at.lines = Caption();
     at.lines << W(pic.sameXYPoint ? w.vertical : w.arrows);
+    at.distance = texts_.distance + QLatin1Char('=') + FloatToStr(state_.S);
+    at.name1 = texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1);
+    at.name2 = texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2);
+    // Lines as tall as the tallest text: Chinese may come from another font than the rest, one
+    // with more room above and below than the font's own line.
+    double tallest = metrics.height();
+    for (const QString& text : at.lines + QStringList{at.name1, at.name2})
+        tallest = std::max(tallest, metrics.boundingRect(text).height());
+    const double lineHeight = tallest + 2;
+
+    // The caption, top left.
     double y = 8;
     for (const QString& line : at.lines) {
         at.lineBoxes << QRectF(10, y, std::min(metrics.horizontalAdvance(line) + 2, width() - 20.0),
@@ -204,7 +213,6 @@ ForcePictureView::Placed ForcePictureView::Place() const {
     taken << at.axesBox << at.planeBox;
 
     // The distance S on one side of the line between the charges.
-    at.distance = texts_.distance + QLatin1Char('=') + FloatToStr(state_.S);
     at.distanceBox = Within(TextBeside(metrics, (at.c1 + at.c2) / 2, side,
                                        pic.sameXYPoint ? kChargeRadius + 4 : 6, at.distance),
                             whole);
@@ -212,8 +220,6 @@ ForcePictureView::Placed ForcePictureView::Place() const {
 
     // The charges are named on the other side of the line, or on its side where the other one
     // would cover a text or leave the picture; one under the other when they coincide.
-    at.name1 = texts_.charge1 + QLatin1Char('=') + FloatToStr(state_.Q1);
-    at.name2 = texts_.charge2 + QLatin1Char('=') + FloatToStr(state_.Q2);
     const auto name = [&](QPointF charge, const QString& text) {
         const QRectF first = TextBeside(metrics, charge, -side, kChargeRadius + 4, text);
         QRectF box = first;

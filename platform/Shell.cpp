@@ -1,6 +1,9 @@
 #include "platform/Shell.h"
 
 #include "platform/Application.h"
+#ifdef Q_OS_WIN
+#include "platform/Shell_win.h"
+#endif
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -26,7 +29,12 @@ void ShellOpen(const QUrl& url, QObject* context, std::function<void()> onFailur
     const auto fail = [h = std::move(onFailure)] { RunGuarded(h); };
     QStringList command = OpenerOverride();
     if (command.isEmpty() && !kRunOpener) {
-        if (!QDesktopServices::openUrl(url))
+#ifdef Q_OS_WIN
+        const bool opened = DesktopOpen(url);
+#else
+        const bool opened = QDesktopServices::openUrl(url);
+#endif
+        if (!opened)
             QTimer::singleShot(0, context, fail);
         return;
     }

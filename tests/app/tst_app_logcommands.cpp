@@ -5,6 +5,7 @@
 #include "platform/Printing.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPrinter.h"
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void printToPdf_data();
     void printToPdf();
     void printUsesPrinterFontNotLogFont();
+    void printThroughWindowsPrintEngine();
     void noPrinter();
 
 private:
@@ -550,6 +552,41 @@ void LogCommandsTest::printUsesPrinterFontNotLogFont() {
     main_->MnuPrint->trigger();
     QCOMPARE(PdfPageCount(ReadBytes(Path("print2.pdf"))), pagesBefore);
     QVERIFY(fixture_->Messages().isEmpty());
+}
+
+void LogCommandsTest::printThroughWindowsPrintEngine() {
+#ifndef Q_OS_WIN
+    QSKIP("Windows only; a print to a file on Linux is the PDF of printToPdf");
+#else
+    TestPrinter system;
+    if (!system.Added())
+        QSKIP("needs Wine's PostScript driver in the build's Wine prefix");
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("%1 打印 print").arg(i);
+    main_->Memo->SetLines(lines);
+    // The system's printer, its output in a file: what comes out is the driver's PostScript.
+    QPrinter& printer = CurrentPrinter();
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(TestPrinter::Name());
+    printer.setOutputFileName(Path("print.ps"));
+    QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    QVERIFY(printer.isValid());
+
+    main_->MnuPrint->trigger();
+    QVERIFY(fixture_->Messages().isEmpty());
+    const Pieces expected =
+        LayoutPrintedLines(lines, QFont(), &printer, printer.width(), printer.height());
+    QVERIFY(expected.constLast().page > 0);
+    const QByteArray ps = ReadBytes(Path("print.ps"));
+    QVERIFY(ps.startsWith("%!PS-Adobe"));
+    const QByteArray pagesKey = "%%Pages: ";
+    const qsizetype pages = ps.lastIndexOf(pagesKey);
+    QVERIFY(pages >= 0);
+    QCOMPARE(ps.mid(pages + pagesKey.size()).split('\n').value(0).trimmed().toInt(),
+             expected.constLast().page + 1);
+    printer.setPrinterName(QString());
+#endif
 }
 
 void LogCommandsTest::noPrinter() {

@@ -13,10 +13,12 @@
 #include "platform/Shell.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/NonRegularFiles.h"
+#include "tests/support/ShellAssociations.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,12 +97,28 @@ private:
     static void Block(const QString& path) { QVERIFY(QDir().mkpath(path)); }
     void DropFunctionMenu();
     QString OpenedRecord() const { return fixture_->TempPath("opened.txt"); }
-    void UseRecordingOpener();
+    bool UseRecordingOpener();
     void WaitForOpeners();
+    QString RecordedOpen() const;
 
     std::unique_ptr<UiFixture> fixture_;
     std::unique_ptr<TFrmMain> main_;
+#ifdef Q_OS_WIN
+    std::unique_ptr<ShellAssociations> shell_;
+#endif
 };
+
+namespace {
+// On Windows the tests of Help and Web go through the shell itself, with associations of their
+// own, which only Wine's prefix of the build lets them change.
+#ifdef Q_OS_WIN
+const bool kShellTestable = RunsUnderWine();
+#else
+const bool kShellTestable = true;
+#endif
+constexpr const char* kShellUntestable =
+    "changes the machine's associations for .html and https; run under Wine";
+} // namespace
 
 void MainWindowTest::initTestCase() {
     fixture_ = std::make_unique<UiFixture>();
@@ -140,6 +158,9 @@ void MainWindowTest::init() {
 
 void MainWindowTest::cleanup() {
     main_.reset();
+#ifdef Q_OS_WIN
+    shell_.reset();
+#endif
 }
 
 void MainWindowTest::DropFunctionMenu() {
@@ -537,14 +558,44 @@ void MainWindowTest::exitClosesWindow() {
              (QStringList{"[Application]", "bGUIChinese=0", "bAutoClearMemo=0"}));
 }
 
-void MainWindowTest::UseRecordingOpener() {
+bool MainWindowTest::UseRecordingOpener() {
+#ifdef Q_OS_WIN
+    // The shell's open verb starts the command interpreter for .html files and https addresses,
+    // which writes what it was given (%1) into the record.
+    const QString record = QDir::toNativeSeparators(OpenedRecord());
+    const QString command = QStringLiteral("\"%1\" /c echo \"%2\">\"%3\"")
+                                .arg(qEnvironmentVariable("ComSpec"), QStringLiteral("%1"), record);
+    shell_ = std::make_unique<ShellAssociations>();
+    SetShellOpenerForTesting({});
+    return shell_->Set(QStringLiteral(".html"), QStringLiteral("QuirzaTest.Recorded")) &&
+           shell_->Set(QStringLiteral("QuirzaTest.Recorded\\shell\\open\\command"), command) &&
+           shell_->Set(QStringLiteral("https\\shell\\open\\command"), command);
+#else
     // The opener's $0 is the record, $1 what it was asked to open.
     SetShellOpenerForTesting({QStringLiteral("sh"), QStringLiteral("-c"),
                               QStringLiteral("printf %s \"$1\" > \"$0\""), OpenedRecord()});
+    return true;
+#endif
 }
 
 void MainWindowTest::WaitForOpeners() {
     QTRY_VERIFY_WITH_TIMEOUT(main_->findChildren<QProcess*>().isEmpty(), 10000);
+    // A failure of the shell is told once the menu's command has returned.
+    QCoreApplication::processEvents();
+}
+
+QString MainWindowTest::RecordedOpen() const {
+    // The shell starts the recording command on its own: its line is complete at its end.
+    if (kWindows)
+        (void)QTest::qWaitFor([this] { return ReadBytes(OpenedRecord()).endsWith('\n'); }, 10000);
+    QString opened = QString::fromLocal8Bit(ReadBytes(OpenedRecord()));
+    if (kWindows) {
+        opened = opened.trimmed();
+        if (opened.size() >= 2 && opened.startsWith(QLatin1Char('"')) &&
+            opened.endsWith(QLatin1Char('"')))
+            opened = opened.mid(1, opened.size() - 2);
+    }
+    return opened;
 }
 
 void MainWindowTest::help_data() {
@@ -560,34 +611,35 @@ void MainWindowTest::help_data() {
 }
 
 void MainWindowTest::help() {
-    if (kWindows)
-        QSKIP("the opener stand-ins are POSIX shell commands; Windows opens through the shell's "
-              "open verb (QDesktopServices), which a test cannot watch");
+    if (!kShellTestable)
+        QSKIP(kShellUntestable);
     QFETCH(QString, beside);
     QFETCH(bool, installed);
     QFETCH(QString, opened);
 
-    // An installed layout: the program in bin/, its data in share/quirza/.
+    // An installed layout: the program in bin/, its data in share/quirza/ (on Windows, in a
+    // folder beside the program).
     const QDir root(fixture_->ProgramDirPath());
-    QVERIFY(root.mkpath("bin") && root.mkpath("share/quirza"));
+    const QString dataDir =
+        kWindows ? QStringLiteral("bin/quirza") : QStringLiteral("share/quirza");
+    QVERIFY(root.mkpath("bin") && root.mkpath(dataDir));
     SetProgramDirForTesting(root.filePath("bin"));
     const QString path = QDir::toNativeSeparators(root.filePath("bin/Quirza.html"));
-    const QString installedPath = root.filePath("share/quirza/Quirza.html");
+    const QString installedPath = QDir::toNativeSeparators(root.filePath(dataDir + "/Quirza.html"));
     if (beside == QLatin1String("file"))
         WriteBytes(path, "<html></html>");
     else if (beside == QLatin1String("directory"))
         QVERIFY(QDir().mkpath(path));
     if (installed)
         WriteBytes(installedPath, "<html></html>");
-    UseRecordingOpener();
+    QVERIFY(UseRecordingOpener());
 
     main_->MnuContent->trigger();
     WaitForOpeners();
 
     if (!opened.isEmpty()) {
+        QCOMPARE(RecordedOpen(), opened == QLatin1String("beside") ? path : installedPath);
         QVERIFY(fixture_->Messages().isEmpty());
-        QCOMPARE(QString::fromLocal8Bit(ReadBytes(OpenedRecord())),
-                 opened == QLatin1String("beside") ? path : installedPath);
         return;
     }
     QVERIFY(!QFileInfo::exists(OpenedRecord()));
@@ -600,20 +652,28 @@ void MainWindowTest::help() {
 }
 
 void MainWindowTest::web() {
-    if (kWindows)
-        QSKIP("the opener stand-ins are POSIX shell commands; Windows opens through the shell's "
-              "open verb (QDesktopServices), which a test cannot watch");
-    UseRecordingOpener();
+    if (!kShellTestable)
+        QSKIP(kShellUntestable);
+    QVERIFY(UseRecordingOpener());
     main_->MnuWeb->trigger();
     WaitForOpeners();
+    QCOMPARE(RecordedOpen(), QString::fromLatin1(WebPageAddress));
     QVERIFY(fixture_->Messages().isEmpty());
-    QCOMPARE(ReadBytes(OpenedRecord()), QByteArray(WebPageAddress));
 }
 
 void MainWindowTest::openerFails_data() {
     QTest::addColumn<QString>("command");
+    // On Linux the stand-in for xdg-open; on Windows what the shell's open verb starts for .html
+    // files or https addresses (none: .html names a file type with no verbs).
     QTest::addColumn<QStringList>("opener");
 
+#ifdef Q_OS_WIN
+    const QStringList none;
+    const QStringList missing{QStringLiteral("\"Z:\\nonexistent\\opener.exe\" \"%1\"")};
+    QTest::newRow("help, nothing opens .html") << "MnuContent" << none;
+    QTest::newRow("help, its program is missing") << "MnuContent" << missing;
+    QTest::newRow("web, its program is missing") << "MnuWeb" << missing;
+#else
     const QStringList fails{QStringLiteral("false")};
     const QStringList missing{QStringLiteral("/nonexistent/xdg-open")};
     const QStringList crashes{QStringLiteral("sh"), QStringLiteral("-c"),
@@ -623,17 +683,32 @@ void MainWindowTest::openerFails_data() {
     QTest::newRow("help, opener crashes") << "MnuContent" << crashes;
     QTest::newRow("web, opener fails") << "MnuWeb" << fails;
     QTest::newRow("web, no opener") << "MnuWeb" << missing;
+#endif
 }
 
 void MainWindowTest::openerFails() {
     QFETCH(QString, command);
     QFETCH(QStringList, opener);
-    if (kWindows)
-        QSKIP("the opener stand-ins are POSIX shell commands");
+    if (!kShellTestable)
+        QSKIP(kShellUntestable);
 
-    const QString path = QDir(fixture_->ProgramDirPath()).filePath("Quirza.html");
+    const QString path =
+        QDir::toNativeSeparators(QDir(fixture_->ProgramDirPath()).filePath("Quirza.html"));
     WriteBytes(path, "<html></html>");
+#ifdef Q_OS_WIN
+    shell_ = std::make_unique<ShellAssociations>();
+    if (command == QLatin1String("MnuWeb")) {
+        QVERIFY(shell_->Set(QStringLiteral("https\\shell\\open\\command"), opener.value(0)));
+    } else {
+        QVERIFY(shell_->Set(QStringLiteral(".html"), QStringLiteral("QuirzaTest.Failing")));
+        if (!opener.isEmpty())
+            QVERIFY(shell_->Set(QStringLiteral("QuirzaTest.Failing\\shell\\open\\command"),
+                                opener.first()));
+    }
+    SetShellOpenerForTesting({});
+#else
     SetShellOpenerForTesting(opener);
+#endif
 
     main_->findChild<QAction*>(command)->trigger();
     WaitForOpeners();

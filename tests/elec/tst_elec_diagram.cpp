@@ -6,6 +6,7 @@
 #include "tests/support/UiFixture.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -255,21 +256,27 @@ void ElecDiagramTest::textsApartAndWhole_data() {
     QTest::addColumn<QList<double>>("placement"); // X1 Y1 Z1 Q1 X2 Y2 Z2 Q2
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("family"); // of the window's font; the default where empty
     const QSize opened(738, 547), smallest(640, 480);
     // A name below a charge at the bottom of the parts met the plane's legend there.
     QTest::newRow("a zero charge at the bottom left")
-        << QList<double>{0, 0, 0, 0, 1, 1, 1, 1E-6} << true << opened;
+        << QList<double>{0, 0, 0, 0, 1, 1, 1, 1E-6} << true << opened << QString();
     QTest::newRow("attraction up to the right")
-        << QList<double>{0, 0, 0, 1E-6, 0.3, 0.4, 0, -2E-6} << true << opened;
+        << QList<double>{0, 0, 0, 1E-6, 0.3, 0.4, 0, -2E-6} << true << opened << QString();
     QTest::newRow("attraction up to the right, English, smallest")
-        << QList<double>{0, 0, 0, 1E-6, 0.3, 0.4, 0, -2E-6} << false << smallest;
+        << QList<double>{0, 0, 0, 1E-6, 0.3, 0.4, 0, -2E-6} << false << smallest << QString();
     QTest::newRow("down to the left, long numbers")
         << QList<double>{5, 5, 0, -1.23456789012345E-6, 0, 0, 0, -9.87654321098765E-7} << false
-        << smallest;
-    QTest::newRow("along X") << QList<double>{0, 0, 0, 1E-6, 2, 0, 0, 3E-6} << true << opened;
-    QTest::newRow("along Y") << QList<double>{0, 0, 0, 1E-6, 0, -2, 0, 1E-6} << false << smallest;
+        << smallest << QString();
+    QTest::newRow("along X") << QList<double>{0, 0, 0, 1E-6, 2, 0, 0, 3E-6} << true << opened
+                             << QString();
+    QTest::newRow("along Y") << QList<double>{0, 0, 0, 1E-6, 0, -2, 0, 1E-6} << false << smallest
+                             << QString();
     QTest::newRow("one point seen from above")
-        << QList<double>{1, 1, 0, 1E-6, 1, 1, 2, -1E-6} << true << opened;
+        << QList<double>{1, 1, 0, 1E-6, 1, 1, 2, -1E-6} << true << opened << QString();
+    // Its line is shorter than the Chinese drawn by another font: lines one under the other met.
+    QTest::newRow("one point seen from above, a font with a short line")
+        << QList<double>{1, 1, 0, 1E-6, 1, 1, 2, -1E-6} << true << opened << "DejaVu Math TeX Gyre";
 }
 
 // No text of the picture covers another one or reaches past its edges.
@@ -277,6 +284,7 @@ void ElecDiagramTest::textsApartAndWhole() {
     QFETCH(QList<double>, placement);
     QFETCH(bool, chinese);
     QFETCH(QSize, size);
+    QFETCH(QString, family);
     ElecState e;
     e.X1 = placement[0];
     e.Y1 = placement[1];
@@ -296,6 +304,10 @@ void ElecDiagramTest::textsApartAndWhole() {
     texts.charge1 = chinese ? "粒子1的电量Q1(C)" : "Elec Q1(C)";
     texts.charge2 = chinese ? "粒子2的电量Q2(C)" : "Elec Q2(C)";
     ForcePictureView view(nullptr);
+    if (!family.isEmpty()) {
+        QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family));
+        view.setFont(QFont(family));
+    }
     view.resize(size);
     view.SetPicture(e, texts);
     const QList<QRectF> boxes = view.TextRects();

@@ -1,0 +1,7 @@
+#pragma once
+
+class QUrl;
+
+// The Windows shell's "open" verb for a local file or an address: false when nothing opened it
+// (no program associated with it, or the program could not be started).
+bool DesktopOpen(const QUrl& url);
