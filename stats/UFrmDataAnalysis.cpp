@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Charts.h"
 #include "platform/FormFont.h"
+#include "platform/Fpu.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "platform/PictureFile.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -71,7 +73,36 @@ void ClearChart(QChart* chart) {
 } // namespace
 
 TFrmDataAnalysis::TFrmDataAnalysis(std::vector<double> values, Memo* resultList, QWidget* parent)
-    : ModalForm(parent), values_(std::move(values)), resultList_(resultList) {
+    : TFrmDataAnalysis([v = std::move(values)]() mutable { return std::move(v); }, resultList,
+                       parent) {}
+
+TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValues,
+                                   Memo* resultList, QWidget* parent)
+    : ModalForm(parent), resultList_(resultList) {
+    // Reading and summing the values need no widget: they run beside the making of the
+    // controls, which takes about as long as they do for 10^5 values.
+    struct Computed {
+        std::vector<double> values;
+        std::optional<Summary> summary;
+        QList<SummaryRow> rows;
+        BoxPlot boxPlot;
+        Histogram histogram;
+        int bins = 1;
+    };
+    std::future<Computed> computing =
+        std::async(std::launch::async, [&readValues, sep = DecimalSeparator()] {
+            fpu::EnsureExtendedPrecision();
+            Computed c;
+            c.values = readValues();
+            c.summary = Summarize(c.values);
+            if (c.summary) {
+                c.rows = SummaryRows(*c.summary, sep);
+                c.boxPlot = MakeBoxPlot(c.values, *c.summary);
+                c.bins = StartingBinCount(*c.summary);
+                c.histogram = MakeHistogram(c.values, *c.summary, c.bins);
+            }
+            return c;
+        });
     setObjectName(QStringLiteral("FrmDataAnalysis"));
     setWindowTitle(QStringLiteral("数据分析Data Analysis"));
     SetClientSize(1000, 600);
@@ -123,18 +154,24 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::vector<double> values, Memo* resultList,
     BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 863, 568, 129, 25);
     SetCloseButton(BtnClose);
 
-    summary_ = Summarize(values_);
+    Computed computed = computing.get();
+    values_ = std::move(computed.values);
+    summary_ = std::move(computed.summary);
     const bool any = summary_.has_value();
     LblNoData->setVisible(!any);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnCopyTable, BtnAddToResult,
                                                       BtnSaveHistogram, BtnSaveBoxPlot, SpinBins})
         w->setEnabled(any);
     if (any) {
-        rows_ = SummaryRows(*summary_, DecimalSeparator());
-        boxPlot_ = MakeBoxPlot(values_, *summary_);
-        SpinBins->setValue(StartingBinCount(*summary_));
+        rows_ = std::move(computed.rows);
+        boxPlot_ = std::move(computed.boxPlot);
+        SpinBins->setValue(computed.bins);
         FillTable();
-        DrawHistogram();
+        // The starting bin count is within the spin box's range: its histogram is the one shown.
+        if (SpinBins->value() == computed.bins)
+            DrawHistogram(std::move(computed.histogram));
+        else
+            DrawHistogram();
         DrawBoxPlot();
     }
 
@@ -156,7 +193,11 @@ void TFrmDataAnalysis::FillTable() {
 }
 
 void TFrmDataAnalysis::DrawHistogram() {
-    histogram_ = MakeHistogram(values_, *summary_, SpinBins->value());
+    DrawHistogram(MakeHistogram(values_, *summary_, SpinBins->value()));
+}
+
+void TFrmDataAnalysis::DrawHistogram(Histogram histogram) {
+    histogram_ = std::move(histogram);
     const QChar sep = DecimalSeparator();
     QChart* chart = ChartHistogram->chart();
     ClearChart(chart);

@@ -3,6 +3,7 @@
 #include "platform/ModalForm.h"
 #include "stats/Analysis.h"
 
+#include <functional>
 #include <vector>
 
 class Memo;
@@ -20,6 +21,10 @@ class TFrmDataAnalysis : public ModalForm {
 public:
     // Computes everything before it is shown; throws as Summarize does.
     TFrmDataAnalysis(std::vector<double> values, Memo* resultList, QWidget* parent = nullptr);
+    // The same with values still to be read: 'readValues' runs on another thread while the
+    // window's controls are made (it must not touch widgets), and throws as a reader does.
+    TFrmDataAnalysis(std::function<std::vector<double>()> readValues, Memo* resultList,
+                     QWidget* parent = nullptr);
 
     QTableWidget* GridStats;
     QLabel* LblQuartiles;
@@ -53,6 +58,7 @@ public:
 private:
     void FillTable();
     void DrawHistogram();
+    void DrawHistogram(Histogram histogram);
     void DrawBoxPlot();
 
     std::vector<double> values_;

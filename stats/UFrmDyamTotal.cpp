@@ -372,11 +372,15 @@ std::vector<double> TFrmDyamTotal::ReadInputValues() const {
 void TFrmDyamTotal::BtnAnalysisClick() {
     const QChar sep = DecimalSeparator();
     const quint64 revision = MemoInput->Revision();
-    std::vector<double> values;
-    if (read_.valid && read_.revision == revision && read_.separator == sep)
-        values = std::move(read_.values);
-    else
-        values = ReadInputValues();
+    std::function<std::vector<double>()> values;
+    if (read_.valid && read_.revision == revision && read_.separator == sep) {
+        values = [v = std::move(read_.values)]() mutable { return std::move(v); };
+    } else {
+        // Read while the window makes its controls; the list does not change meanwhile.
+        QChar lineEnd;
+        const QStringView text = MemoInput->AllLines(&lineEnd);
+        values = [text, lineEnd, sep] { return ReadStatsValues(text, lineEnd, sep); };
+    }
     read_.valid = false;
     TFrmDataAnalysis analysis(std::move(values), MemoOutput, this);
     analysis.ShowModal();
