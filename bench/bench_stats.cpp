@@ -258,6 +258,59 @@ void StatsTable(const Options& o) {
         std::printf("  datamash: %s\n", last.datamashOut.constData());
 }
 
+// The input list's load beside a bare QPlainTextEdit of the same size and font, each until painted,
+// for the sizes that go into the editor: the bare editor reads the file in one piece and takes it
+// through setPlainText, the least a list of lines built on the editor can do.
+void BareEditorTable(const Options& o) {
+    QList<qint64> sizes;
+    for (qint64 n : o.sizes)
+        if (n > 0 && n <= Memo::kViewLines)
+            sizes << n;
+    if (sizes.isEmpty())
+        return;
+    TFrmDyamTotal form;
+    form.show();
+    QPlainTextEdit bare;
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.setFont(form.MemoInput->font());
+    bare.resize(form.MemoInput->size());
+    bare.show();
+    QCoreApplication::processEvents();
+    std::map<qint64, QString> paths;
+    for (qint64 n : sizes) {
+        paths[n] = QDir(o.dir).filePath(QStringLiteral("bare-%1.txt").arg(n));
+        WriteFile(paths[n], GenerateNumbers(n));
+    }
+    std::map<qint64, std::vector<double>> memo, plain;
+    for (int round = 0; round < o.rounds; ++round) {
+        for (qint64 n : sizes) {
+            form.BtnClear->click();
+            QCoreApplication::processEvents();
+            memo[n].push_back(LoadUntilPainted(form.MemoInput, paths[n], nullptr));
+            bare.clear();
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            QFile file(paths[n]);
+            if (file.open(QIODevice::ReadOnly))
+                bare.setPlainText(QString::fromUtf8(file.readAll()));
+            {
+                PaintWatch watch(&bare);
+                QCoreApplication::processEvents();
+                if (!watch.painted)
+                    bare.repaint();
+            }
+            plain[n].push_back(Ms(clock));
+        }
+    }
+    std::printf(
+        "\n| N lines | list load | bare QPlainTextEdit load | list / bare |\n|---|---|---|---|\n");
+    for (qint64 n : sizes)
+        std::printf("| %lld | %.1f ms | %.1f ms | %s |\n", static_cast<long long>(n),
+                    Median(memo[n]), Median(plain[n]),
+                    qPrintable(Ratios(Divide(memo[n], plain[n]))));
+}
+
 // File > Save of a large log (the log is a memo like the lists) against dd writing the same
 // bytes and syncing them, as the save's commit does.
 void SaveTable(const Options& o) {
@@ -589,6 +642,8 @@ int main(int argc, char** argv) {
                 o.python.isEmpty() && !o.analysisSizes.isEmpty() ? ", NumPy not found" : "");
     std::fflush(stdout);
     StatsTable(o);
+    std::fflush(stdout);
+    BareEditorTable(o);
     std::fflush(stdout);
     SaveTable(o);
     std::fflush(stdout);

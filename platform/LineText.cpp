@@ -267,12 +267,11 @@ void SaveMemoTextToFile(const QString& path, QStringView text) {
     WriteTextFileBytes(path, bytes);
 }
 
-std::vector<qsizetype> LinePieceBounds(QStringView text, QChar lineEnd) {
-    constexpr qsizetype kPieceCharacters = qsizetype(1) << 19;
+std::vector<qsizetype> LinePieceBounds(QStringView text, QChar lineEnd, qsizetype pieceCharacters) {
     constexpr unsigned kMaxThreads = 16;
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype pieces =
-        std::clamp<qsizetype>(text.size() / kPieceCharacters, 1, std::min(hardware, kMaxThreads));
+    const qsizetype pieces = std::clamp<qsizetype>(
+        text.size() / std::max<qsizetype>(1, pieceCharacters), 1, std::min(hardware, kMaxThreads));
     std::vector<qsizetype> bounds{0};
     for (qsizetype p = 1; p < pieces; ++p) {
         const qsizetype at = std::max(bounds.back(), text.size() * p / pieces);

@@ -109,7 +109,8 @@ private:
 // atomic save of TextFile.h. Throws Exception("Cannot create file %s").
 void SaveMemoTextToFile(const QString& path, QStringView text);
 
-// Where a text is cut for reading on several threads: pieces of about half a million characters,
-// at most one a hardware thread (16 at most), each starting at a line start. Returns the piece
-// bounds, the text's start first and its end last.
-std::vector<qsizetype> LinePieceBounds(QStringView text, QChar lineEnd);
+// Where a text is cut for reading on several threads: pieces of about pieceCharacters (by default
+// half a million), at most one a hardware thread (16 at most), each starting at a line start.
+// Returns the piece bounds, the text's start first and its end last.
+std::vector<qsizetype> LinePieceBounds(QStringView text, QChar lineEnd,
+                                       qsizetype pieceCharacters = qsizetype(1) << 19);

@@ -16,6 +16,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -44,6 +45,10 @@ Memo::Memo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
     setAccessibleName(name);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Opaque scroll bars repaint alone when the text changes their range, not the window and the
+    // group under them as well; they fill their whole area anyway.
+    verticalScrollBar()->setAutoFillBackground(true);
+    horizontalScrollBar()->setAutoFillBackground(true);
     WatchDocument();
 }
 
@@ -383,15 +388,20 @@ bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
     QTextDocument* doc = NewDocument();
     doc->setUndoRedoEnabled(false);
     filling_ = true;
+    constexpr qsizetype kPiece = qsizetype(256) * 1024;
     // The events handled between pieces repaint nothing of the list until the text is all there.
-    setUpdatesEnabled(false);
-    const auto filled = qScopeGuard([this] {
+    // A text of one piece handles none before it is there, and turning updates back on would
+    // repaint the whole list and what lies under its frame, not only what the text changed.
+    const bool pieces = text.size() > kPiece;
+    if (pieces)
+        setUpdatesEnabled(false);
+    const auto filled = qScopeGuard([this, pieces] {
         filling_ = false;
-        setUpdatesEnabled(true);
+        if (pieces)
+            setUpdatesEnabled(true);
     });
     Kept old = SwapDocument(doc);
     QTextCursor cursor(doc);
-    constexpr qsizetype kPiece = qsizetype(256) * 1024;
     qsizetype pos = 0;
     const qsizetype n = text.size();
     while (pos < n) {

@@ -66,25 +66,24 @@ bool WorkProgress::Advance(double fraction) {
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    value_ = QProgressBar::value();
     frame_.setSingleShot(true);
-    QObject::connect(&frame_, &QTimer::timeout, this, [this] {
-        held_ = false;
-        setUpdatesEnabled(true); // paints the position it holds
-        painted_.start();
-    });
+    // The base class repaints at once when the shown position changes.
+    QObject::connect(&frame_, &QTimer::timeout, this, [this] { QProgressBar::setValue(value_); });
 }
 
 void ProgressBar::setValue(int value) {
-    if (value == this->value())
+    if ((value > maximum() || value < minimum()) && (maximum() != 0 || minimum() != 0))
         return;
-    // Repainting is off until the frame is due, so the base class only takes the value.
-    if (!held_) {
-        held_ = true;
-        setUpdatesEnabled(false);
-        const qint64 since = painted_.isValid() ? painted_.elapsed() : WorkProgress::kFrameMs;
-        frame_.start(int(std::max<qint64>(0, WorkProgress::kFrameMs - since)));
-    }
-    QProgressBar::setValue(value);
+    value_ = value;
+    if (!frame_.isActive())
+        frame_.start(WorkProgress::kFrameMs);
+}
+
+// Between frames the position waits in value_; otherwise the base class holds it (a range set
+// since may have moved it).
+int ProgressBar::value() const {
+    return frame_.isActive() ? value_ : QProgressBar::value();
 }
 
 void WorkProgress::ForbidCancel() {

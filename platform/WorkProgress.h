@@ -40,18 +40,21 @@ private:
     std::unique_ptr<QProgressDialog> dialog_;
 };
 
-// A progress bar that takes every position at once but paints at most once a frame, when the event
-// loop next runs: work on the GUI thread that moves it between its event pumps would otherwise wait
-// for a repaint at each move.
+// A progress bar that takes every position at once but shows it at most once a frame: work on the
+// GUI thread that moves it between its event pumps would otherwise wait for a repaint at each move.
+// value() is the position last set; the bar shows it a frame after the first move of a burst and
+// then once a frame, so work that ends within a frame paints the bar once at most, and not at all
+// when it ends where it began.
 class ProgressBar : public QProgressBar {
 public:
     explicit ProgressBar(QWidget* parent);
 
-    // In place of QProgressBar::setValue, which repaints at once.
+    // In place of QProgressBar's: the position is taken now, shown at the next frame. Positions
+    // outside the range are ignored, as there.
     void setValue(int value);
+    int value() const;
 
 private:
-    QElapsedTimer painted_;
+    int value_ = 0;
     QTimer frame_;
-    bool held_ = false; // a position waits for the next frame
 };

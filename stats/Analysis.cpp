@@ -1,5 +1,8 @@
 #include "stats/Analysis.h"
 
+#include "stats/AnalysisParallel.h"
+
+#include "platform/Exception.h"
 #include "platform/Fpu.h"
 #include "platform/NumText.h"
 
@@ -8,13 +11,15 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <future>
+#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -108,6 +113,63 @@ private:
     std::size_t count_ = 0;
 };
 
+// The exact sum of finite doubles in fixed point (a "superaccumulator"): every double is an
+// integer multiple of 2^-1074, cut into 32-bit digits that go into 64-bit chunks; a chunk takes
+// 2^31 additions before it could overflow, far more than a piece holds. A few integer steps a
+// value, where the partials above take a search and many extended steps.
+class FixedSum {
+public:
+    void Add(double x) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        const int biased = int((bits >> 52) & 0x7FF);
+        std::uint64_t mant = bits & ((std::uint64_t(1) << 52) - 1);
+        if (biased != 0)
+            mant |= std::uint64_t(1) << 52;
+        // x = mant * 2^(pos - 1074)
+        const int pos = biased == 0 ? 0 : biased - 1;
+        const int chunk = pos >> 5;
+        const int shift = pos & 31;
+        const std::uint64_t low = mant << shift; // bits 0-63 of the shifted significand
+        const std::int64_t neg = -std::int64_t(bits >> 63);
+        const auto put = [neg](std::int64_t& c, std::uint64_t digit) {
+            c += (std::int64_t(digit) ^ neg) - neg;
+        };
+        put(chunks_[chunk], low & 0xFFFFFFFFu);
+        put(chunks_[chunk + 1], low >> 32);
+        put(chunks_[chunk + 2], (mant >> 32) >> (32 - shift));
+    }
+    void Add(const FixedSum& other) {
+        for (int i = 0; i < kChunks; ++i)
+            chunks_[i] += other.chunks_[i];
+        Carry();
+    }
+    // The sum, rounded once to the wide type's 166 bits.
+    Wide Value() const {
+        FixedSum n = *this;
+        n.Carry();
+        // Digits below the top are now in [0, 2^32); the top one carries the sign. Added from
+        // the top, the running sum is exact until it holds more bits than the wide type.
+        Wide sum = 0;
+        for (int i = kChunks - 1; i >= 0; --i)
+            if (n.chunks_[i] != 0)
+                sum += ldexp(Wide(n.chunks_[i]), 32 * i - 1074);
+        return sum;
+    }
+
+private:
+    void Carry() {
+        for (int i = 0; i + 1 < kChunks; ++i) {
+            const std::int64_t carry = chunks_[i] >> 32; // arithmetic: floor division
+            chunks_[i] -= carry * (std::int64_t(1) << 32);
+            chunks_[i + 1] += carry;
+        }
+    }
+    // 2046 positions of 53 bits, plus room for the carries of the top.
+    static constexpr int kChunks = 68;
+    std::int64_t chunks_[kChunks] = {};
+};
+
 // A number as the unevaluated sum of two extended values: about 128 bits, enough that the
 // central moments of doubles keep their digits through any cancellation of their terms.
 struct DoubleExt {
@@ -164,25 +226,15 @@ struct DoubleExtSum {
 
 // 'work' over consecutive pieces of the values, one result per piece in their order. Pieces have
 // a fixed size, so the results do not depend on the number of threads that share them.
+constexpr std::size_t kPiece = std::size_t(1) << 14;
+
 template <typename Result, typename Work>
 std::vector<Result> OverPieces(std::span<const double> values, const Work& work) {
-    constexpr std::size_t kPiece = std::size_t(1) << 16;
     const std::size_t pieces = std::max<std::size_t>(1, (values.size() + kPiece - 1) / kPiece);
     std::vector<Result> results(pieces);
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < pieces;)
-            results[i] =
-                work(values.subspan(i * kPiece, std::min(kPiece, values.size() - i * kPiece)));
-    };
-    const std::size_t threads =
-        std::min<std::size_t>({pieces, std::max(1u, std::thread::hardware_concurrency()), 8});
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
-    for (std::thread& t : helpers)
-        t.join();
+    ForEachPiece(pieces, [&](std::size_t i) {
+        results[i] = work(values.subspan(i * kPiece, std::min(kPiece, values.size() - i * kPiece)));
+    });
     return results;
 }
 
@@ -214,39 +266,109 @@ QuantilePos PositionOf(std::size_t n, double p) {
     return {std::size_t(low), double(h - low)};
 }
 
-} // namespace
+// Dekker's split of a double into two halves of 26 bits, and the exact product a * b = p + err.
+QUIRZA_HOT void SplitDouble(double a, double& hi, double& lo) {
+    const double c = 134217729.0 * a; // 2^27 + 1
+    hi = c - (c - a);
+    lo = a - hi;
+}
 
-std::optional<Summary> Summarize(std::span<double> values) {
-    const std::size_t n = values.size();
-    if (n == 0)
-        return std::nullopt;
-    Summary s;
-    s.count = std::int64_t(n);
-    const Wide wn = Wide(n);
-
-    // Both passes run over fixed pieces, on several threads for large inputs, and combine the
-    // pieces in their order: the same input gives the same sums to the last bit.
-    struct First {
-        ExactSum sum;
-        double lo = HUGE_VAL, hi = -HUGE_VAL;
-    };
-    const std::vector<First> firsts = OverPieces<First>(values, [](std::span<const double> part) {
-        First f;
-        for (double x : part) {
-            f.sum.Add(x);
-            f.lo = std::min(f.lo, x);
-            f.hi = std::max(f.hi, x);
-        }
-        return f;
-    });
-    ExactSum total;
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (const First& f : firsts) {
-        total.Add(f.sum);
-        lo = std::min(lo, f.lo);
-        hi = std::max(hi, f.hi);
+// A sum of doubles as two doubles, renormalized after every step: each step errs by a few units
+// of 2^-106 of the magnitudes involved.
+struct DoubleSum {
+    double hi = 0, lo = 0;
+    QUIRZA_HOT void Add(double x, double y) {
+        const double s = hi + x;
+        const double bb = s - hi;
+        const double l = lo + ((hi - (s - bb)) + (x - bb)) + y;
+        hi = s + l;
+        lo = l - (hi - s);
     }
-    const Wide mean = total.Value() / wn;
+    Wide Value() const { return Wide(hi) + Wide(lo); }
+};
+
+// Sums of the squares and cubes of the deviations from the mean, with bounds on their errors.
+struct Moments {
+    Wide m2, m3;     // of the deviations from the exact mean
+    Wide err2, err3; // |computed - exact| is at most these
+};
+
+// The deviations' squares and cubes summed to about 100 bits in doubles: each deviation from
+// the double nearest the mean is exact as two doubles, scaled by a power of two so that none of
+// its powers leaves the double range, and its square and cube are taken exactly as pairs
+// (Dekker's products). Nothing where the scale would leave the range.
+std::optional<Moments> FastMoments(std::span<const double> values, const Wide& mean, double lo,
+                                   double hi) {
+    const double c = mean.convert_to<double>();
+    const Wide delta = mean - Wide(c);
+    const std::size_t n = values.size();
+    const Wide wn = Wide(n);
+    const double spread = std::max(hi - c, c - lo);
+    Moments m;
+    if (spread == 0) {
+        m.m2 = 0;
+        m.m3 = 0;
+        m.err2 = m.err3 = 0;
+        return m;
+    }
+    const int k = std::ilogb(spread);
+    if (k > 1000 || k < -1000)
+        return std::nullopt;
+    const double scale = std::ldexp(1.0, -k);
+    struct Part {
+        DoubleSum s2, s3;
+        double abs3 = 0;
+    };
+    const std::vector<Part> parts =
+        OverPieces<Part>(values, [c, scale](std::span<const double> piece) {
+            Part part;
+            for (double x : piece) {
+                const double s = x - c;
+                const double bb = s - x;
+                const double dl = ((x - (s - bb)) + (-c - bb)) * scale;
+                const double dh = s * scale;
+                double ah, al;
+                SplitDouble(dh, ah, al);
+                const double p = dh * dh;
+                const double q = (((ah * ah - p) + 2 * ah * al) + al * al) + dl * (2 * dh + dl);
+                double bh, bl;
+                SplitDouble(p, bh, bl);
+                const double r = p * dh;
+                const double t =
+                    ((((bh * ah - r) + bh * al) + bl * ah) + bl * al) + (p * dl + q * dh);
+                part.s2.Add(p, q);
+                part.s3.Add(r, t);
+                part.abs3 += std::fabs(r);
+            }
+            return part;
+        });
+    DoubleSum s2, s3;
+    double abs3 = 0;
+    for (const Part& part : parts) {
+        s2.Add(part.s2.hi, part.s2.lo);
+        s3.Add(part.s3.hi, part.s3.lo);
+        abs3 += part.abs3;
+    }
+    // Every step errs by under 16 units of 2^-106 of the magnitudes summed (at most the sum of
+    // the absolute terms); a piece holds 2^14 values: under 2^-88 of it in all. Bounded here by
+    // 2^-80, plus what underflow can take from terms far below the largest, which is at least 1.
+    const Wide bound = ldexp(Wide(1), -80);
+    const Wide under = ldexp(wn, -1000);
+    const Wide S2 = ldexp(s2.Value(), 2 * k);
+    const Wide S3 = ldexp(s3.Value(), 3 * k);
+    const Wide e2 = ldexp(bound * Wide(s2.hi) * 2 + under, 2 * k);
+    const Wide e3 = ldexp(bound * Wide(abs3) * 2 + under, 3 * k);
+    // Deviations from the exact mean: their sum is n * delta.
+    m.m2 = S2 - wn * delta * delta;
+    m.m3 = S3 - 3 * delta * S2 + 2 * wn * delta * delta * delta;
+    m.err2 = e2;
+    m.err3 = e3 + 3 * abs(delta) * e2;
+    return m;
+}
+
+// The same sums to about 128 bits in extended pairs, for what the doubles cannot settle.
+Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
+    const Wide wn = Wide(values.size());
     // The deviations from the mean, each to about 128 bits (the mean carried as two extended
     // parts), their squares and cubes summed in the same width.
     const Ext meanHi = Ext(mean);
@@ -279,40 +401,346 @@ std::optional<Summary> Summarize(std::span<double> values) {
     }
     // What is left of the mean's own rounding, taken out of the moments.
     const Wide e = Wide(d1) / wn;
-    const Wide m2Sum = std::max(Wide(0), d2.Value() - Wide(d1) * e);
-    const Wide m3Sum = d3.Value() - 3 * e * d2.Value() + 2 * wn * e * e * e;
-    Set(s.mean, s.shown.mean, mean);
-    s.minValue = lo;
-    s.maxValue = hi;
-    Set(s.range, s.shown.range, Wide(hi) - Wide(lo));
-    Set(s.popSd, s.shown.popSd, sqrt(m2Sum / wn));
+    Moments m;
+    m.m2 = d2.Value() - Wide(d1) * e;
+    m.m3 = d3.Value() - 3 * e * d2.Value() + 2 * wn * e * e * e;
+    m.err2 = m.err3 = 0;
+    return m;
+}
 
+// The t quantile for a 95 % interval with n - 1 degrees of freedom, in the wide type: the
+// extended quantile can be a unit off in the 18th digit, which where the mean and the half width
+// nearly cancel reaches the 15th. One Newton step on the wide distribution from the extended
+// quantile leaves it some 37 digits right, in a third of the time of a wide search; the last one
+// is kept.
+Wide StudentQuantile(std::int64_t n) {
+    fpu::EnsureExtendedPrecision();
+    const Wide p = Wide(975) / 1000;
+    const boost::math::students_t_distribution<Wide> t(Wide(n) - 1);
+    const Wide x = Wide(
+        boost::math::quantile(boost::math::students_t_distribution<Ext>(Ext(n - 1)), Ext(0.975L)));
+    return x - (boost::math::cdf(t, x) - p) / boost::math::pdf(t, x);
+}
+
+struct QuantileCache {
+    std::mutex mutex;
+    std::int64_t n = 0;
+    Wide value;
+};
+QuantileCache& LastQuantile() {
+    static QuantileCache cache;
+    return cache;
+}
+
+// The spreads and the skewness from the sums of the deviations' squares and cubes.
+void SetSpreads(Summary& s, const Wide& m2Sum, const Wide& m3Sum, const Wide& mean,
+                const Wide& tQuantile) {
+    const std::int64_t n = s.count;
+    const Wide wn = Wide(n);
+    Set(s.popSd, s.shown.popSd, sqrt(m2Sum / wn));
+    if (n >= 2) {
+        const Wide variance = m2Sum / (wn - 1);
+        Set(s.variance, s.shown.variance, variance);
+        Set(s.sd, s.shown.sd, sqrt(variance));
+        const Wide sem = sqrt(variance / wn);
+        Set(s.sem, s.shown.sem, sem);
+        const Wide half = tQuantile * sem;
+        Set(s.ciLow, s.shown.ciLow, mean - half);
+        Set(s.ciHigh, s.shown.ciHigh, mean + half);
+    }
+    if (n >= 3 && s.minValue != s.maxValue && m2Sum > 0) {
+        const Wide m2 = m2Sum / wn;
+        const Wide m3 = m3Sum / wn;
+        const Wide g1 = m3 / (m2 * sqrt(m2));
+        Set(s.skewness, s.shown.skewness, g1 * sqrt(wn * (wn - 1)) / (wn - 2));
+    }
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(const std::optional<double>& a, const std::optional<double>& b) {
+    return a.has_value() == b.has_value() && (!a || SameBits(*a, *b));
+}
+bool SameSpreads(const Summary& a, const Summary& b) {
+    const Summary::Shown &x = a.shown, &y = b.shown;
+    return SameBits(a.popSd, b.popSd) && SameBits(x.popSd, y.popSd) &&
+           SameBits(a.variance, b.variance) && SameBits(x.variance, y.variance) &&
+           SameBits(a.sd, b.sd) && SameBits(x.sd, y.sd) && SameBits(a.sem, b.sem) &&
+           SameBits(x.sem, y.sem) && SameBits(a.ciLow, b.ciLow) && SameBits(x.ciLow, y.ciLow) &&
+           SameBits(a.ciHigh, b.ciHigh) && SameBits(x.ciHigh, y.ciHigh) &&
+           SameBits(a.skewness, b.skewness) && SameBits(x.skewness, y.skewness);
+}
+
+// Where every pair of sums within the error bounds gives the same figures (they are monotone in
+// each sum, so the corners decide), those are the exact sums' figures.
+bool SetSpreadsIfSettled(Summary& s, const Moments& m, const Wide& mean, const Wide& tq) {
+    const Wide lo2 = std::max(Wide(0), m.m2 - m.err2), hi2 = std::max(Wide(0), m.m2 + m.err2);
+    const Wide lo3 = m.m3 - m.err3, hi3 = m.m3 + m.err3;
+    try {
+        Summary first = s;
+        SetSpreads(first, lo2, lo3, mean, tq);
+        for (const auto& [m2, m3] :
+             {std::pair{lo2, hi3}, std::pair{hi2, lo3}, std::pair{hi2, hi3}}) {
+            Summary other = s;
+            SetSpreads(other, m2, m3, mean, tq);
+            if (!SameSpreads(first, other))
+                return false;
+        }
+        s = first;
+        return true;
+    } catch (const Exception&) {
+        return false; // an overflow near a corner: the exact sums say
+    }
+}
+
+// Ranks of the quartiles: the order statistics at low and low + 1 (the last one alone at the end).
+struct QuartileRanks {
+    QuantilePos median, q1, q3;
+};
+
+// The order statistics for the quartiles by selection, reordering the values.
+std::array<double, 6> QuartilesBySelection(std::span<double> values, const QuartileRanks& r) {
+    const QuantilePos &pm = r.median, &p1 = r.q1, &p3 = r.q3;
     // Quartile positions are ascending, so each selection works on what the previous one left
     // on its side.
-    const QuantilePos pm = PositionOf(n, 0.5);
-    const QuantilePos p1 = PositionOf(n, 0.25);
-    const QuantilePos p3 = PositionOf(n, 0.75);
     const auto [m, mNext] = SelectWithNext(values, pm.low);
-    const Wide median = Lerp(m, mNext, pm.frac);
-    Wide q1;
+    std::array<double, 6> at{};
+    at[2] = m;
+    at[3] = mNext;
     if (p1.low == pm.low) {
-        q1 = Lerp(m, mNext, p1.frac);
+        at[0] = m;
+        at[1] = mNext;
     } else {
         // Left of the median's place and leaving that place alone, for the third quartile.
         const auto below = values.first(pm.low);
         std::nth_element(below.begin(), below.begin() + std::ptrdiff_t(p1.low), below.end());
-        const double b =
-            p1.low + 1 < below.size()
-                ? *std::min_element(below.begin() + std::ptrdiff_t(p1.low) + 1, below.end())
-                : m;
-        q1 = Lerp(below[p1.low], b, p1.frac);
+        at[0] = below[p1.low];
+        at[1] = p1.low + 1 < below.size()
+                    ? *std::min_element(below.begin() + std::ptrdiff_t(p1.low) + 1, below.end())
+                    : m;
     }
-    Wide q3;
-    {
-        const auto above = values.subspan(pm.low);
-        const auto [a, b] = SelectWithNext(above, p3.low - pm.low);
-        q3 = Lerp(a, b, p3.frac);
+    const auto above = values.subspan(pm.low);
+    const auto [a, b] = SelectWithNext(above, p3.low - pm.low);
+    at[4] = a;
+    at[5] = b;
+    return at;
+}
+
+// The same order statistics without reordering, on several threads: a sorted sample brackets
+// each pair of ranks between two values, one pass counts the values below and at each bracket's
+// ends and gathers the few inside it, and a selection among those settles the rank. Nothing where
+// a bracket missed its ranks (data ordered against the sample) or held too many values.
+std::optional<std::array<double, 6>> QuartilesByBrackets(std::span<const double> values,
+                                                         const QuartileRanks& r) {
+    const std::size_t n = values.size();
+    const std::size_t samples = std::clamp<std::size_t>(n / 256, 4096, 32768);
+    std::vector<double> sample(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+        sample[i] = values[i * n / samples];
+    std::sort(sample.begin(), sample.end());
+    // Five standard deviations of a sample rank on each side.
+    const std::size_t margin = std::size_t(std::ceil(2.5 * std::sqrt(double(samples))));
+    struct Bracket {
+        double a = -HUGE_VAL, b = HUGE_VAL; // values strictly between go inside
+        bool distinct = true;
+    };
+    std::array<Bracket, 3> brackets;
+    const QuantilePos pos[3] = {r.q1, r.median, r.q3};
+    for (int g = 0; g < 3; ++g) {
+        const std::size_t low = pos[g].low * samples / n;
+        const std::size_t high = (pos[g].low + 1) * samples / n + 1;
+        if (low >= margin)
+            brackets[g].a = sample[low - margin];
+        if (high + margin < samples)
+            brackets[g].b = sample[high + margin];
+        brackets[g].distinct = brackets[g].a != brackets[g].b;
     }
+    struct Count {
+        std::size_t less = 0, atA = 0, atB = 0;
+        std::vector<double> inside;
+    };
+    using Counts = std::array<Count, 3>;
+    const std::vector<Counts> parts =
+        OverPieces<Counts>(values, [&brackets](std::span<const double> piece) {
+            Counts c;
+            // Every value is written and kept only where it belongs inside: no branch to
+            // mispredict.
+            thread_local std::vector<double> gathered;
+            gathered.resize(piece.size());
+            for (int g = 0; g < 3; ++g) {
+                const double a = brackets[g].a, b = brackets[g].b;
+                const std::size_t distinct = brackets[g].distinct;
+                std::size_t less = 0, atA = 0, atB = 0, kept = 0;
+                double* out = gathered.data();
+                for (double x : piece) {
+                    less += x < a;
+                    atA += x == a;
+                    atB += (x == b) & distinct;
+                    out[kept] = x;
+                    kept += (a < x) & (x < b);
+                }
+                c[g].less = less;
+                c[g].atA = atA;
+                c[g].atB = atB;
+                c[g].inside.assign(out, out + kept);
+            }
+            return c;
+        });
+    Counts total;
+    for (int g = 0; g < 3; ++g) {
+        std::size_t inside = 0;
+        for (const Counts& c : parts) {
+            total[g].less += c[g].less;
+            total[g].atA += c[g].atA;
+            total[g].atB += c[g].atB;
+            inside += c[g].inside.size();
+        }
+        if (inside > n / 8)
+            return std::nullopt;
+        total[g].inside.reserve(inside);
+        for (const Counts& c : parts)
+            total[g].inside.insert(total[g].inside.end(), c[g].inside.begin(), c[g].inside.end());
+    }
+    std::array<double, 6> at{};
+    std::array<bool, 3> found{};
+    ForEachPiece(3, [&](std::size_t g) {
+        Count& c = total[g];
+        std::vector<double>& inside = c.inside;
+        const std::size_t ranks[2] = {pos[g].low, std::min(pos[g].low + 1, n - 1)};
+        bool ok = true;
+        for (int j = 0; j < 2 && ok; ++j) {
+            std::size_t rank = ranks[j];
+            if (rank < c.less) {
+                ok = false;
+                break;
+            }
+            rank -= c.less;
+            if (rank < c.atA) {
+                at[2 * g + j] = brackets[g].a;
+                continue;
+            }
+            rank -= c.atA;
+            if (rank < inside.size()) {
+                if (j == 1 && ranks[0] + 1 == ranks[1] && rank > 0 &&
+                    at[2 * g] == inside[rank - 1]) {
+                    // The selection before left everything from 'rank' on no smaller.
+                    at[2 * g + 1] =
+                        *std::min_element(inside.begin() + std::ptrdiff_t(rank), inside.end());
+                    continue;
+                }
+                std::nth_element(inside.begin(), inside.begin() + std::ptrdiff_t(rank),
+                                 inside.end());
+                at[2 * g + j] = inside[rank];
+                continue;
+            }
+            rank -= inside.size();
+            if (rank < c.atB)
+                at[2 * g + j] = brackets[g].b;
+            else
+                ok = false;
+        }
+        found[g] = ok;
+    });
+    if (!found[0] || !found[1] || !found[2])
+        return std::nullopt;
+    return at;
+}
+
+} // namespace
+
+std::optional<Summary> Summarize(std::span<double> values) {
+    const std::size_t n = values.size();
+    if (n == 0)
+        return std::nullopt;
+    Summary s;
+    s.count = std::int64_t(n);
+    const Wide wn = Wide(n);
+
+    // The t quantile depends on the count alone: it is worked out beside the passes.
+    std::optional<Wide> tQuantile;
+    std::future<Wide> tFuture;
+    if (n >= 2) {
+        QuantileCache& cache = LastQuantile();
+        const std::lock_guard lock(cache.mutex);
+        if (cache.n == s.count)
+            tQuantile = cache.value;
+        else
+            tFuture = std::async(std::launch::async, StudentQuantile, s.count);
+    }
+    const auto quantile = [&]() -> const Wide& {
+        if (!tQuantile) {
+            tQuantile = tFuture.get();
+            QuantileCache& cache = LastQuantile();
+            const std::lock_guard lock(cache.mutex);
+            cache.n = s.count;
+            cache.value = *tQuantile;
+        }
+        return *tQuantile;
+    };
+
+    // The passes run over fixed pieces, on several threads for large inputs, and combine the
+    // pieces in their order: the same input gives the same sums to the last bit.
+    struct First {
+        FixedSum sum;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        bool finite = true;
+    };
+    const std::vector<First> firsts = OverPieces<First>(values, [](std::span<const double> part) {
+        First f;
+        for (double x : part) {
+            if (!std::isfinite(x)) {
+                f.finite = false;
+                break;
+            }
+            f.sum.Add(x);
+            f.lo = std::min(f.lo, x);
+            f.hi = std::max(f.hi, x);
+        }
+        return f;
+    });
+    FixedSum total;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    bool finite = true;
+    for (const First& f : firsts) {
+        total.Add(f.sum);
+        lo = std::min(lo, f.lo);
+        hi = std::max(hi, f.hi);
+        finite = finite && f.finite;
+    }
+    Wide mean;
+    if (finite) {
+        mean = total.Value() / wn;
+    } else {
+        ExactSum partials;
+        for (double x : values)
+            partials.Add(x);
+        mean = partials.Value() / wn;
+        lo = *std::min_element(values.begin(), values.end());
+        hi = *std::max_element(values.begin(), values.end());
+    }
+    Set(s.mean, s.shown.mean, mean);
+    s.minValue = lo;
+    s.maxValue = hi;
+    Set(s.range, s.shown.range, Wide(hi) - Wide(lo));
+
+    const std::optional<Moments> fast =
+        finite ? FastMoments(values, mean, lo, hi) : std::optional<Moments>();
+    if (!fast || !SetSpreadsIfSettled(s, *fast, mean, n >= 2 ? quantile() : Wide(0))) {
+        const Moments precise = PreciseMoments(values, mean);
+        SetSpreads(s, std::max(Wide(0), precise.m2), precise.m3, mean,
+                   n >= 2 ? quantile() : Wide(0));
+    }
+
+    const QuartileRanks ranks{PositionOf(n, 0.5), PositionOf(n, 0.25), PositionOf(n, 0.75)};
+    std::optional<std::array<double, 6>> at;
+    if (n >= (std::size_t(1) << 16) && finite)
+        at = QuartilesByBrackets(values, ranks);
+    if (!at)
+        at = QuartilesBySelection(values, ranks);
+    const Wide q1 = Lerp((*at)[0], (*at)[1], ranks.q1.frac);
+    const Wide median = Lerp((*at)[2], (*at)[3], ranks.median.frac);
+    const Wide q3 = Lerp((*at)[4], (*at)[5], ranks.q3.frac);
     Set(s.median, s.shown.median, median);
     Set(s.q1, s.shown.q1, q1);
     Set(s.q3, s.shown.q3, q3);
@@ -321,26 +749,6 @@ std::optional<Summary> Summarize(std::span<double> values) {
     Set(s.iqr, s.shown.iqr, iqr);
     s.lowFence = RoundUp(q1 - Wide(1.5) * iqr);
     s.highFence = RoundDown(q3 + Wide(1.5) * iqr);
-
-    if (n >= 2) {
-        const Wide variance = m2Sum / (wn - 1);
-        Set(s.variance, s.shown.variance, variance);
-        Set(s.sd, s.shown.sd, sqrt(variance));
-        const Wide sem = sqrt(variance / wn);
-        Set(s.sem, s.shown.sem, sem);
-        // In the wide type: the extended quantile can be a unit off in the 18th digit, which
-        // where the mean and the half width nearly cancel reaches the 15th.
-        const boost::math::students_t_distribution<Wide> t(wn - 1);
-        const Wide half = boost::math::quantile(t, Wide(975) / 1000) * sem;
-        Set(s.ciLow, s.shown.ciLow, mean - half);
-        Set(s.ciHigh, s.shown.ciHigh, mean + half);
-    }
-    if (n >= 3 && lo != hi && m2Sum > 0) {
-        const Wide m2 = m2Sum / wn;
-        const Wide m3 = m3Sum / wn;
-        const Wide g1 = m3 / (m2 * sqrt(m2));
-        Set(s.skewness, s.shown.skewness, g1 * sqrt(wn * (wn - 1)) / (wn - 2));
-    }
     return s;
 }
 
@@ -551,19 +959,27 @@ Histogram MakeHistogram(std::span<const double> values, const Summary& s, int bi
     const double start = h.edges.front();
     const double width = h.width;
     const double lastBin = double(bins - 1);
-    for (double x : values) {
-        // A guess by division in doubles (an extended floor costs more than all the rest),
-        // settled against the edges themselves, so that a value on an edge always lands in the
-        // bin that edge opens.
-        double guess = (x - start) / width;
-        guess = guess >= 0 ? std::min(guess, lastBin) : 0.0; // NaN and overflow included
-        std::size_t i = std::size_t(guess);
-        while (i > 0 && x < h.edges[i])
-            --i;
-        while (i + 1 < bins && x >= h.edges[i + 1])
-            ++i;
-        ++h.counts[i];
-    }
+    const std::vector<std::vector<std::int64_t>> parts = OverPieces<std::vector<std::int64_t>>(
+        values, [&h, bins, start, width, lastBin](std::span<const double> piece) {
+            std::vector<std::int64_t> counts(bins, 0);
+            for (double x : piece) {
+                // A guess by division in doubles (an extended floor costs more than all the
+                // rest), settled against the edges themselves, so that a value on an edge
+                // always lands in the bin that edge opens.
+                double guess = (x - start) / width;
+                guess = guess >= 0 ? std::min(guess, lastBin) : 0.0; // NaN and overflow included
+                std::size_t i = std::size_t(guess);
+                while (i > 0 && x < h.edges[i])
+                    --i;
+                while (i + 1 < bins && x >= h.edges[i + 1])
+                    ++i;
+                ++counts[i];
+            }
+            return counts;
+        });
+    for (const std::vector<std::int64_t>& counts : parts)
+        for (std::size_t i = 0; i < bins; ++i)
+            h.counts[i] += counts[i];
     return h;
 }
 
@@ -607,15 +1023,28 @@ BoxPlot MakeBoxPlot(std::span<const double> values, const Summary& s) {
     b.q1 = s.q1;
     b.median = s.median;
     b.q3 = s.q3;
+    struct Part {
+        double low, high;
+        std::vector<double> outliers;
+    };
+    const std::vector<Part> parts = OverPieces<Part>(values, [&s](std::span<const double> piece) {
+        Part part{s.maxValue, s.minValue, {}};
+        for (double x : piece) {
+            if (x < s.lowFence || x > s.highFence) {
+                part.outliers.push_back(x);
+            } else {
+                part.low = std::min(part.low, x);
+                part.high = std::max(part.high, x);
+            }
+        }
+        return part;
+    });
     double low = s.maxValue;
     double high = s.minValue;
-    for (double x : values) {
-        if (x < s.lowFence || x > s.highFence) {
-            b.outliers.push_back(x);
-        } else {
-            low = std::min(low, x);
-            high = std::max(high, x);
-        }
+    for (const Part& part : parts) {
+        low = std::min(low, part.low);
+        high = std::max(high, part.high);
+        b.outliers.insert(b.outliers.end(), part.outliers.begin(), part.outliers.end());
     }
     // With interpolated quartiles the nearest value inside a fence can lie within the box; the
     // whisker then has no length.

@@ -49,7 +49,7 @@ struct Summary {
     } shown;
 };
 
-// Reorders the values (selection, not a full sort). Empty input: nullopt.
+// May reorder the values (selection, not a full sort). Empty input: nullopt.
 std::optional<Summary> Summarize(std::span<double> values);
 
 struct SummaryRow {

@@ -1,5 +1,6 @@
 #include "stats/InputValues.h"
 
+#include "stats/AnalysisParallel.h"
 #include "stats/DataStats.h"
 
 #include "platform/LineText.h"
@@ -7,11 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 namespace {
-
-// Below this many characters a piece costs more to start than it saves.
 
 qsizetype CountLines(QStringView text, QChar lineEnd) {
     const qsizetype ends = text.count(lineEnd);
@@ -38,7 +36,9 @@ qsizetype ReadPiece(QStringView text, QChar lineEnd, QChar sep, double* out) {
 } // namespace
 
 std::vector<double> ReadStatsValues(QStringView text, QChar lineEnd, QChar sep) {
-    const std::vector<qsizetype> bounds = LinePieceBounds(text, lineEnd);
+    // Pieces of some 5,000 lines: the pool's threads start at once, so even 10^5 lines gain
+    // from all of them.
+    const std::vector<qsizetype> bounds = LinePieceBounds(text, lineEnd, qsizetype(1) << 16);
     const qsizetype pieces = qsizetype(bounds.size()) - 1;
 
     struct Piece {
@@ -54,12 +54,8 @@ std::vector<double> ReadStatsValues(QStringView text, QChar lineEnd, QChar sep) 
 
     // Counting the lines first lets every piece write its values straight into the result.
     auto inParallel = [&parts](auto&& work) {
-        std::vector<std::thread> threads;
-        for (std::size_t p = 1; p < parts.size(); ++p)
-            threads.emplace_back([&work, &parts, p] { work(parts[p]); });
-        work(parts[0]);
-        for (std::thread& t : threads)
-            t.join();
+        ForEachPiece(
+            parts.size(), [&](std::size_t p) { work(parts[p]); }, 16);
     };
     inParallel([lineEnd](Piece& piece) { piece.lines = CountLines(piece.text, lineEnd); });
     qsizetype total = 0;

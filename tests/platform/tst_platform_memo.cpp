@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,6 +24,24 @@
 namespace {
 
 const QString kFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+
+// Calls 'seen' for each event of 'type' that reaches an object it watches.
+class TypeCounter : public QObject {
+public:
+    TypeCounter(QEvent::Type type, std::function<void(QObject*)> seen)
+        : type_(type), seen_(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == type_)
+            seen_(object);
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void(QObject*)> seen_;
+};
 
 } // namespace
 
@@ -43,6 +63,7 @@ private Q_SLOTS:
     void add_data();
     void add();
     void loadReplacesContent();
+    void loadRepaintsOnlyTheList();
     void failedLoadKeepsContent_data();
     void failedLoadKeepsContent();
     void saveWritesTheLines();
@@ -255,6 +276,39 @@ void TestMemo::loadReplacesContent() {
     memo.SetLines({"old 1", "old 2", "old 3", "old 4"});
     memo.LoadFromFile(path);
     QCOMPARE(memo.Lines(), (QStringList{QStringLiteral("中文"), "b", "c"}));
+}
+
+// The load paints the list's text and scroll bar, not the group around it; the list is an editor
+// with its cursor at the start and the old lines one Undo away.
+void TestMemo::loadRepaintsOnlyTheList() {
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += QByteArray::number(i * 7) + "\n";
+    const QString path = fixture_.TempPath("in.txt");
+    WriteBytes(path, bytes);
+    QGroupBox group(QStringLiteral("group"));
+    group.resize(433, 433);
+    auto* memo = new Memo(QStringLiteral("Memo"), &group);
+    memo->setGeometry(8, 24, 417, 369);
+    memo->SetLines({"old"});
+    group.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&group));
+    QCoreApplication::processEvents();
+    QMap<QObject*, int> paints;
+    TypeCounter counter(QEvent::Paint, [&paints](QObject* o) { ++paints[o]; });
+    for (QWidget* w : {static_cast<QWidget*>(&group), memo->viewport(),
+                       static_cast<QWidget*>(memo->verticalScrollBar())})
+        w->installEventFilter(&counter);
+    memo->LoadFromFile(path);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.value(&group), 0);
+    QVERIFY(paints.value(memo->viewport()) > 0);
+    QVERIFY(paints.value(memo->verticalScrollBar()) > 0);
+    QVERIFY(!memo->IsLargeView() && !memo->isReadOnly());
+    QCOMPARE(memo->LineCount(), 1000);
+    QCOMPARE(memo->textCursor().position(), 0);
+    memo->Undo();
+    QCOMPARE(memo->Lines(), QStringList{"old"});
 }
 
 void TestMemo::failedLoadKeepsContent_data() {

@@ -56,6 +56,31 @@ private Q_SLOTS:
         QCOMPARE(bar.value(), 100);
     }
 
+    // Moves that come back to the shown position before the next frame paint nothing, and the
+    // bar reads the last position meanwhile: a short run leaves the bar as it found it.
+    void barRepaintsNothingForAReturnWithinAFrame() {
+        QWidget window;
+        window.resize(300, 60);
+        CountedBar bar(&window);
+        bar.setGeometry(10, 10, 241, 17);
+        bar.setRange(0, 100);
+        bar.setValue(100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(static_cast<QProgressBar&>(bar).value(), 100);
+        QCoreApplication::processEvents();
+        bar.paints = 0;
+        // A position beyond the range is ignored.
+        const std::pair<int, int> moves[] = {{0, 0}, {1, 1}, {50, 50}, {101, 50}, {100, 100}};
+        for (const auto& [set, read] : moves) {
+            bar.setValue(set);
+            QCOMPARE(bar.value(), read);
+        }
+        QTest::qWait(3 * WorkProgress::kFrameMs);
+        QCOMPARE(bar.paints, 0);
+        QCOMPARE(bar.value(), 100);
+    }
+
     // Work that ends before the delay never makes a dialog; longer work shows one.
     void dialogOnlyForLongWork_data() {
         QTest::addColumn<int>("delay");

@@ -236,6 +236,17 @@ private Q_SLOTS:
             << powers << int(kMean) << "1.14047474318728E146";
         QTest::newRow("skewness of nearly symmetric data")
             << Values{0.1, 0.2, 0.3, 0.4} << int(kSkewness) << "2.57992517096956E-16";
+        // Many small integers: the deviations' own sum must be exact too, or its error, times
+        // the sum of squares, reaches the 14th digit (4.27295017153009E-6).
+        Values digits;
+        for (std::int64_t i = 0; i < 200001; ++i)
+            digits.push_back(double((i * 7919) % 10));
+        QTest::newRow("skewness of 200001 digits")
+            << digits << int(kSkewness) << "4.27295017153007E-6";
+        Values symmetric;
+        for (int i = -150000; i <= 150000; ++i)
+            symmetric.push_back(i);
+        QTest::newRow("skewness of symmetric data is 0") << symmetric << int(kSkewness) << "0";
     }
     void exactRows() {
         QFETCH(Values, values);
@@ -258,6 +269,44 @@ private Q_SLOTS:
         more.push_back(1e16 + 40);
         work = more;
         QCOMPARE(MakeBoxPlot(more, Summed(work)).outliers, Values{1e16 + 40});
+    }
+
+    // Large inputs take their quartiles from brackets around a sample; the order statistics
+    // must be those of a sort whatever the order of the data (a sample in step with a period
+    // of the data misses its brackets) and however many values are equal. 4 * 2^16 + 1 values:
+    // the quartiles are order statistics themselves.
+    void quartilesOfLargeInputs_data() {
+        QTest::addColumn<Values>("values");
+        const std::int64_t n = 4 * 65536 + 1;
+        Values shuffled, ascending, periodic, ties, equal, twoValues;
+        for (std::int64_t i = 0; i < n; ++i) {
+            shuffled.push_back(double((i * 48271) % 1000003) / 8);
+            ascending.push_back(double(i) * 0.5 - 1000);
+            periodic.push_back(i % 64 == 0 ? 1e6 + double(i) : double(i % 64));
+            ties.push_back(double((i * 7919) % 10));
+            equal.push_back(2.5);
+            twoValues.push_back(i % 3 == 0 ? -1.0 : 1e100);
+        }
+        Values descending(ascending.rbegin(), ascending.rend());
+        QTest::newRow("shuffled") << shuffled;
+        QTest::newRow("ascending") << ascending;
+        QTest::newRow("descending") << descending;
+        QTest::newRow("in step with the sample") << periodic;
+        QTest::newRow("ten distinct values") << ties;
+        QTest::newRow("all equal") << equal;
+        QTest::newRow("two values") << twoValues;
+    }
+    void quartilesOfLargeInputs() {
+        QFETCH(Values, values);
+        Values sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t quarter = (sorted.size() - 1) / 4;
+        const Summary s = Summed(values);
+        QCOMPARE(s.q1, sorted[quarter]);
+        QCOMPARE(s.median, sorted[2 * quarter]);
+        QCOMPARE(s.q3, sorted[3 * quarter]);
+        QCOMPARE(s.minValue, sorted.front());
+        QCOMPARE(s.maxValue, sorted.back());
     }
 
     void noValuesNoSummary() { QVERIFY(!Summarize(std::span<double>()).has_value()); }
