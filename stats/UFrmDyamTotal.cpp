@@ -19,8 +19,10 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -272,6 +274,19 @@ void TFrmDyamTotal::BtnSaveOuputClick() {
 }
 
 void TFrmDyamTotal::BtnCalcClick() {
+    // The cleared results list waits up to a frame before it repaints, so a run that ends sooner
+    // paints it once, with its results, not first empty at the run's first pump.
+    QWidget* results = MemoOutput->viewport();
+    const bool hold = ChkAutoClear->isChecked() && results->updatesEnabled();
+    if (hold) {
+        results->setUpdatesEnabled(false);
+        QTimer::singleShot(WorkProgress::kFrameMs, results,
+                           [results] { results->setUpdatesEnabled(true); });
+    }
+    const auto shown = qScopeGuard([results, hold] {
+        if (hold)
+            results->setUpdatesEnabled(true);
+    });
     if (ChkAutoClear->isChecked())
         MemoOutput->Clear();
     CalcStatistics();

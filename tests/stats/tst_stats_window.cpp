@@ -7,6 +7,7 @@
 #include "tests/support/UiFixture.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -57,6 +58,24 @@ QString Caption(const QWidget* w) {
         return l->text();
     return {};
 }
+
+// Calls 'painted' at each paint of a widget.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget* widget, std::function<void()> painted) : painted_(std::move(painted)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
 
 } // namespace
 
@@ -498,6 +517,33 @@ private Q_SLOTS:
         frm->BtnCalc->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         QCOMPARE(frm->MemoOutput->Lines(), before + Five(10, "11.5", "1.1", "67.8", "6.78"));
+    }
+
+    // The cleared results list paints no earlier than a frame into the run, so a short run paints
+    // it once, with its results, when the event loop next runs.
+    void shortRunPaintsNoEmptyResults() {
+        QElapsedTimer clock;
+        bool running = false;
+        QList<qint64> during; // ms into the run
+        int after = 0;
+        PaintSpy spy(frm->MemoOutput->viewport(), [&] {
+            if (running)
+                during << clock.elapsed();
+            else
+                ++after;
+        });
+        QCoreApplication::processEvents();
+        after = 0;
+        RecordProgress();
+        running = true;
+        clock.start();
+        frm->BtnCalc->click();
+        running = false;
+        QCOMPARE(positions.size(), 10);
+        for (qint64 ms : during)
+            QVERIFY2(ms >= WorkProgress::kFrameMs, qPrintable(QString::number(ms)));
+        QTRY_VERIFY(after > 0);
+        QCOMPARE(frm->MemoOutput->Lines(), Five(10, "11.5", "1.1", "67.8", "6.78"));
     }
 
     void saveThenLoadBothLists() {
