@@ -154,10 +154,15 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValu
     BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 863, 568, 129, 25);
     SetCloseButton(BtnClose);
 
+    MakeChartItems();
     Computed computed = computing.get();
     values_ = std::move(computed.values);
     summary_ = std::move(computed.summary);
     const bool any = summary_.has_value();
+    if (!any) {
+        ClearChart(ChartHistogram->chart());
+        ClearChart(ChartBoxPlot->chart());
+    }
     LblNoData->setVisible(!any);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnCopyTable, BtnAddToResult,
                                                       BtnSaveHistogram, BtnSaveBoxPlot, SpinBins})
@@ -196,13 +201,52 @@ void TFrmDataAnalysis::DrawHistogram() {
     DrawHistogram(MakeHistogram(values_, *summary_, SpinBins->value()));
 }
 
+void TFrmDataAnalysis::MakeChartItems() {
+    QChart* histogram = ChartHistogram->chart();
+    bars_ = new QBarSet(QStringLiteral("频数Count"));
+    auto* bars = new QBarSeries();
+    bars->append(bars_);
+    bars->setBarWidth(1.0); // bins touch
+    histogram->addSeries(bars);
+    barPen_ = bars_->pen();
+    histogramX_ = new QCategoryAxis();
+    histogramX_->setTitleText(QStringLiteral("数值Value"));
+    histogramX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    histogramY_ = new QValueAxis();
+    histogram->addAxis(histogramX_, Qt::AlignBottom);
+    histogram->addAxis(histogramY_, Qt::AlignLeft);
+    bars->attachAxis(histogramX_);
+    bars->attachAxis(histogramY_);
+
+    QChart* boxPlot = ChartBoxPlot->chart();
+    box_ = new QBoxSet();
+    auto* boxes = new QBoxPlotSeries();
+    boxes->append(box_);
+    boxPlot->addSeries(boxes);
+    // Small marks without the theme's rim.
+    outliers_ = new QScatterSeries();
+    outliers_->setMarkerSize(5);
+    outliers_->setBorderColor(Qt::transparent);
+    boxPlot->addSeries(outliers_);
+    auto* x = new QValueAxis();
+    x->setRange(-0.5, 0.5);
+    x->setLabelsVisible(false);
+    x->setGridLineVisible(false);
+    x->setTickCount(2);
+    boxY_ = new QValueAxis();
+    boxPlot->addAxis(x, Qt::AlignBottom);
+    boxPlot->addAxis(boxY_, Qt::AlignLeft);
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{boxes, outliers_}) {
+        s->attachAxis(x);
+        s->attachAxis(boxY_);
+    }
+}
+
 void TFrmDataAnalysis::DrawHistogram(Histogram histogram) {
     histogram_ = std::move(histogram);
     const QChar sep = DecimalSeparator();
     QChart* chart = ChartHistogram->chart();
-    ClearChart(chart);
 
-    auto* set = new QBarSet(QStringLiteral("频数Count"));
     QList<qreal> counts;
     counts.reserve(qsizetype(histogram_.counts.size()));
     std::int64_t highest = 0;
@@ -210,23 +254,23 @@ void TFrmDataAnalysis::DrawHistogram(Histogram histogram) {
         counts << qreal(c);
         highest = std::max(highest, c);
     }
-    set->append(counts);
-    auto* series = new QBarSeries();
-    series->append(set);
-    series->setBarWidth(1.0); // bins touch
-    chart->addSeries(series);
+    if (bars_->count() > 0)
+        bars_->remove(0, bars_->count());
+    bars_->append(counts);
     // The theme's white border would cover bars hardly wider than itself, as hundreds of bins
     // are: those go without one.
     const double room =
         chart->plotArea().width() > 0 ? chart->plotArea().width() : ChartHistogram->width();
     if (room < 4.0 * double(histogram_.counts.size()))
-        set->setPen(Qt::NoPen);
+        bars_->setPen(Qt::NoPen);
+    else if (bars_->pen() != barPen_)
+        bars_->setPen(barPen_);
 
     // Bar i stands at i, so edge j is at j - 0.5; a few round edges are labelled.
     const int bins = int(histogram_.counts.size());
-    auto* x = new QCategoryAxis();
-    x->setTitleText(QStringLiteral("数值Value"));
-    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QCategoryAxis* x = histogramX_;
+    for (const QString& label : x->categoriesLabels())
+        x->remove(label);
     x->setRange(-0.5, bins - 0.5);
     x->setStartValue(-0.5);
     QString lastLabel;
@@ -235,12 +279,8 @@ void TFrmDataAnalysis::DrawHistogram(Histogram histogram) {
         x->append(lastLabel, double(j) - 0.5);
     }
     // From 10 up the ticks are whole numbers.
-    auto* y = NewValueAxis(QStringLiteral("频数Count"),
-                           RoundAxis(0, double(std::max<std::int64_t>(highest, 10))));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    SetTicks(histogramY_, QStringLiteral("频数Count"),
+             RoundAxis(0, double(std::max<std::int64_t>(highest, 10))));
     // A label on the last edge stands centred on the plot's right end; the chart keeps room for
     // its right half.
     const int half =
@@ -254,21 +294,15 @@ void TFrmDataAnalysis::DrawHistogram(Histogram histogram) {
 
 void TFrmDataAnalysis::DrawBoxPlot() {
     QChart* chart = ChartBoxPlot->chart();
-    ClearChart(chart);
     // The value axis keeps to the data, with round ticks inside.
     const double lo = summary_->minValue, hi = summary_->maxValue;
     const AxisTicks ticks = RoundAxis(lo, hi).Hugging(lo, hi, 0.04);
-    auto* box = new QBoxSet(ticks.Shown(boxPlot_.lowWhisker), ticks.Shown(boxPlot_.q1),
-                            ticks.Shown(boxPlot_.median), ticks.Shown(boxPlot_.q3),
-                            ticks.Shown(boxPlot_.highWhisker));
-    auto* series = new QBoxPlotSeries();
-    series->append(box);
-    chart->addSeries(series);
-    // Small marks without the theme's rim, and outliers closer than a mark's height spread
-    // sideways, so each one shows.
-    auto* outliers = new QScatterSeries();
-    outliers->setMarkerSize(5);
-    outliers->setBorderColor(Qt::transparent);
+    box_->setValue(QBoxSet::LowerExtreme, ticks.Shown(boxPlot_.lowWhisker));
+    box_->setValue(QBoxSet::LowerQuartile, ticks.Shown(boxPlot_.q1));
+    box_->setValue(QBoxSet::Median, ticks.Shown(boxPlot_.median));
+    box_->setValue(QBoxSet::UpperQuartile, ticks.Shown(boxPlot_.q3));
+    box_->setValue(QBoxSet::UpperExtreme, ticks.Shown(boxPlot_.highWhisker));
+    // Outliers closer than a mark's height spread sideways, so each one shows.
     // Before the first layout the plot area is empty: the view's height less titles and margins.
     const double plotHeight = chart->plotArea().height() > 0
                                   ? chart->plotArea().height()
@@ -305,21 +339,8 @@ void TFrmDataAnalysis::DrawBoxPlot() {
         }
         points.append(QPointF(sideways[i], shown[i]));
     }
-    outliers->replace(points);
-    chart->addSeries(outliers);
-
-    auto* x = new QValueAxis();
-    x->setRange(-0.5, 0.5);
-    x->setLabelsVisible(false);
-    x->setGridLineVisible(false);
-    x->setTickCount(2);
-    auto* y = NewValueAxis(QStringLiteral("数值Value"), ticks);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{series, outliers}) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
+    outliers_->replace(points);
+    SetTicks(boxY_, QStringLiteral("数值Value"), ticks);
 }
 
 void TFrmDataAnalysis::BtnCopyTableClick() {

@@ -3,14 +3,21 @@
 #include "platform/ModalForm.h"
 #include "stats/Analysis.h"
 
+#include <QPen>
+
 #include <functional>
 #include <vector>
 
 class Memo;
+class QBarSet;
+class QBoxSet;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
 class QPushButton;
+class QScatterSeries;
+class QValueAxis;
 class QSpinBox;
 class QTableWidget;
 
@@ -57,6 +64,9 @@ public:
 
 private:
     void FillTable();
+    // Series and axes with their fixed settings, made while the values are read; the Draw
+    // functions give them the data.
+    void MakeChartItems();
     void DrawHistogram();
     void DrawHistogram(Histogram histogram);
     void DrawBoxPlot();
@@ -67,4 +77,12 @@ private:
     QList<SummaryRow> rows_;
     Histogram histogram_;
     BoxPlot boxPlot_;
+
+    QBarSet* bars_ = nullptr;
+    QPen barPen_; // the theme's
+    QCategoryAxis* histogramX_ = nullptr;
+    QValueAxis* histogramY_ = nullptr;
+    QBoxSet* box_ = nullptr;
+    QScatterSeries* outliers_ = nullptr;
+    QValueAxis* boxY_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QBarSet>
 #include <QBoxPlotSeries>
 #include <QBoxSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -247,8 +248,13 @@ private Q_SLOTS:
               << "-60";
         frm->MemoInput->SetLines(lines);
         QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
-            QCOMPARE(a->SpinBins->value(), StartingBinCount(*a->Stats()));
-            for (int asked : {a->SpinBins->value(), 3, 40}) {
+            const int starting = a->SpinBins->value();
+            QCOMPARE(starting, StartingBinCount(*a->Stats()));
+            const QPen themePen = SeriesOf<QBarSeries>(a->ChartHistogram)->barSets()[0]->pen();
+            QVERIFY(themePen != QPen(Qt::NoPen));
+            // The series and axes are reused from one count to the next: a redraw leaves
+            // nothing of the one before (labels, the narrow bars' missing border).
+            for (int asked : {starting, 3, 40, kMaxBins, starting}) {
                 a->SpinBins->setValue(asked);
                 const Histogram& h = a->ShownHistogram();
                 QVERIFY(int(h.counts.size()) >= asked);
@@ -259,6 +265,13 @@ private Q_SLOTS:
                 QCOMPARE(set->count(), qsizetype(h.counts.size()));
                 for (int i = 0; i < set->count(); ++i)
                     QCOMPARE(set->at(i), qreal(h.counts[std::size_t(i)]));
+                auto* x = qobject_cast<QCategoryAxis*>(
+                    a->ChartHistogram->chart()->axes(Qt::Horizontal).constFirst());
+                QVERIFY(x);
+                QCOMPARE(x->count(), qsizetype(LabelledEdges(h, 6).size()));
+                QCOMPARE(set->pen() == QPen(Qt::NoPen), asked == kMaxBins);
+                if (asked != kMaxBins)
+                    QCOMPARE(set->pen(), themePen);
             }
             const BoxPlot& b = a->ShownBoxPlot();
             QCOMPARE(b.outliers, (std::vector<double>{-60, 90}));
