@@ -1,9 +1,11 @@
 #include "platform/Exception.h"
+#include "platform/NumText.h"
 #include "stats/DataStats.h"
 
 #include <QTest>
 
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -133,6 +135,60 @@ private Q_SLOTS:
         QVERIFY(!std::signbit(acc.maxValue));
         QVERIFY(!std::signbit(acc.minValue));
         QCOMPARE(acc.count, 2);
+    }
+
+    // Plain numbers take a shorter way than the rest: at its edges (digits beyond 2^53, many
+    // places, the sign of zero, a separator without digits beside it) every line reads to the
+    // bits the general reader gives.
+    void plainNumbersReadAsTheGeneralReader_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QChar>("sep");
+        const QChar point('.'), comma(',');
+        const char* points[] = {"9007199254740992",
+                                "9007199254740993",
+                                "-9007199254740993",
+                                "0.1",
+                                "-0",
+                                "-0.000",
+                                "0.0000000000000000000001",
+                                "0.00000000000000000000001",
+                                "1234567890123456789",
+                                "12345678901234567890",
+                                "4.35",
+                                "2.675",
+                                "5.",
+                                ".5",
+                                "-",
+                                "1.2.3",
+                                "1,5",
+                                "00000000000000000000000000000007.5",
+                                "123456789012345678901234567890123",
+                                "7.7656932377469144",
+                                "3478407384404.41713"};
+        for (const char* line : points)
+            QTest::newRow(line) << QString::fromLatin1(line) << point;
+        for (const char* line : {"1,5", "-0,25", "1.5", "1,,5"})
+            QTest::newRow(qPrintable(QStringLiteral("comma %1").arg(QLatin1String(line))))
+                << QString::fromLatin1(line) << comma;
+    }
+    void plainNumbersReadAsTheGeneralReader() {
+        QFETCH(QString, line);
+        QFETCH(QChar, sep);
+        double value = 0;
+        QString error;
+        try {
+            QVERIFY(ReadStatsLine(line, sep, value));
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        try {
+            const double expected = StrToFloat(line, sep);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            // To the bit: QCOMPARE on doubles is fuzzy, and blind to the sign of zero.
+            QCOMPARE(std::bit_cast<quint64>(value), std::bit_cast<quint64>(expected));
+        } catch (const Exception& e) {
+            QCOMPARE(error, e.Message());
+        }
     }
 
     void ordinaryLinesConvertWithoutAllocating() {
