@@ -6,6 +6,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <malloc.h> // glibc's malloc_trim; the C run time's _heapmin on Windows
@@ -32,6 +33,21 @@ inline double Median(std::vector<double> v) {
     const std::size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
+
+// The same pseudo-random numbers in every run and on every platform, so that figures of two
+// machines are of the same file.
+class XorShift {
+public:
+    std::uint64_t operator()() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+
+private:
+    std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
 
 inline QString CpuName() {
     QFile file(QStringLiteral("/proc/cpuinfo"));

@@ -33,13 +33,7 @@ using bench::Median;
 // Readings as a lab file holds them: x in steps of 0.01 from 1000, y on a line with noise, three
 // decimals, tab-separated.
 QByteArray GeneratePairs(qint64 n) {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    bench::XorShift next;
     QByteArray text;
     text.reserve(qsizetype(n) * 22);
     char buf[64];

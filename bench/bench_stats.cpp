@@ -63,13 +63,7 @@ struct Options {
 
 // Numbers of the kinds people paste: integers, decimals of a few places, some exponents.
 QByteArray GenerateNumbers(qint64 n) {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    bench::XorShift next;
     QByteArray text;
     text.reserve(qsizetype(n) * 12);
     char buf[48];
