@@ -3,13 +3,13 @@
 #include "platform/Exception.h"
 #include "platform/LineText.h"
 #include "platform/NumText.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace lab {
 
@@ -177,12 +177,8 @@ FitData ReadFitText(QStringView text, QChar lineEnd, QChar sep) {
         }
         piece.data = piece.reader->Take();
     };
-    std::vector<std::thread> threads;
-    for (std::size_t p = 1; p < parts.size(); ++p)
-        threads.emplace_back([&work, &parts, p] { work(parts[p]); });
-    work(parts[0]);
-    for (std::thread& t : threads)
-        t.join();
+    ForEachPiece(
+        parts.size(), [&work, &parts](std::size_t p) { work(parts[p]); }, 16);
 
     // Joined in order, each piece's first pair checked against the columns before it: the error
     // a reading line by line would meet first.

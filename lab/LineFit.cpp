@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/NumText.h"
+#include "platform/Parallel.h"
 
 #include <QStringList>
 
@@ -214,13 +215,9 @@ template <typename Work> std::size_t InPieces(std::size_t n, Work&& work) {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t pieces =
         std::clamp<std::size_t>(n / kPieceReadings, 1, std::min(hardware, 16u));
-    std::vector<std::thread> threads;
-    for (std::size_t p = 1; p < pieces; ++p)
-        threads.emplace_back(
-            [&work, n, pieces, p] { work(n * p / pieces, n * (p + 1) / pieces, p); });
-    work(0, n / pieces, 0);
-    for (std::thread& t : threads)
-        t.join();
+    ForEachPiece(
+        pieces,
+        [&work, n, pieces](std::size_t p) { work(n * p / pieces, n * (p + 1) / pieces, p); }, 16);
     return pieces;
 }
 

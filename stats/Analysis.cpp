@@ -1,6 +1,6 @@
 #include "stats/Analysis.h"
 
-#include "stats/AnalysisParallel.h"
+#include "platform/Parallel.h"
 
 #include "platform/Exception.h"
 #include "platform/Fpu.h"

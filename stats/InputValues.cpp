@@ -1,6 +1,6 @@
 #include "stats/InputValues.h"
 
-#include "stats/AnalysisParallel.h"
+#include "platform/Parallel.h"
 #include "stats/DataStats.h"
 
 #include "platform/LineText.h"
