@@ -1,31 +1,19 @@
 #include "stats/UFrmDataAnalysis.h"
 
 #include "platform/Application.h"
-#include "platform/Charts.h"
 #include "platform/FormFont.h"
 #include "platform/Fpu.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "platform/PictureFile.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QBoxPlotSeries>
-#include <QBoxSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScatterSeries>
-#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -47,27 +35,6 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int
     label->setObjectName(QLatin1String(name));
     label->setGeometry(x, y, w, h);
     return label;
-}
-
-QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent, int x, int y,
-                          int w, int h) {
-    QChart* chart = NewChart(title);
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    auto* view = new QChartView(chart, parent);
-    view->setObjectName(QLatin1String(name));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setGeometry(x, y, w, h);
-    view->setAccessibleName(title);
-    return view;
-}
-
-void ClearChart(QChart* chart) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
 }
 
 } // namespace
@@ -131,10 +98,12 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValu
     LblQuartiles->setWordWrap(true);
     LblNoData = MakeLabel("LblNoData", QStringLiteral("没有数据No data"), this, 8, 470, 360, 20);
 
-    ChartHistogram =
-        MakeChartView("ChartHistogram", QStringLiteral("直方图Histogram"), this, 376, 8, 420, 520);
-    ChartBoxPlot =
-        MakeChartView("ChartBoxPlot", QStringLiteral("箱线图Box Plot"), this, 804, 8, 188, 520);
+    ChartHistogram = new HistogramChart(this);
+    ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
+    ChartHistogram->setGeometry(376, 8, 420, 520);
+    ChartBoxPlot = new BoxPlotChart(this);
+    ChartBoxPlot->setObjectName(QStringLiteral("ChartBoxPlot"));
+    ChartBoxPlot->setGeometry(804, 8, 188, 520);
     LblBins = MakeLabel("LblBins", QStringLiteral("组数Bins"), this, 376, 538, 60, 24);
     SpinBins = new QSpinBox(this);
     SpinBins->setObjectName(QStringLiteral("SpinBins"));
@@ -154,15 +123,10 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValu
     BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 863, 568, 129, 25);
     SetCloseButton(BtnClose);
 
-    MakeChartItems();
     Computed computed = computing.get();
     values_ = std::move(computed.values);
     summary_ = std::move(computed.summary);
     const bool any = summary_.has_value();
-    if (!any) {
-        ClearChart(ChartHistogram->chart());
-        ClearChart(ChartBoxPlot->chart());
-    }
     LblNoData->setVisible(!any);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnCopyTable, BtnAddToResult,
                                                       BtnSaveHistogram, BtnSaveBoxPlot, SpinBins})
@@ -201,146 +165,17 @@ void TFrmDataAnalysis::DrawHistogram() {
     DrawHistogram(MakeHistogram(values_, *summary_, SpinBins->value()));
 }
 
-void TFrmDataAnalysis::MakeChartItems() {
-    QChart* histogram = ChartHistogram->chart();
-    bars_ = new QBarSet(QStringLiteral("频数Count"));
-    auto* bars = new QBarSeries();
-    bars->append(bars_);
-    bars->setBarWidth(1.0); // bins touch
-    histogram->addSeries(bars);
-    barPen_ = bars_->pen();
-    histogramX_ = new QCategoryAxis();
-    histogramX_->setTitleText(QStringLiteral("数值Value"));
-    histogramX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    histogramY_ = new QValueAxis();
-    histogram->addAxis(histogramX_, Qt::AlignBottom);
-    histogram->addAxis(histogramY_, Qt::AlignLeft);
-    bars->attachAxis(histogramX_);
-    bars->attachAxis(histogramY_);
-
-    QChart* boxPlot = ChartBoxPlot->chart();
-    box_ = new QBoxSet();
-    auto* boxes = new QBoxPlotSeries();
-    boxes->append(box_);
-    boxPlot->addSeries(boxes);
-    // Small marks without the theme's rim.
-    outliers_ = new QScatterSeries();
-    outliers_->setMarkerSize(5);
-    outliers_->setBorderColor(Qt::transparent);
-    boxPlot->addSeries(outliers_);
-    auto* x = new QValueAxis();
-    x->setRange(-0.5, 0.5);
-    x->setLabelsVisible(false);
-    x->setGridLineVisible(false);
-    x->setTickCount(2);
-    boxY_ = new QValueAxis();
-    boxPlot->addAxis(x, Qt::AlignBottom);
-    boxPlot->addAxis(boxY_, Qt::AlignLeft);
-    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{boxes, outliers_}) {
-        s->attachAxis(x);
-        s->attachAxis(boxY_);
-    }
-}
-
 void TFrmDataAnalysis::DrawHistogram(Histogram histogram) {
     histogram_ = std::move(histogram);
     const QChar sep = DecimalSeparator();
-    QChart* chart = ChartHistogram->chart();
-
-    QList<qreal> counts;
-    counts.reserve(qsizetype(histogram_.counts.size()));
-    std::int64_t highest = 0;
-    for (std::int64_t c : histogram_.counts) {
-        counts << qreal(c);
-        highest = std::max(highest, c);
-    }
-    if (bars_->count() > 0)
-        bars_->remove(0, bars_->count());
-    bars_->append(counts);
-    // The theme's white border would cover bars hardly wider than itself, as hundreds of bins
-    // are: those go without one.
-    const double room =
-        chart->plotArea().width() > 0 ? chart->plotArea().width() : ChartHistogram->width();
-    if (room < 4.0 * double(histogram_.counts.size()))
-        bars_->setPen(Qt::NoPen);
-    else if (bars_->pen() != barPen_)
-        bars_->setPen(barPen_);
-
-    // Bar i stands at i, so edge j is at j - 0.5; a few round edges are labelled.
-    const int bins = int(histogram_.counts.size());
-    QCategoryAxis* x = histogramX_;
-    for (const QString& label : x->categoriesLabels())
-        x->remove(label);
-    x->setRange(-0.5, bins - 0.5);
-    x->setStartValue(-0.5);
-    QString lastLabel;
-    for (std::size_t j : LabelledEdges(histogram_, 6)) {
-        lastLabel = FloatToStr(histogram_.edges[j], sep);
-        x->append(lastLabel, double(j) - 0.5);
-    }
-    // From 10 up the ticks are whole numbers.
-    SetTicks(histogramY_, QStringLiteral("频数Count"),
-             RoundAxis(0, double(std::max<std::int64_t>(highest, 10))));
-    // A label on the last edge stands centred on the plot's right end; the chart keeps room for
-    // its right half.
-    const int half =
-        int(std::ceil(QFontMetricsF(x->labelsFont()).horizontalAdvance(lastLabel) / 2));
-    chart->setMargins(QMargins(4, 4, std::max(4, half + 2), 4));
-
+    ChartHistogram->SetHistogram(histogram_, sep);
     LblBinInfo->setText(QStringLiteral("实际组数Bins: %1  组距Width: %2")
-                            .arg(bins)
+                            .arg(int(histogram_.counts.size()))
                             .arg(FloatToStr(histogram_.width, sep)));
 }
 
 void TFrmDataAnalysis::DrawBoxPlot() {
-    QChart* chart = ChartBoxPlot->chart();
-    // The value axis keeps to the data, with round ticks inside.
-    const double lo = summary_->minValue, hi = summary_->maxValue;
-    const AxisTicks ticks = RoundAxis(lo, hi).Hugging(lo, hi, 0.04);
-    box_->setValue(QBoxSet::LowerExtreme, ticks.Shown(boxPlot_.lowWhisker));
-    box_->setValue(QBoxSet::LowerQuartile, ticks.Shown(boxPlot_.q1));
-    box_->setValue(QBoxSet::Median, ticks.Shown(boxPlot_.median));
-    box_->setValue(QBoxSet::UpperQuartile, ticks.Shown(boxPlot_.q3));
-    box_->setValue(QBoxSet::UpperExtreme, ticks.Shown(boxPlot_.highWhisker));
-    // Outliers closer than a mark's height spread sideways, so each one shows.
-    // Before the first layout the plot area is empty: the view's height less titles and margins.
-    const double plotHeight = chart->plotArea().height() > 0
-                                  ? chart->plotArea().height()
-                                  : std::max(100, ChartBoxPlot->height() - 80);
-    const double markInValues = (ticks.max - ticks.min) * 5 / plotHeight;
-    const std::vector<double> shown = [&] {
-        std::vector<double> v;
-        v.reserve(boxPlot_.outliers.size());
-        for (double o : boxPlot_.outliers)
-            v.push_back(ticks.Shown(o));
-        return v;
-    }();
-    const double plotWidth = chart->plotArea().width() > 0
-                                 ? chart->plotArea().width()
-                                 : std::max(40, ChartBoxPlot->width() - 70);
-    const int columns = int(plotWidth * 0.8 / 5.5);
-    const std::vector<double> sideways = SpreadSideways(shown, markInValues, 0.4, columns);
-    // Marks that would fall on the same pixel as one already there add nothing to the picture,
-    // only to the time it takes: of many thousands, those are left out.
-    const bool many = shown.size() >= 2000;
-    QList<QPointF> points;
-    points.reserve(qsizetype(many ? 4096 : shown.size()));
-    QSet<std::pair<int, int>> pixels;
-    const double rangeY = ticks.max - ticks.min;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (many) {
-            const std::pair<int, int> pixel{
-                int(std::lround((sideways[i] + 0.5) * plotWidth)),
-                int(std::lround((shown[i] - ticks.min) / rangeY * plotHeight))};
-            const qsizetype before = pixels.size();
-            pixels.insert(pixel);
-            if (pixels.size() == before)
-                continue;
-        }
-        points.append(QPointF(sideways[i], shown[i]));
-    }
-    outliers_->replace(points);
-    SetTicks(boxY_, QStringLiteral("数值Value"), ticks);
+    ChartBoxPlot->SetBoxPlot(boxPlot_, summary_->minValue, summary_->maxValue);
 }
 
 void TFrmDataAnalysis::BtnCopyTableClick() {

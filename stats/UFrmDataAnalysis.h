@@ -2,22 +2,14 @@
 
 #include "platform/ModalForm.h"
 #include "stats/Analysis.h"
-
-#include <QPen>
+#include "stats/AnalysisCharts.h"
 
 #include <functional>
 #include <vector>
 
 class Memo;
-class QBarSet;
-class QBoxSet;
-class QCategoryAxis;
-class QChart;
-class QChartView;
 class QLabel;
 class QPushButton;
-class QScatterSeries;
-class QValueAxis;
 class QSpinBox;
 class QTableWidget;
 
@@ -36,8 +28,8 @@ public:
     QTableWidget* GridStats;
     QLabel* LblQuartiles;
     QLabel* LblNoData;
-    QChartView* ChartHistogram;
-    QChartView* ChartBoxPlot;
+    HistogramChart* ChartHistogram;
+    BoxPlotChart* ChartBoxPlot;
     QLabel* LblBins;
     QSpinBox* SpinBins;
     QLabel* LblBinInfo;
@@ -64,9 +56,6 @@ public:
 
 private:
     void FillTable();
-    // Series and axes with their fixed settings, made while the values are read; the Draw
-    // functions give them the data.
-    void MakeChartItems();
     void DrawHistogram();
     void DrawHistogram(Histogram histogram);
     void DrawBoxPlot();
@@ -77,12 +66,4 @@ private:
     QList<SummaryRow> rows_;
     Histogram histogram_;
     BoxPlot boxPlot_;
-
-    QBarSet* bars_ = nullptr;
-    QPen barPen_; // the theme's
-    QCategoryAxis* histogramX_ = nullptr;
-    QValueAxis* histogramY_ = nullptr;
-    QBoxSet* box_ = nullptr;
-    QScatterSeries* outliers_ = nullptr;
-    QValueAxis* boxY_ = nullptr;
 };

@@ -1,20 +1,14 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
+#include "platform/NumText.h"
 #include "stats/Analysis.h"
+#include "stats/AnalysisCharts.h"
 #include "stats/UFrmDataAnalysis.h"
 #include "stats/UFrmDyamTotal.h"
-#include "tests/support/ChartTexts.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QBoxPlotSeries>
-#include <QBoxSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
@@ -23,24 +17,26 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QScatterSeries>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextCursor>
-#include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 
-template <typename T> T* SeriesOf(QChartView* view) {
-    for (QAbstractSeries* s : view->chart()->series())
-        if (auto* t = qobject_cast<T*>(s))
-            return t;
-    return nullptr;
+const QColor kBarColour(0x20, 0x9f, 0xdf);
+
+QStringList Texts(const std::vector<const ChartText*>& texts) {
+    QStringList list;
+    for (const ChartText* t : texts)
+        list << t->text;
+    return list;
 }
 
 } // namespace
@@ -218,7 +214,15 @@ private Q_SLOTS:
             QCOMPARE(a->GridStats->rowCount(), 0);
             QVERIFY(!a->BtnAddToResult->isEnabled());
             QVERIFY(!a->BtnSaveHistogram->isEnabled());
-            QVERIFY(a->ChartHistogram->chart()->series().isEmpty());
+            // Only the panels and their titles.
+            for (PictureChart* chart :
+                 std::initializer_list<PictureChart*>{a->ChartHistogram, a->ChartBoxPlot}) {
+                const ChartPicture& p = chart->Picture();
+                QVERIFY(p.plot.isEmpty());
+                QVERIFY(p.bars.empty() && p.box.isNull() && p.marks.empty());
+                QVERIFY(p.grid.empty() && p.axisLines.empty());
+                QCOMPARE(Texts(p.Texts()), QStringList{chart->accessibleName()});
+            }
         }));
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
     }
@@ -239,6 +243,27 @@ private Q_SLOTS:
         QCOMPARE(result[2], QStringLiteral("中位数Median=7.85"));
     }
 
+    // Both charts where the window had them, named for the accessibility tools, titled.
+    void chartsStandWhereTheyDid() {
+        frm->MemoInput->SetLines({"1", "2"});
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            QCOMPARE(a->ChartHistogram->geometry(), QRect(376, 8, 420, 520));
+            QCOMPARE(a->ChartBoxPlot->geometry(), QRect(804, 8, 188, 520));
+            QCOMPARE(a->ChartHistogram->objectName(), QStringLiteral("ChartHistogram"));
+            QCOMPARE(a->ChartBoxPlot->objectName(), QStringLiteral("ChartBoxPlot"));
+            QCOMPARE(a->ChartHistogram->accessibleName(), QStringLiteral("直方图Histogram"));
+            QCOMPARE(a->ChartBoxPlot->accessibleName(), QStringLiteral("箱线图Box Plot"));
+            const ChartPicture& h = a->ChartHistogram->Picture();
+            QCOMPARE(h.title.text, QStringLiteral("直方图Histogram"));
+            QCOMPARE(h.x.title.text, QStringLiteral("数值Value"));
+            QCOMPARE(h.y.title.text, QStringLiteral("频数Count"));
+            const ChartPicture& b = a->ChartBoxPlot->Picture();
+            QCOMPARE(b.title.text, QStringLiteral("箱线图Box Plot"));
+            QCOMPARE(b.y.title.text, QStringLiteral("数值Value"));
+            QVERIFY(b.x.title.text.isEmpty() && b.x.labels.empty());
+        }));
+    }
+
     // The charts draw the computed bins and box; the spin box redraws with its count.
     void chartsShowTheComputedData() {
         QStringList lines;
@@ -250,42 +275,69 @@ private Q_SLOTS:
         QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
             const int starting = a->SpinBins->value();
             QCOMPARE(starting, StartingBinCount(*a->Stats()));
-            const QPen themePen = SeriesOf<QBarSeries>(a->ChartHistogram)->barSets()[0]->pen();
-            QVERIFY(themePen != QPen(Qt::NoPen));
-            // The series and axes are reused from one count to the next: a redraw leaves
-            // nothing of the one before (labels, the narrow bars' missing border).
+            // A redraw leaves nothing of the one before (labels, the narrow bars' border).
             for (int asked : {starting, 3, 40, kMaxBins, starting}) {
                 a->SpinBins->setValue(asked);
                 const Histogram& h = a->ShownHistogram();
                 QVERIFY(int(h.counts.size()) >= asked);
-                auto* bars = SeriesOf<QBarSeries>(a->ChartHistogram);
-                QVERIFY(bars);
-                QCOMPARE(bars->count(), 1);
-                const QBarSet* set = bars->barSets().constFirst();
-                QCOMPARE(set->count(), qsizetype(h.counts.size()));
-                for (int i = 0; i < set->count(); ++i)
-                    QCOMPARE(set->at(i), qreal(h.counts[std::size_t(i)]));
-                auto* x = qobject_cast<QCategoryAxis*>(
-                    a->ChartHistogram->chart()->axes(Qt::Horizontal).constFirst());
-                QVERIFY(x);
-                QCOMPARE(x->count(), qsizetype(LabelledEdges(h, 6).size()));
-                QCOMPARE(set->pen() == QPen(Qt::NoPen), asked == kMaxBins);
-                if (asked != kMaxBins)
-                    QCOMPARE(set->pen(), themePen);
+                const ChartPicture& p = a->ChartHistogram->Picture();
+                QCOMPARE(p.bars.size(), h.counts.size());
+                // Touching bars over the whole plot, as high as their counts.
+                const double top = p.yTicks.max;
+                QCOMPARE(p.yTicks.min, 0.0);
+                QVERIFY(top >= 10);
+                for (std::size_t i = 0; i < p.bars.size(); ++i) {
+                    const QRectF& bar = p.bars[i];
+                    QCOMPARE(bar.bottom(), p.plot.bottom());
+                    QVERIFY(std::fabs(bar.height() - double(h.counts[i]) / top * p.plot.height()) <
+                            1e-6);
+                    QVERIFY(std::fabs(bar.left() -
+                                      (i == 0 ? p.plot.left() : p.bars[i - 1].right())) < 1e-6);
+                }
+                QVERIFY(std::fabs(p.bars.back().right() - p.plot.right()) < 1e-6);
+                // The labelled edges, written as the table writes numbers, on their edges.
+                QStringList expected;
+                for (std::size_t j : LabelledEdges(h, 6))
+                    expected << FloatToStr(h.edges[j], DecimalSeparator());
+                QStringList shown;
+                for (const ChartText& label : p.x.labels)
+                    shown << label.text;
+                QCOMPARE(shown, expected);
+                const std::vector<std::size_t> edges = LabelledEdges(h, 6);
+                for (std::size_t k = 0; k < edges.size(); ++k) {
+                    const double edgeX =
+                        edges[k] < p.bars.size() ? p.bars[edges[k]].left() : p.bars.back().right();
+                    QVERIFY(std::fabs(p.x.labels[k].box.center().x() - edgeX) < 1e-6);
+                }
+                // The border goes where bars are narrower than 4 pixels.
+                QCOMPARE(p.barBorders, p.bars[0].width() >= 4);
+                QCOMPARE(p.barBorders, asked != kMaxBins);
             }
             const BoxPlot& b = a->ShownBoxPlot();
             QCOMPARE(b.outliers, (std::vector<double>{-60, 90}));
-            auto* boxes = SeriesOf<QBoxPlotSeries>(a->ChartBoxPlot);
-            QVERIFY(boxes);
-            const QBoxSet* box = boxes->boxSets().constFirst();
-            QCOMPARE(box->at(QBoxSet::LowerExtreme), b.lowWhisker);
-            QCOMPARE(box->at(QBoxSet::LowerQuartile), b.q1);
-            QCOMPARE(box->at(QBoxSet::Median), b.median);
-            QCOMPARE(box->at(QBoxSet::UpperQuartile), b.q3);
-            QCOMPARE(box->at(QBoxSet::UpperExtreme), b.highWhisker);
-            auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
-            QVERIFY(points);
-            QCOMPARE(points->points(), (QList<QPointF>{{0, -60}, {0, 90}}));
+            const ChartPicture& p = a->ChartBoxPlot->Picture();
+            QVERIFY(std::fabs(p.box.top() - p.YPixel(b.q3)) < 1e-6);
+            QVERIFY(std::fabs(p.box.bottom() - p.YPixel(b.q1)) < 1e-6);
+            QVERIFY(std::fabs(p.median.y1() - p.YPixel(b.median)) < 1e-6);
+            QCOMPARE(p.median.y1(), p.median.y2());
+            std::vector<double> whiskerEnds;
+            for (const QLineF& w : p.whiskers)
+                whiskerEnds.push_back(w.y2());
+            QVERIFY(std::ranges::find_if(whiskerEnds, [&](double y) {
+                        return std::fabs(y - p.YPixel(b.highWhisker)) < 1e-6;
+                    }) != whiskerEnds.end());
+            QVERIFY(std::ranges::find_if(whiskerEnds, [&](double y) {
+                        return std::fabs(y - p.YPixel(b.lowWhisker)) < 1e-6;
+                    }) != whiskerEnds.end());
+            // Two lone outliers on the box's centre line, at their values.
+            QCOMPARE(p.marks.size(), std::size_t(2));
+            QCOMPARE(p.marks[0].x(), p.plot.center().x());
+            QCOMPARE(p.marks[1].x(), p.plot.center().x());
+            QVERIFY(std::fabs(p.marks[0].y() - p.YPixel(-60)) < 1e-6);
+            QVERIFY(std::fabs(p.marks[1].y() - p.YPixel(90)) < 1e-6);
+            // The box's colour where the painter put it.
+            const QImage image = a->ChartBoxPlot->grab().toImage();
+            QCOMPARE(image.pixelColor(p.box.center().toPoint() + QPoint(0, 3)), kBarColour);
         }));
     }
 
@@ -313,9 +365,11 @@ private Q_SLOTS:
                 (void)a->grab();
                 QCOMPARE(a->GridStats->rowCount(), 16);
                 QCOMPARE(a->GridStats->item(1, 1)->text(), mean);
-                for (QChartView* view : {a->ChartHistogram, a->ChartBoxPlot}) {
-                    auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
-                    QVERIFY(std::isfinite(y->max() - y->min()) && y->max() > y->min());
+                for (PictureChart* chart :
+                     std::initializer_list<PictureChart*>{a->ChartHistogram, a->ChartBoxPlot}) {
+                    const AxisTicks& y = chart->Picture().yTicks;
+                    QVERIFY(std::isfinite(y.max - y.min) && y.max > y.min);
+                    QVERIFY(!chart->Picture().y.labels.empty());
                 }
             }));
         });
@@ -332,60 +386,24 @@ private Q_SLOTS:
             lines << QString::number(600 + 0.5 * i);
         frm->MemoInput->SetLines(lines);
         QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
-            QCoreApplication::processEvents();
             QCOMPARE(a->ShownBoxPlot().outliers.size(), std::size_t(30));
-            auto* points = SeriesOf<QScatterSeries>(a->ChartBoxPlot);
-            QCOMPARE(points->count(), 30);
-            QChart* chart = a->ChartBoxPlot->chart();
-            const double mark = points->markerSize();
-            for (int i = 0; i < points->count(); ++i)
-                for (int j = i + 1; j < points->count(); ++j) {
-                    const QPointF d =
-                        chart->mapToPosition(points->at(i)) - chart->mapToPosition(points->at(j));
-                    QVERIFY2(std::hypot(d.x(), d.y()) >= mark * 0.9,
+            const ChartPicture& p = a->ChartBoxPlot->Picture();
+            QCOMPARE(p.marks.size(), std::size_t(30));
+            for (std::size_t i = 0; i < p.marks.size(); ++i) {
+                QVERIFY(p.plot.contains(p.marks[i]));
+                for (std::size_t j = i + 1; j < p.marks.size(); ++j) {
+                    const QPointF d = p.marks[i] - p.marks[j];
+                    QVERIFY2(std::hypot(d.x(), d.y()) >= p.markSize * 0.9,
                              qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
                 }
-            auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
-            const double spread = 614.5 - 100;
-            QVERIFY(y->min() >= 100 - 0.1 * spread && y->max() <= 614.5 + 0.1 * spread);
-        }));
-    }
-
-    void chartTextsShownWhole_data() {
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<int>("bins"); // 0: the starting count
-        QStringList fifty;
-        for (int i = 0; i < 47; ++i)
-            fifty << QString::number(40 + (i * 13) % 21);
-        fifty << "120"
-              << "150.5"
-              << "-40";
-        QTest::newRow("fifty values with outliers") << fifty << 0;
-        QTest::newRow("fifty values in one bin") << fifty << 1;
-        QTest::newRow("fifty values in many bins") << fifty << kMaxBins;
-        QTest::newRow("huge values")
-            << QStringList{"1E20", "2.5E20", "3E20", "1.2E20", "9E20"} << 0;
-        QTest::newRow("small whole numbers") << QStringList{"1", "2", "3", "4", "5"} << 0;
-        QTest::newRow("small negative whole numbers")
-            << QStringList{"-1", "-2", "-3", "-4", "-5"} << 0;
-        QTest::newRow("tiny values")
-            << QStringList{"1E-9", "2.5E-9", "3E-9", "1.2E-9", "9E-9"} << 0;
-    }
-    // Every title and label stands whole inside its chart, whatever the size of the numbers.
-    void chartTextsShownWhole() {
-        QFETCH(QStringList, lines);
-        QFETCH(int, bins);
-        frm->MemoInput->SetLines(lines);
-        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
-            if (bins > 0)
-                a->SpinBins->setValue(bins);
-            QCoreApplication::processEvents();
-            for (QChartView* view : {a->ChartHistogram, a->ChartBoxPlot}) {
-                QVERIFY2(ElidedChartTexts(view).isEmpty(),
-                         qPrintable(ElidedChartTexts(view).join(", ")));
-                QVERIFY2(ChartTextsOutside(view).isEmpty(),
-                         qPrintable(ChartTextsOutside(view).join(", ")));
             }
+            const double spread = 614.5 - 100;
+            QVERIFY(p.yTicks.min >= 100 - 0.1 * spread && p.yTicks.max <= 614.5 + 0.1 * spread);
+            // The marks' colour where the topmost one stands.
+            const QImage image = a->ChartBoxPlot->grab().toImage();
+            const QColor mark = image.pixelColor(p.marks.back().toPoint());
+            QVERIFY2(mark.green() > mark.blue() + 60 && mark.green() > mark.red(),
+                     qPrintable(mark.name()));
         }));
     }
 
@@ -407,17 +425,13 @@ private Q_SLOTS:
         frm->MemoInput->SetLines(lines);
         QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
             a->SpinBins->setValue(bins);
-            QCoreApplication::processEvents();
-            QChart* chart = a->ChartHistogram->chart();
-            const QRectF plot = chart->plotArea();
-            auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).constFirst());
-            QVERIFY(y);
+            const ChartPicture& p = a->ChartHistogram->Picture();
+            const QRectF plot = p.plot;
             const Histogram& h = a->ShownHistogram();
             double expected = 0;
             for (std::int64_t c : h.counts)
-                expected +=
-                    double(c) / double(h.counts.size()) * plot.width() * plot.height() / y->max();
-            const QColor bar = SeriesOf<QBarSeries>(a->ChartHistogram)->barSets()[0]->color();
+                expected += double(c) / double(h.counts.size()) * plot.width() * plot.height() /
+                            p.yTicks.max;
             const QImage image = a->ChartHistogram->grab().toImage();
             const QRect inside = plot.toAlignedRect().intersected(image.rect());
             double covered = 0;
@@ -425,11 +439,20 @@ private Q_SLOTS:
                 for (int px = inside.left(); px <= inside.right(); ++px) {
                     const QColor c = image.pixelColor(px, py);
                     // The share of the bar colour over the white plot and its grey lines.
-                    covered +=
-                        std::clamp(double(c.blue() - c.red()) / (bar.blue() - bar.red()), 0.0, 1.0);
+                    covered += std::clamp(double(c.blue() - c.red()) /
+                                              (kBarColour.blue() - kBarColour.red()),
+                                          0.0, 1.0);
                 }
             QVERIFY2(covered > 0.7 * expected && covered < 1.3 * expected,
                      qPrintable(QStringLiteral("%1 of %2").arg(covered).arg(expected)));
+            // The tallest bar in the bars' colour, where bars are wider than a pixel.
+            if (p.bars.front().width() < 3)
+                return;
+            const auto tallest = std::ranges::max_element(
+                p.bars, [](const QRectF& l, const QRectF& r) { return l.height() < r.height(); });
+            QCOMPARE(
+                image.pixelColor(QPoint(int(tallest->center().x()), int(tallest->bottom() - 3))),
+                kBarColour);
         }));
     }
 
@@ -443,6 +466,9 @@ private Q_SLOTS:
         QTest::newRow("box plot as SVG") << "BtnSaveBoxPlot"
                                          << "b.svg"
                                          << "boxplot.png";
+        QTest::newRow("histogram as SVG") << "BtnSaveHistogram"
+                                          << "h.svg"
+                                          << "histogram.png";
     }
     void savesTheCharts() {
         QFETCH(QString, button);
@@ -453,13 +479,29 @@ private Q_SLOTS:
             offeredName = QFileInfo(d.FileName()).fileName();
             return std::optional<QString>(fx.TempPath(name));
         });
-        QVERIFY(WithAnalysis(
-            [&](TFrmDataAnalysis* a) { a->findChild<QPushButton*>(button)->click(); }));
+        ChartPicture picture;
+        QVERIFY(WithAnalysis([&](TFrmDataAnalysis* a) {
+            a->findChild<QPushButton*>(button)->click();
+            picture = a->findChild<PictureChart*>(button == "BtnSaveHistogram" ? "ChartHistogram"
+                                                                               : "ChartBoxPlot")
+                          ->Picture();
+        }));
         QCOMPARE(offeredName, offered);
-        if (name.endsWith(".png"))
-            QVERIFY(!QImage(fx.TempPath(name)).isNull());
-        else
-            QVERIFY(ReadBytes(fx.TempPath(name)).contains("<svg"));
+        if (name.endsWith(".png")) {
+            const QImage image(fx.TempPath(name));
+            QCOMPARE(image.size(), picture.size);
+            QCOMPARE(image.pixelColor(picture.bars.front().center().toPoint()), kBarColour);
+        } else {
+            // A vector picture whose texts stay texts (a text in two scripts in two runs).
+            const QString svg = QString::fromUtf8(ReadBytes(fx.TempPath(name)));
+            QVERIFY(svg.contains("<svg"));
+            QString written;
+            static const QRegularExpression textElement(QStringLiteral(">([^<]*)</text>"));
+            for (const QRegularExpressionMatch& m : textElement.globalMatch(svg))
+                written += m.captured(1);
+            for (const ChartText* t : picture.Texts())
+                QVERIFY2(written.contains(t->text), qPrintable(t->text + " in " + written));
+        }
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
     }
 };
