@@ -37,38 +37,13 @@ bool ReadStatsLine(QStringView line, QChar sep, double& value) {
     const char16_t* src = text.utf16();
     const qsizetype n = text.size();
     if (n <= kPlain && sep.unicode() < 128) {
-        char buf[kPlain];
-        qsizetype i = 0;
-        const bool negative = src[0] == u'-';
-        if (negative)
-            buf[i++] = '-';
-        qsizetype whole = 0, fraction = 0;
-        std::uint64_t digits = 0; // exact up to 19 of them
-        bool seenSep = false;
-        for (; i < n; ++i) {
-            const char16_t c = src[i];
-            if (c >= u'0' && c <= u'9') {
-                buf[i] = char(c);
-                digits = digits * 10 + (c - u'0');
-                ++(seenSep ? fraction : whole);
-            } else if (c == sep.unicode() && !seenSep) {
-                buf[i] = '.';
-                seenSep = true;
-            } else {
-                break;
-            }
-        }
-        if (i == n && whole > 0 && (!seenSep || fraction > 0)) {
-            // Digits and a power of ten that are both exact doubles: their quotient is the
-            // correctly rounded value, as the conversion gives it.
-            static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-            if (whole + fraction <= 19 && digits <= (std::uint64_t(1) << 53) && fraction <= 22) {
-                const double v = double(digits) / kPowers[fraction];
-                value = negative ? -v : v;
+        const PlainNumber number = ScanPlainNumber(src, src + n, sep.unicode());
+        if (number.end == src + n && number.Complete()) {
+            if (number.Exact(value))
                 return true;
-            }
+            char buf[kPlain];
+            for (qsizetype i = 0; i < n; ++i)
+                buf[i] = src[i] == sep.unicode() ? '.' : char(src[i]);
             const auto [end, error] = std::from_chars(buf, buf + n, value);
             if (error == std::errc() && end == buf + n)
                 return true;

@@ -17,18 +17,39 @@ qsizetype CountLines(QStringView text, QChar lineEnd) {
 }
 
 // Reads the lines of 'text' into 'out', which has room for all of them; returns how many values.
+// A line that is a plain number with exact digits, between codes of 32 and below, is converted
+// where it stands; any other goes to the line reader, which gives the same value for those.
 qsizetype ReadPiece(QStringView text, QChar lineEnd, QChar sep, double* out) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    const char16_t le = lineEnd.unicode();
+    const bool plainSeparator = sep.unicode() < 128;
+    const auto blank = [le](char16_t c) { return c <= 32 && c != le; };
     qsizetype count = 0;
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos < n) {
-        qsizetype end = text.indexOf(lineEnd, pos);
-        if (end < 0)
-            end = n;
+    while (p < end) {
+        const char16_t* const line = p;
+        while (p < end && blank(*p))
+            ++p;
+        if (p == end || *p == le) { // a blank line
+            p += p < end;
+            continue;
+        }
+        if (plainSeparator) {
+            const PlainNumber number = ScanPlainNumber(p, end, sep.unicode());
+            const char16_t* q = number.end;
+            while (q < end && blank(*q))
+                ++q;
+            if ((q == end || *q == le) && number.Complete() && number.Exact(out[count])) {
+                ++count;
+                p = q + (q < end);
+                continue;
+            }
+        }
+        const char16_t* lineEndAt = std::find(p, end, le);
         double value = 0;
-        if (ReadStatsLine(text.sliced(pos, end - pos), sep, value))
+        if (ReadStatsLine(QStringView(line, lineEndAt), sep, value))
             out[count++] = value;
-        pos = end + 1;
+        p = lineEndAt + (lineEndAt < end);
     }
     return count;
 }

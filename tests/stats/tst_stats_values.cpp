@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,6 +63,15 @@ private Q_SLOTS:
             << ManyLines(300000, ps, QChar(u'.')) << ps << QChar(u'.');
         QTest::newRow("many lines, view's line ends, comma")
             << ManyLines(300000, lf, QChar(u',')) << lf << QChar(u',');
+        // Lines the plain-number path takes and lines it hands on, side by side.
+        const QString mixed =
+            QStringLiteral(" 12.5\r\n-0\n\t-7 \n9007199254740993\n12345678901234567890\n0.1\n"
+                           "1.0000000000000000000000001\n+3\n1e5\n 0012\r\n\r\n-0.000\n");
+        QTest::newRow("plain and other numbers") << mixed << lf << QChar(u'.');
+        QTest::newRow("plain and other numbers, comma")
+            << QString(mixed).replace(u'.', u',') << lf << QChar(u',');
+        QTest::newRow("separator outside ASCII")
+            << QStringLiteral("1\u066B5\n2\n") << lf << QChar(u'\u066B');
         QString noEnd = ManyLines(200000, lf, QChar(u'.'));
         noEnd.chop(1);
         QTest::newRow("many lines, the last without its end") << noEnd << lf << QChar(u'.');
@@ -71,7 +81,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QChar, lineEnd);
         QFETCH(QChar, sep);
-        QCOMPARE(ReadStatsValues(text, lineEnd, sep), ReadInOrder(text, lineEnd, sep));
+        const std::vector<double> values = ReadStatsValues(text, lineEnd, sep);
+        const std::vector<double> expected = ReadInOrder(text, lineEnd, sep);
+        QCOMPARE(values.size(), expected.size());
+        // To the bit: a minus zero stays one.
+        for (std::size_t i = 0; i < values.size(); ++i)
+            QVERIFY2(std::memcmp(&values[i], &expected[i], sizeof(double)) == 0,
+                     qPrintable(QStringLiteral("value %1: %2, not %3")
+                                    .arg(i)
+                                    .arg(values[i], 0, 'g', 17)
+                                    .arg(expected[i], 0, 'g', 17)));
     }
 
     // Two bad lines far apart: the first one's error, as a reading in order stops there.
