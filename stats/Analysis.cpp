@@ -538,6 +538,9 @@ std::optional<std::array<double, 6>> QuartilesByBrackets(std::span<const double>
     std::vector<double> sample(samples);
     for (std::size_t i = 0; i < samples; ++i)
         sample[i] = values[i * n / samples];
+    // A NaN has no place in an order, and the sort needs one; such data go to the selection.
+    if (std::any_of(sample.begin(), sample.end(), [](double x) { return std::isnan(x); }))
+        return std::nullopt;
     std::sort(sample.begin(), sample.end());
     // Five standard deviations of a sample rank on each side.
     const std::size_t margin = std::size_t(std::ceil(2.5 * std::sqrt(double(samples))));
@@ -679,63 +682,75 @@ std::optional<Summary> Summarize(std::span<double> values) {
         return *tQuantile;
     };
 
-    // The passes run over fixed pieces, on several threads for large inputs, and combine the
-    // pieces in their order: the same input gives the same sums to the last bit.
-    struct First {
-        FixedSum sum;
-        double lo = HUGE_VAL, hi = -HUGE_VAL;
-        bool finite = true;
-    };
-    const std::vector<First> firsts = OverPieces<First>(values, [](std::span<const double> part) {
-        First f;
-        for (double x : part) {
-            if (!std::isfinite(x)) {
-                f.finite = false;
-                break;
-            }
-            f.sum.Add(x);
-            f.lo = std::min(f.lo, x);
-            f.hi = std::max(f.hi, x);
-        }
-        return f;
-    });
-    FixedSum total;
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    bool finite = true;
-    for (const First& f : firsts) {
-        total.Add(f.sum);
-        lo = std::min(lo, f.lo);
-        hi = std::max(hi, f.hi);
-        finite = finite && f.finite;
-    }
-    Wide mean;
-    if (finite) {
-        mean = total.Value() / wn;
-    } else {
-        ExactSum partials;
-        for (double x : values)
-            partials.Add(x);
-        mean = partials.Value() / wn;
-        lo = *std::min_element(values.begin(), values.end());
-        hi = *std::max_element(values.begin(), values.end());
-    }
-    Set(s.mean, s.shown.mean, mean);
-    s.minValue = lo;
-    s.maxValue = hi;
-    Set(s.range, s.shown.range, Wide(hi) - Wide(lo));
-
-    const std::optional<Moments> fast =
-        finite ? FastMoments(values, mean, lo, hi) : std::optional<Moments>();
-    if (!fast || !SetSpreadsIfSettled(s, *fast, mean, n >= 2 ? quantile() : Wide(0))) {
-        const Moments precise = PreciseMoments(values, mean);
-        SetSpreads(s, std::max(Wide(0), precise.m2), precise.m3, mean,
-                   n >= 2 ? quantile() : Wide(0));
-    }
-
     const QuartileRanks ranks{PositionOf(n, 0.5), PositionOf(n, 0.25), PositionOf(n, 0.75)};
+    // The quartiles' order statistics need nothing from the sums, so a large input's are found
+    // beside them; a selection (which reorders the values) waits until the sums are done.
     std::optional<std::array<double, 6>> at;
-    if (n >= (std::size_t(1) << 16) && finite)
-        at = QuartilesByBrackets(values, ranks);
+    bool finite = true;
+    ForEachPiece(
+        2,
+        [&](std::size_t task) {
+            if (task == 0) {
+                if (n >= (std::size_t(1) << 16))
+                    at = QuartilesByBrackets(values, ranks);
+                return;
+            }
+            // The passes run over fixed pieces, on several threads for large inputs, and combine
+            // the pieces in their order: the same input gives the same sums to the last bit.
+            struct First {
+                FixedSum sum;
+                double lo = HUGE_VAL, hi = -HUGE_VAL;
+                bool finite = true;
+            };
+            const std::vector<First> firsts =
+                OverPieces<First>(values, [](std::span<const double> part) {
+                    First f;
+                    for (double x : part) {
+                        if (!std::isfinite(x)) {
+                            f.finite = false;
+                            break;
+                        }
+                        f.sum.Add(x);
+                        f.lo = std::min(f.lo, x);
+                        f.hi = std::max(f.hi, x);
+                    }
+                    return f;
+                });
+            FixedSum total;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (const First& f : firsts) {
+                total.Add(f.sum);
+                lo = std::min(lo, f.lo);
+                hi = std::max(hi, f.hi);
+                finite = finite && f.finite;
+            }
+            Wide mean;
+            if (finite) {
+                mean = total.Value() / wn;
+            } else {
+                ExactSum partials;
+                for (double x : values)
+                    partials.Add(x);
+                mean = partials.Value() / wn;
+                lo = *std::min_element(values.begin(), values.end());
+                hi = *std::max_element(values.begin(), values.end());
+            }
+            Set(s.mean, s.shown.mean, mean);
+            s.minValue = lo;
+            s.maxValue = hi;
+            Set(s.range, s.shown.range, Wide(hi) - Wide(lo));
+
+            const std::optional<Moments> fast =
+                finite ? FastMoments(values, mean, lo, hi) : std::optional<Moments>();
+            if (!fast || !SetSpreadsIfSettled(s, *fast, mean, n >= 2 ? quantile() : Wide(0))) {
+                const Moments precise = PreciseMoments(values, mean);
+                SetSpreads(s, std::max(Wide(0), precise.m2), precise.m3, mean,
+                           n >= 2 ? quantile() : Wide(0));
+            }
+        },
+        2);
+    if (!finite)
+        at.reset();
     if (!at)
         at = QuartilesBySelection(values, ranks);
     const Wide q1 = Lerp((*at)[0], (*at)[1], ranks.q1.frac);
