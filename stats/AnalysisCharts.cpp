@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -331,11 +330,43 @@ void PictureChart::paintEvent(QPaintEvent*) {
     painter.drawLines(p.axisLines.data(), int(p.axisLines.size()));
 
     if (!p.bars.empty()) {
-        painter.setPen(p.barBorders ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
-        painter.setBrush(kBarColour);
+        // Touching bars are one staircase to fill, far quicker than a fill a bar; their
+        // borders are its outline and the edges between bars, each as high as the higher of
+        // its two bars, which is what bordered bars drawn one after another leave.
+        const double bottom = p.plot.bottom();
+        QPolygonF outline;
+        outline.reserve(qsizetype(2 * p.bars.size() + 2));
+        outline << QPointF(p.bars.front().left(), bottom);
         for (const QRectF& bar : p.bars)
-            if (bar.height() > 0)
-                painter.drawRect(bar);
+            outline << bar.topLeft() << bar.topRight();
+        outline << QPointF(p.bars.back().right(), bottom);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kBarColour);
+        painter.drawPolygon(outline);
+        if (p.barBorders) {
+            // Each run of bars that are not empty has its outline; an empty bin leaves the
+            // axis as it is.
+            painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter.setBrush(Qt::NoBrush);
+            std::vector<QLineF> edges;
+            QPolygonF run;
+            for (std::size_t i = 0; i <= p.bars.size(); ++i) {
+                const bool filled = i < p.bars.size() && p.bars[i].top() < bottom;
+                if (filled) {
+                    if (run.isEmpty())
+                        run << QPointF(p.bars[i].left(), bottom);
+                    else
+                        edges.emplace_back(p.bars[i].left(), bottom, p.bars[i].left(),
+                                           std::min(p.bars[i - 1].top(), p.bars[i].top()));
+                    run << p.bars[i].topLeft() << p.bars[i].topRight();
+                } else if (!run.isEmpty()) {
+                    run << QPointF(p.bars[i - 1].right(), bottom);
+                    painter.drawPolygon(run);
+                    run.clear();
+                }
+            }
+            painter.drawLines(edges.data(), int(edges.size()));
+        }
     }
     if (!p.box.isNull()) {
         painter.setPen(QPen(kBoxPenColour, 2));
