@@ -5,6 +5,7 @@
 #include "platform/Fpu.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
+#include "platform/Parallel.h"
 #include "platform/PictureFile.h"
 
 #include <QClipboard>
@@ -64,9 +65,17 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValu
             c.summary = Summarize(c.values);
             if (c.summary) {
                 c.rows = SummaryRows(*c.summary, sep);
-                c.boxPlot = MakeBoxPlot(c.values, *c.summary);
                 c.bins = StartingBinCount(*c.summary);
-                c.histogram = MakeHistogram(c.values, *c.summary, c.bins);
+                // Two passes over the values that need only the summary: side by side.
+                ForEachPiece(
+                    2,
+                    [&c](std::size_t task) {
+                        if (task == 0)
+                            c.boxPlot = MakeBoxPlot(c.values, *c.summary);
+                        else
+                            c.histogram = MakeHistogram(c.values, *c.summary, c.bins);
+                    },
+                    2);
             }
             return c;
         });
