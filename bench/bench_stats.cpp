@@ -115,6 +115,15 @@ double Ms(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// A bare editor the size and font of the statistics list, with its always-on scroll bar, shown:
+// the peer the list's load is measured against.
+void ShowLike(QPlainTextEdit& editor, const QWidget& list) {
+    editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    editor.setFont(list.font());
+    editor.resize(list.size());
+    editor.show();
+}
+
 // Notes whether a widget inside the list painted.
 class PaintWatch : public QObject {
 public:
@@ -265,10 +274,7 @@ void BareEditorTable(const Options& o) {
     TFrmDyamTotal form;
     form.show();
     QPlainTextEdit bare;
-    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bare.setFont(form.MemoInput->font());
-    bare.resize(form.MemoInput->size());
-    bare.show();
+    ShowLike(bare, *form.MemoInput);
     QCoreApplication::processEvents();
     std::map<qint64, QString> paths;
     for (qint64 n : sizes) {
@@ -411,10 +417,7 @@ void EditableTable(const Options& o) {
         base = RssBytes();
         {
             QPlainTextEdit edit;
-            edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit.setFont(form.MemoInput->font());
-            edit.resize(form.MemoInput->size());
-            edit.show();
+            ShowLike(edit, *form.MemoInput);
             QCoreApplication::processEvents();
             clock.start();
             auto* doc = new QTextDocument(&edit);

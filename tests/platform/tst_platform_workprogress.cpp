@@ -20,6 +20,17 @@ protected:
     }
 };
 
+// A bar over 0..100 in a small window, not yet shown.
+struct BarInWindow {
+    QWidget window;
+    CountedBar bar{&window};
+    BarInWindow() {
+        window.resize(300, 60);
+        bar.setGeometry(10, 10, 241, 17);
+        bar.setRange(0, 100);
+    }
+};
+
 } // namespace
 
 class TestWorkProgress : public QObject {
@@ -32,11 +43,9 @@ private Q_SLOTS:
     // A run moving the bar at every pump holds every position at once but paints about once a
     // frame, and the last position is painted when the event loop next runs.
     void barPaintsAtMostOnceAFrame() {
-        QWidget window;
-        window.resize(300, 60);
-        CountedBar bar(&window);
-        bar.setGeometry(10, 10, 241, 17);
-        bar.setRange(0, 100);
+        BarInWindow shown;
+        QWidget& window = shown.window;
+        CountedBar& bar = shown.bar;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
@@ -59,11 +68,9 @@ private Q_SLOTS:
     // Moves that come back to the shown position before the next frame paint nothing, and the
     // bar reads the last position meanwhile: a short run leaves the bar as it found it.
     void barRepaintsNothingForAReturnWithinAFrame() {
-        QWidget window;
-        window.resize(300, 60);
-        CountedBar bar(&window);
-        bar.setGeometry(10, 10, 241, 17);
-        bar.setRange(0, 100);
+        BarInWindow shown;
+        QWidget& window = shown.window;
+        CountedBar& bar = shown.bar;
         bar.setValue(100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
