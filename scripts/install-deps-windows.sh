@@ -43,3 +43,5 @@ export DEBIAN_FRONTEND=noninteractive
 lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock[@]}" update -q
 "${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+# The downloaded archives are not needed once installed; their space is the build's.
+"${sudo[@]}" apt-get clean

@@ -52,6 +52,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   lock=(-o DPkg::Lock::Timeout=600)
   "${sudo[@]}" apt-get "${lock[@]}" update -q
   "${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+  # The downloaded archives are not needed once installed; their space is the build's.
+  "${sudo[@]}" apt-get clean
 fi
 
 if locale_missing; then
