@@ -39,6 +39,8 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+    // The bytes sit in QFile's buffer until here; a full disk shows only now.
+    QVERIFY2(f.flush(), qPrintable(f.errorString()));
 }
 
 inline QByteArray ReadBytes(const QString& path) {
