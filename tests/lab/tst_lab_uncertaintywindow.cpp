@@ -11,6 +11,7 @@
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -227,6 +228,28 @@ private Q_SLOTS:
         QCOMPARE(frm.Shown()->mc->samples, qint64(20000));
         QCOMPARE(frm.MemoReport->toPlainText(), report);
         QVERIFY(fx.Messages().isEmpty());
+    }
+
+    // Draws near the double's limit make a histogram of finite bars (the window crashed on it).
+    void spreadNearTheDoubleLimit() {
+        const QString path = fx.TempPath(QStringLiteral("huge.qzlab"));
+        WriteBytes(path, R"({"quantities":[{"name":"x","value":0,"u":3e307}]})");
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        TFrmUncertainty frm(nullptr);
+        frm.BtnOpen->click();
+        Calculate(&frm);
+        QVERIFY(fx.Messages().isEmpty());
+        QVERIFY(!frm.LblResult->text().isEmpty());
+        const QList<QAbstractSeries*> series = frm.ChartHistogram->chart()->series();
+        QVERIFY(!series.isEmpty());
+        auto* bars = qobject_cast<QAreaSeries*>(series.first());
+        QVERIFY(bars);
+        const QList<QPointF> points = bars->upperSeries()->points();
+        QCOMPARE(points.size(), 2 * 60 + 2);
+        for (const QPointF& p : points)
+            QVERIFY2(std::isfinite(p.x()) && std::isfinite(p.y()),
+                     qPrintable(QString::number(p.x())));
+        QVERIFY(points[61].x() < points[62].x());
     }
 
     // Save and open a sheet; a damaged file leaves the window as it was.
