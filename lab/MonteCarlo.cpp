@@ -4,6 +4,8 @@
 #include "platform/NumText.h"
 #include "platform/Parallel.h"
 
+#include <QThread>
+
 #include <boost/random/normal_distribution.hpp>
 
 #include <algorithm>
@@ -268,7 +270,8 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
 
     const qint64 total = std::max<qint64>(1, settings.samples);
     const Pieces pieces{total, std::size_t((total + kBlock - 1) / kBlock)};
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    // Qt's count honours the process's affinity (taskset, a container's share of cores).
+    const unsigned hardware = unsigned(std::max(1, QThread::idealThreadCount()));
     const unsigned threads = std::min<unsigned>(
         settings.threads > 0 ? unsigned(settings.threads) : hardware, unsigned(pieces.count));
     const qint64 step = std::clamp<qint64>(
