@@ -689,6 +689,8 @@ void TFrmUncertainty::BtnOpenClick() {
         return;
     ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
     ClearResults();
+    // Save offers the sheet's own file, not the one saved before it was opened.
+    saveDlg_.SetFileName(openDlg_.FileName());
 }
 
 void TFrmUncertainty::BtnSaveClick() {

@@ -275,6 +275,19 @@ private Q_SLOTS:
         QVERIFY(fx.LastMessageText().startsWith(QStringLiteral("不是可用的实验表")));
         QCOMPARE(other.EditFormula->text(), QStringLiteral("L*T"));
         QCOMPARE(other.GridInput->rowCount(), 2);
+
+        // Save offers the file of the sheet opened, not the one saved before.
+        const QString second = fx.TempPath(QStringLiteral("second.qzlab"));
+        WriteBytes(second, saved);
+        FileDialog::SetResponderForTesting([second](const FileDialog&) { return second; });
+        frm.BtnOpen->click();
+        QString offered;
+        FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
+            offered = d.FileName();
+            return std::nullopt;
+        });
+        frm.BtnSave->click();
+        QCOMPARE(offered, second);
     }
 };
 
