@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -149,10 +148,6 @@ TFrmMain::TFrmMain(QWidget* parent)
     Memo = new ::Memo(QStringLiteral("Memo"), this);
     Memo->SetLines({QStringLiteral("就绪")});
     setCentralWidget(Memo);
-
-    FontDlg = new QFontDialog(this);
-    FontDlg->setObjectName(QStringLiteral("FontDlg"));
-    FontDlg->setCurrentFont(FormFont(QStringLiteral("MS Sans Serif"), 11));
 }
 
 TFrmMain::~TFrmMain() = default;
