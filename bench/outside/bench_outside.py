@@ -24,7 +24,7 @@ import time
 
 BIN = os.path.dirname(os.path.abspath(__file__))
 QUIRZA = os.path.join(BIN, "Quirza")
-MAIN_TITLE = "Quirza材料学软件"
+MAIN_TITLE = "Quirza材料学软件"  # then the version
 STATS_TITLE = "运动统计Exercise to statistics"
 # Client coordinates from the statistics window's table of controls.
 LOAD_BUTTON = (260, 412)
@@ -34,8 +34,14 @@ RESULT_LIST = (712, 16, 361, 377)
 QUIET_MS = 300
 
 
-def run(args, env, **kw):
-    return subprocess.run(args, env=env, check=True, capture_output=True, text=True, **kw).stdout
+def run(args, env, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
+
+
+def click(env, window, xy):
+    """A click not timed; quirza_xact's exit says whether its empty rectangle was painted."""
+    run([os.path.join(BIN, "quirza_xact"), window, "0", "0", "1", "1", "100", "5",
+         "click:%d,%d" % xy], env, check=False)
 
 
 def start_x():
@@ -94,8 +100,7 @@ def write_numbers(path, n):
 
 
 def window_id(env, title):
-    out = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-              env)
+    out = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title], env)
     return out.split()[0]
 
 
@@ -109,21 +114,30 @@ def one_load(env, path):
     xact = os.path.join(BIN, "quirza_xact")
     p = subprocess.Popen([QUIRZA], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        main = window_id(env, MAIN_TITLE)
+        main = window_id(env, "^" + re.escape(MAIN_TITLE))
         settle()
-        run(["xdotool", "windowactivate", "--sync", main, "key", "alt+u", "s"], env)
-        stats = window_id(env, STATS_TITLE)
+        # Function menu, its third item ("s" is the access key of two items).
+        run(["xdotool", "windowactivate", "--sync", main, "key", "alt+u"], env)
         settle()
-        run(["xdotool", "mousemove", "--window", stats, str(LOAD_BUTTON[0]), str(LOAD_BUTTON[1]),
-             "click", "1"], env)
-        dialog = window_id(env, "Open|打开")
+        run(["xdotool", "key", "Down", "Down", "Return"], env)
+        stats = window_id(env, "^%s$" % re.escape(STATS_TITLE))
         settle()
-        run(["xdotool", "type", "--window", dialog, "--delay", "0", path], env)
+        click(env, stats, LOAD_BUTTON)
+        window_id(env, "^(Open|打开)$")
+        settle()
+        # Typed through XTEST into the dialog's name box, as keys are.
+        run(["xdotool", "type", "--delay", "1", path], env)
         settle()
         load = run([xact, stats, *map(str, INPUT_LIST), str(QUIET_MS), "20", "key:Return"], env)
         settle()
+        # The first click after the dialog has gone only gives the window back its pointer; one
+        # on empty space takes it.
+        click(env, stats, (600, 300))
+        settle()
         calc = run([xact, stats, *map(str, RESULT_LIST), str(QUIET_MS), "20",
                     "click:%d,%d" % STATS_BUTTON], env)
+        if field(load, "roi_events") == 0 or field(calc, "roi_events") == 0:
+            sys.exit("a step painted nothing: %s / %s" % (load.strip(), calc.strip()))
         return field(load, "last_roi_ms"), field(calc, "last_roi_ms")
     finally:
         p.terminate()
@@ -175,7 +189,7 @@ def load(env, sizes, rounds):
     for n in sizes:
         r = results[n]
         l, c, d = (statistics.median(r[k]) for k in ("load", "run", "datamash"))
-        mine = inside.get(size_text(n))
+        mine = inside.get(str(n))
         inner = "%.1f ms, %.1f ms" % mine if mine else "-"
         both = "%.2f" % ((l + c) / (mine[0] + mine[1])) if mine else "-"
         print("| %s | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %s | %s | %s |" % (
