@@ -41,7 +41,7 @@ def run(args, env, check=True):
 
 def click(env, window, xy):
     """A click not timed; quirza_xact's exit says whether its empty rectangle was painted."""
-    run([os.path.join(BIN, "quirza_xact"), window, "0", "0", "1", "1", "100", "5",
+    run([os.path.join(BIN, "quirza_xact"), window, "0", "0", "1", "1", "100", "0.4",
          "click:%d,%d" % xy], env, check=False)
 
 
