@@ -1,5 +1,6 @@
 #include "lab/LineFit.h"
 
+#include "numeric/ErrorFree.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 #include "platform/Parallel.h"
@@ -15,82 +16,12 @@ namespace lab {
 
 namespace {
 
-// Double-double numbers: hi + lo with |lo| at most half an ulp of hi, about 32 significant
-// digits. The error-free steps are Knuth's TwoSum and Dekker's product with Veltkamp's split,
-// which needs no fused multiply-add (emulated ones are not exact everywhere).
-struct DD {
-    double hi = 0;
-    double lo = 0;
-};
-
-DD TwoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-DD FastTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-void Split(double a, double& high, double& low) {
-    const double c = 134217729.0 * a; // 2^27 + 1
-    high = c - (c - a);
-    low = a - high;
-}
-
-DD TwoProd(double a, double b) {
-    const double p = a * b;
-    double ah, al, bh, bl;
-    Split(a, ah, al);
-    Split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-DD operator+(DD a, DD b) {
-    DD s = TwoSum(a.hi, b.hi);
-    const DD t = TwoSum(a.lo, b.lo);
-    s.lo += t.hi;
-    s = FastTwoSum(s.hi, s.lo);
-    s.lo += t.lo;
-    return FastTwoSum(s.hi, s.lo);
-}
-
-DD operator-(DD a) {
-    return {-a.hi, -a.lo};
-}
-
-DD operator-(DD a, DD b) {
-    return a + (-b);
-}
-
-DD operator*(DD a, DD b) {
-    DD p = TwoProd(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return FastTwoSum(p.hi, p.lo);
-}
-
-DD operator/(DD a, DD b) {
-    const double q1 = a.hi / b.hi;
-    DD r = a - b * DD{q1};
-    const double q2 = r.hi / b.hi;
-    r = r - b * DD{q2};
-    const double q3 = r.hi / b.hi;
-    return FastTwoSum(q1, q2) + DD{q3};
-}
-
-DD Sqrt(DD a) {
-    if (a.hi <= 0)
-        return {};
-    const double s = std::sqrt(a.hi);
-    const DD r = a - TwoProd(s, s);
-    return FastTwoSum(s, r.hi / (2 * s));
-}
-
-DD D(double v) {
-    return {v, 0};
-}
+using numeric::D;
+using numeric::DD;
+using numeric::FastTwoSum;
+using numeric::Sqrt;
+using numeric::TwoProd;
+using numeric::TwoSum;
 
 double Checked(double v) {
     if (!std::isfinite(v))

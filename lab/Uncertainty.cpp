@@ -1,10 +1,9 @@
 #include "lab/Uncertainty.h"
 
+#include "numeric/Quantiles.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
 #include <muParser.h>
 
 #include <QRegularExpression>
@@ -173,9 +172,9 @@ double CoverageFactor(const Coverage& c, double dofEff) {
         return c.k;
     const double tail = (1 - c.level) / 2;
     if (std::isinf(dofEff) || std::isnan(dofEff))
-        return boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
+        return numeric::NormalUpperQuantile(tail);
     const double nu = TruncatedDof(dofEff);
-    return boost::math::quantile(boost::math::complement(boost::math::students_t(nu), tail));
+    return numeric::StudentUpperQuantile(nu, tail);
 }
 
 double TruncatedDof(double dofEff) {

@@ -1,13 +1,14 @@
 #include "stats/Analysis.h"
 
+#include "numeric/ErrorFree.h"
+#include "numeric/ExactSum.h"
+#include "numeric/Quantiles.h"
+#include "numeric/Wide.h"
 #include "platform/Parallel.h"
 
 #include "platform/Exception.h"
 #include "platform/Fpu.h"
 #include "platform/NumText.h"
-
-#include <boost/math/distributions/students_t.hpp>
-#include <boost/multiprecision/cpp_bin_float.hpp>
 
 #include <algorithm>
 #include <array>
@@ -23,10 +24,10 @@
 
 namespace {
 
-using fpu::Ext;
-// Wide enough that a statistic computed from exact sums is its exact value to far more digits
-// than a double keeps: rounding it once gives the nearest double.
-using Wide = boost::multiprecision::cpp_bin_float_50;
+using numeric::DoubleSum;
+using numeric::Ext;
+using numeric::ExtPair;
+using numeric::Wide;
 
 double Round(const Wide& w) {
     const double d = w.convert_to<double>();
@@ -73,157 +74,6 @@ double RoundUp(const Wide& w) {
     return -RoundDown(-w);
 }
 
-// The exact sum of doubles as non-overlapping extended partials (Shewchuk's algorithm, as in
-// Python's math.fsum): the extended exponent keeps every partial of a sum of doubles finite.
-class ExactSum {
-public:
-    void Add(Ext x) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < count_; ++i) {
-            Ext y = partials_[i];
-            if (std::fabs(x) < std::fabs(y))
-                std::swap(x, y);
-            const Ext hi = x + y;
-            const Ext lo = y - (hi - x);
-            if (lo != 0)
-                partials_[kept++] = lo;
-            x = hi;
-        }
-        if (kept == partials_.size())
-            partials_.push_back(x);
-        else
-            partials_[kept] = x;
-        count_ = kept + 1;
-    }
-    void Add(const ExactSum& other) {
-        for (std::size_t i = 0; i < other.count_; ++i)
-            Add(other.partials_[i]);
-    }
-    Wide Value() const {
-        Wide sum = 0;
-        for (std::size_t i = 0; i < count_; ++i)
-            sum += Wide(partials_[i]);
-        return sum;
-    }
-
-private:
-    // Non-overlapping partials, the first count_ of them in use: a handful for ordinary data,
-    // more only for values spread over hundreds of binary orders of magnitude.
-    std::vector<Ext> partials_;
-    std::size_t count_ = 0;
-};
-
-// The exact sum of finite doubles in fixed point (a "superaccumulator"): every double is an
-// integer multiple of 2^-1074, cut into 32-bit digits that go into 64-bit chunks; a chunk takes
-// 2^31 additions before it could overflow, far more than a piece holds. A few integer steps a
-// value, where the partials above take a search and many extended steps.
-class FixedSum {
-public:
-    void Add(double x) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        const int biased = int((bits >> 52) & 0x7FF);
-        std::uint64_t mant = bits & ((std::uint64_t(1) << 52) - 1);
-        if (biased != 0)
-            mant |= std::uint64_t(1) << 52;
-        // x = mant * 2^(pos - 1074)
-        const int pos = biased == 0 ? 0 : biased - 1;
-        const int chunk = pos >> 5;
-        const int shift = pos & 31;
-        const std::uint64_t low = mant << shift; // bits 0-63 of the shifted significand
-        const std::int64_t neg = -std::int64_t(bits >> 63);
-        const auto put = [neg](std::int64_t& c, std::uint64_t digit) {
-            c += (std::int64_t(digit) ^ neg) - neg;
-        };
-        put(chunks_[chunk], low & 0xFFFFFFFFu);
-        put(chunks_[chunk + 1], low >> 32);
-        put(chunks_[chunk + 2], (mant >> 32) >> (32 - shift));
-    }
-    void Add(const FixedSum& other) {
-        for (int i = 0; i < kChunks; ++i)
-            chunks_[i] += other.chunks_[i];
-        Carry();
-    }
-    // The sum, rounded once to the wide type's 166 bits.
-    Wide Value() const {
-        FixedSum n = *this;
-        n.Carry();
-        // Digits below the top are now in [0, 2^32); the top one carries the sign. Added from
-        // the top, the running sum is exact until it holds more bits than the wide type.
-        Wide sum = 0;
-        for (int i = kChunks - 1; i >= 0; --i)
-            if (n.chunks_[i] != 0)
-                sum += ldexp(Wide(n.chunks_[i]), 32 * i - 1074);
-        return sum;
-    }
-
-private:
-    void Carry() {
-        for (int i = 0; i + 1 < kChunks; ++i) {
-            const std::int64_t carry = chunks_[i] >> 32; // arithmetic: floor division
-            chunks_[i] -= carry * (std::int64_t(1) << 32);
-            chunks_[i + 1] += carry;
-        }
-    }
-    // 2046 positions of 53 bits, plus room for the carries of the top.
-    static constexpr int kChunks = 68;
-    std::int64_t chunks_[kChunks] = {};
-};
-
-// A number as the unevaluated sum of two extended values: about 128 bits, enough that the
-// central moments of doubles keep their digits through any cancellation of their terms.
-struct DoubleExt {
-    Ext hi = 0;
-    Ext lo = 0;
-};
-
-// The steps run a few times per value: inlined, they stay in the FPU's registers.
-#if defined(__GNUC__)
-#define QUIRZA_HOT [[gnu::always_inline]] inline
-#else
-#define QUIRZA_HOT inline
-#endif
-
-QUIRZA_HOT DoubleExt TwoSum(Ext a, Ext b) {
-    const Ext s = a + b;
-    const Ext bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-QUIRZA_HOT DoubleExt FastTwoSum(Ext a, Ext b) {
-    const Ext s = a + b;
-    return {s, b - (s - a)};
-}
-
-// Dekker's split of a 64-bit significand into two halves of 32 bits.
-QUIRZA_HOT DoubleExt Split(Ext a) {
-    const Ext c = Ext(4294967297.0L) * a; // 2^32 + 1
-    const Ext hi = c - (c - a);
-    return {hi, a - hi};
-}
-
-QUIRZA_HOT DoubleExt TwoProd(Ext a, Ext b) {
-    const Ext p = a * b;
-    const DoubleExt x = Split(a), y = Split(b);
-    return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
-}
-
-QUIRZA_HOT DoubleExt Mul(DoubleExt a, DoubleExt b) {
-    DoubleExt p = TwoProd(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return FastTwoSum(p.hi, p.lo);
-}
-
-struct DoubleExtSum {
-    DoubleExt sum;
-    QUIRZA_HOT void Add(DoubleExt x) {
-        DoubleExt s = TwoSum(sum.hi, x.hi);
-        s.lo += sum.lo + x.lo;
-        sum = FastTwoSum(s.hi, s.lo);
-    }
-    Wide Value() const { return Wide(sum.hi) + Wide(sum.lo); }
-};
-
 // 'work' over consecutive pieces of the values, one result per piece in their order. Pieces have
 // a fixed size, so the results do not depend on the number of threads that share them.
 constexpr std::size_t kPiece = std::size_t(1) << 14;
@@ -266,27 +116,6 @@ QuantilePos PositionOf(std::size_t n, double p) {
     return {std::size_t(low), double(h - low)};
 }
 
-// Dekker's split of a double into two halves of 26 bits, and the exact product a * b = p + err.
-QUIRZA_HOT void SplitDouble(double a, double& hi, double& lo) {
-    const double c = 134217729.0 * a; // 2^27 + 1
-    hi = c - (c - a);
-    lo = a - hi;
-}
-
-// A sum of doubles as two doubles, renormalized after every step: each step errs by a few units
-// of 2^-106 of the magnitudes involved.
-struct DoubleSum {
-    double hi = 0, lo = 0;
-    QUIRZA_HOT void Add(double x, double y) {
-        const double s = hi + x;
-        const double bb = s - hi;
-        const double l = lo + ((hi - (s - bb)) + (x - bb)) + y;
-        hi = s + l;
-        lo = l - (hi - s);
-    }
-    Wide Value() const { return Wide(hi) + Wide(lo); }
-};
-
 // Sums of the squares and cubes of the deviations from the mean, with bounds on their errors.
 struct Moments {
     Wide m2, m3;     // of the deviations from the exact mean
@@ -327,12 +156,10 @@ std::optional<Moments> FastMoments(std::span<const double> values, const Wide& m
                 const double bb = s - x;
                 const double dl = ((x - (s - bb)) + (-c - bb)) * scale;
                 const double dh = s * scale;
-                double ah, al;
-                SplitDouble(dh, ah, al);
+                const auto [ah, al] = numeric::Split(dh);
                 const double p = dh * dh;
                 const double q = (((ah * ah - p) + 2 * ah * al) + al * al) + dl * (2 * dh + dl);
-                double bh, bl;
-                SplitDouble(p, bh, bl);
+                const auto [bh, bl] = numeric::Split(p);
                 const double r = p * dh;
                 const double t =
                     ((((bh * ah - r) + bh * al) + bl * ah) + bl * al) + (p * dl + q * dh);
@@ -377,23 +204,23 @@ Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
     // is left of the mean's rounding.
     struct Second {
         Ext d1 = 0;
-        DoubleExtSum d2, d3;
+        numeric::PairSum<Ext> d2, d3;
     };
     const std::vector<Second> seconds =
         OverPieces<Second>(values, [meanHi, meanLo](std::span<const double> part) {
             Second m;
             for (double x : part) {
-                DoubleExt d = TwoSum(x, -meanHi);
-                d = TwoSum(d.hi, d.lo - meanLo);
-                const DoubleExt sq = Mul(d, d);
+                ExtPair d = numeric::TwoSum(Ext(x), -meanHi);
+                d = numeric::TwoSum(d.hi, d.lo - meanLo);
+                const ExtPair sq = numeric::Mul(d, d);
                 m.d1 += d.hi + d.lo;
                 m.d2.Add(sq);
-                m.d3.Add(Mul(sq, d));
+                m.d3.Add(numeric::Mul(sq, d));
             }
             return m;
         });
     Ext d1 = 0;
-    DoubleExtSum d2, d3;
+    numeric::PairSum<Ext> d2, d3;
     for (const Second& m : seconds) {
         d1 += m.d1;
         d2.Add(m.d2.sum);
@@ -408,18 +235,11 @@ Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
     return m;
 }
 
-// The t quantile for a 95 % interval with n - 1 degrees of freedom, in the wide type: the
-// extended quantile can be a unit off in the 18th digit, which where the mean and the half width
-// nearly cancel reaches the 15th. One Newton step on the wide distribution from the extended
-// quantile leaves it some 37 digits right, in a third of the time of a wide search; the last one
-// is kept.
+// The t quantile for a 95 % interval with n - 1 degrees of freedom, worked out on a thread of its
+// own.
 Wide StudentQuantile(std::int64_t n) {
     fpu::EnsureExtendedPrecision();
-    const Wide p = Wide(975) / 1000;
-    const boost::math::students_t_distribution<Wide> t(Wide(n) - 1);
-    const Wide x = Wide(
-        boost::math::quantile(boost::math::students_t_distribution<Ext>(Ext(n - 1)), Ext(0.975L)));
-    return x - (boost::math::cdf(t, x) - p) / boost::math::pdf(t, x);
+    return numeric::StudentQuantileWide(n - 1, 975, 1000);
 }
 
 struct QuantileCache {
@@ -698,7 +518,7 @@ std::optional<Summary> Summarize(std::span<double> values) {
             // The passes run over fixed pieces, on several threads for large inputs, and combine
             // the pieces in their order: the same input gives the same sums to the last bit.
             struct First {
-                FixedSum sum;
+                numeric::FixedSum sum;
                 double lo = HUGE_VAL, hi = -HUGE_VAL;
                 bool finite = true;
             };
@@ -716,7 +536,7 @@ std::optional<Summary> Summarize(std::span<double> values) {
                     }
                     return f;
                 });
-            FixedSum total;
+            numeric::FixedSum total;
             double lo = HUGE_VAL, hi = -HUGE_VAL;
             for (const First& f : firsts) {
                 total.Add(f.sum);
@@ -728,7 +548,7 @@ std::optional<Summary> Summarize(std::span<double> values) {
             if (finite) {
                 mean = total.Value() / wn;
             } else {
-                ExactSum partials;
+                numeric::ExactSum partials;
                 for (double x : values)
                     partials.Add(x);
                 mean = partials.Value() / wn;
