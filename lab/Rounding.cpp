@@ -14,7 +14,7 @@ using numeric::RoundAt;
 using numeric::RoundedPair;
 using numeric::RoundingMode;
 using numeric::RoundPair;
-using numeric::ShortestDecimal;
+using numeric::ShownDecimal;
 
 bool Roundable(double value, double u) {
     return std::isfinite(value) && std::isfinite(u) && u > 0;
@@ -33,7 +33,7 @@ QString CoverageText(double k, QChar sep) {
     QString text = QStringLiteral("k = ");
     if (!std::isfinite(k) || k <= 0)
         return text + FloatToStr(k, sep);
-    const Decimal d = ShortestDecimal(k);
+    const Decimal d = ShownDecimal(k);
     const Decimal r = RoundAt(d, d.Msd() - 2, RoundingMode::HalfEven);
     return text + FixedText(r, std::min(r.exponent, 0), sep);
 }
@@ -77,7 +77,7 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
         return QString();
     if (percent == 0)
         return QStringLiteral("0 %");
-    const Decimal d = ShortestDecimal(percent);
+    const Decimal d = ShownDecimal(percent);
     int last = d.Msd() - std::max(significantDigits, 1) + 1;
     const Decimal r = RoundAt(d, last, roundUp ? RoundingMode::Up : RoundingMode::HalfEven);
     if (r.Msd() > d.Msd())
