@@ -40,8 +40,9 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-lock=(-o DPkg::Lock::Timeout=600)
-"${sudo[@]}" apt-get "${lock[@]}" update -q
-"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+# Each waits for a package manager that is busy (an unattended upgrade, another install).
+source scripts/apt.sh
+apt_get update -q
+apt_get install -y -q --no-install-recommends "${missing[@]}"
 # The downloaded archives are not needed once installed; their space is the build's.
-"${sudo[@]}" apt-get clean
+apt_get clean
