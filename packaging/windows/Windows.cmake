@@ -38,11 +38,17 @@ add_custom_command(OUTPUT ${quirza_ico}
 add_custom_target(quirza_ico ALL DEPENDS ${quirza_ico})
 
 set(QUIRZA_ICO ${quirza_ico})
+# Both programs carry the manifest: Quirza in this resource file, quirza-calc in one of its own.
+set(QUIRZA_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/Quirza.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Quirza.rc.in ${CMAKE_BINARY_DIR}/packaging/Quirza.rc @ONLY)
 target_sources(Quirza PRIVATE ${CMAKE_BINARY_DIR}/packaging/Quirza.rc)
 set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/Quirza.rc TARGET_DIRECTORY Quirza
-  PROPERTIES OBJECT_DEPENDS ${quirza_ico})
+  PROPERTIES OBJECT_DEPENDS "${quirza_ico};${QUIRZA_MANIFEST}")
 add_dependencies(Quirza quirza_ico)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Manifest.rc.in ${CMAKE_BINARY_DIR}/packaging/Manifest.rc @ONLY)
+target_sources(quirza-calc PRIVATE ${CMAKE_BINARY_DIR}/packaging/Manifest.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/Manifest.rc TARGET_DIRECTORY quirza-calc
+  PROPERTIES OBJECT_DEPENDS ${QUIRZA_MANIFEST})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake.in
   ${CMAKE_BINARY_DIR}/packaging/CPackOptions.cmake @ONLY)

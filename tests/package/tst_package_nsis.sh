@@ -36,6 +36,8 @@ for f in Quirza.exe quirza-calc.exe Uninstall.exe qt.conf platforms/qwindows.dll
   styles/qwindowsvistastyle.dll quirza/Quirza.html translations/qtbase_zh_CN.qm; do
   [ -f "$dir/$f" ] || { echo "FAIL: $f is not installed in $dir"; ls -R "$dir" || true; exit 1; }
 done
+# The installed (stripped) programs keep their manifest.
+bash "$(dirname "$lnk_fields")/tst_package_manifest.sh" "$dir/Quirza.exe" "$dir/quirza-calc.exe"
 
 # The Unix path of a Windows path in $WINEPREFIX (C: only, as the installer writes them).
 unix_path() {
