@@ -619,7 +619,8 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     const AxisTicks yt = RoundAxis(0, double(highest));
 
     auto* outline = new QLineSeries();
-    const double width = (h.high - h.low) / double(h.counts.size());
+    // Halves, as h.high - h.low overflows for ends near the double's limit.
+    const double width = (h.high / 2 - h.low / 2) / double(h.counts.size()) * 2;
     outline->append(xt.Shown(h.low), 0);
     for (std::size_t i = 0; i < h.counts.size(); ++i) {
         const double left = h.low + double(i) * width;
@@ -688,6 +689,8 @@ void TFrmUncertainty::BtnOpenClick() {
         return;
     ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
     ClearResults();
+    // Save offers the sheet's own file, not the one saved before it was opened.
+    saveDlg_.SetFileName(openDlg_.FileName());
 }
 
 void TFrmUncertainty::BtnSaveClick() {

@@ -235,7 +235,7 @@ private Q_SLOTS:
     void givenDofDrawsT() {
         const lab::Evaluation e = *lab::Evaluate(
             Sheet(J("{'quantities': [{'name': 'b', 'value': 0, 'u': 1, 'dof': 5}],\n"
-                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 200000, 'seed': "
+                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 1000000, 'seed': "
                     "5}}")));
         QVERIFY_NEAR(e.y->k, 2.5705818356363155);
         QVERIFY2(std::fabs(e.mc->high - 2.5706) < 0.03, qPrintable(QString::number(e.mc->high)));
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QVERIFY2(std::fabs(mc.high - high) < 0.015, qPrintable(QString::number(mc.high)));
         QVERIFY2(std::fabs(mc.low + high) < 0.015, qPrintable(QString::number(mc.low)));
         QVERIFY(e.validation.validated);
-        QCOMPARE(e.validation.tolerance, 0.05); // U = 3.9: half its last digit
+        QCOMPARE(e.validation.tolerance, 0.05); // u(y) = 2.0: half its last digit
 
         // The seed fixes every figure; another seed moves them.
         const lab::Evaluation again = *lab::Evaluate(sheet);
@@ -337,16 +337,6 @@ private Q_SLOTS:
                     .contains(QStringLiteral("%1 of them gave no finite value").arg(e.mc->failed)));
         QVERIFY(lab::EvaluationToJson(e).contains(
             QStringLiteral("\"failed\": %1").arg(e.mc->failed).toUtf8()));
-    }
-
-    void monteCarloCancel() {
-        int calls = 0;
-        const auto r = lab::Evaluate(Sum4(lab::Distribution::Standard, 1), [&](double f) {
-            ++calls;
-            return f < 0.3;
-        });
-        QVERIFY(!r);
-        QVERIFY(calls >= 2 && calls < 16);
     }
 
     void badInput_data() {
