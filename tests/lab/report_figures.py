@@ -45,3 +45,11 @@ mT, _ = mean_s(T)
 g = 4 * mpmath.pi ** 2 * (mpmath.mpf(mL.numerator) / mL.denominator) / \
     (mpmath.mpf(mT.numerator) / mT.denominator) ** 2
 print(f"g at the means {g}")
+
+# u_c of g with the window's sheet: u = √(u_A² + (Δ/√3)²), ΔL = 0.0005 m, ΔT = 0.001 s.
+mLf = mpmath.mpf(mL.numerator) / mL.denominator
+mTf = mpmath.mpf(mT.numerator) / mT.denominator
+uL = mpmath.sqrt((mean_s(L)[1] / mpmath.sqrt(6)) ** 2 + (mpmath.mpf("0.0005") / mpmath.sqrt(3)) ** 2)
+uT = mpmath.sqrt((mean_s(T)[1] / mpmath.sqrt(6)) ** 2 + (mpmath.mpf("0.001") / mpmath.sqrt(3)) ** 2)
+uc = mpmath.sqrt((4 * mpmath.pi ** 2 / mTf ** 2 * uL) ** 2 + (8 * mpmath.pi ** 2 * mLf / mTf ** 3 * uT) ** 2)
+print(f"u_c(g) {uc}, relative {uc / g * 100} %")
