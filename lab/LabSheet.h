@@ -21,7 +21,13 @@
 // "u". A value's "u" with "dof" beside it ({"value": 2.013, "u": 0.021, "dof": 8}) is a Type A
 // standard uncertainty evaluated elsewhere, with those degrees of freedom; without "dof", u is
 // Type B (infinite ν). "montecarlo": null leaves the check out; absent, it runs with the defaults.
+// A reading or value may be a string as typed, "0.8950", which keeps its digits. The report's
+// intermediate figures take "intermediate_digits" significant digits (1 to 14, or "full"; absent:
+// two more than the result's value shows).
 namespace lab {
+
+inline constexpr int kAutoDigits = 0;
+inline constexpr int kFullPrecision = -1;
 
 struct LabSheet {
     std::vector<Quantity> quantities;
@@ -31,6 +37,7 @@ struct LabSheet {
     Coverage coverage;
     int digits = 2;
     bool roundUp = false;
+    int intermediateDigits = kAutoDigits; // or kFullPrecision, or 1 to 14
     bool monteCarlo = true;
     MonteCarloSettings mc;
 };

@@ -69,6 +69,16 @@ double StandardUncertainty(const TypeB& b) {
     return b.delta;
 }
 
+QString Quantity::ReadingText(int i, QChar sep) const {
+    const bool typed = i < 0 ? !valueText.isEmpty() : i < readingTexts.size();
+    if (!typed)
+        return FloatToStr(i < 0 ? value : readings[std::size_t(i)], sep);
+    QString text = i < 0 ? valueText : readingTexts.at(i);
+    if (sep != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), sep);
+    return text;
+}
+
 void CheckNames(const std::vector<Quantity>& quantities) {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (quantities.empty())
