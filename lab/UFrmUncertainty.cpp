@@ -291,7 +291,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     auto* lblSeed = MakeLabel("LblSeed", QStringLiteral("种子Seed"), this, 828, 362, 60);
     SpinSeed = Named(new QSpinBox(this), "SpinSeed", lblSeed);
     SpinSeed->setGeometry(890, 360, 90, 22);
-    SpinSeed->setRange(0, 2147483647);
+    SpinSeed->setRange(0, int(lab::kMaxSeed));
     SpinSeed->setValue(1);
 
     GridSensitivities = MakeGrid("GridSensitivities",
@@ -642,7 +642,7 @@ void TFrmUncertainty::ShowSheet(const lab::LabSheet& sheet) {
     ChkRoundUp->setChecked(sheet.roundUp);
     ChkMonteCarlo->setChecked(sheet.monteCarlo);
     SpinSamples->setValue(int(sheet.mc.samples));
-    SpinSeed->setValue(int(std::min<quint64>(sheet.mc.seed, 2147483647)));
+    SpinSeed->setValue(int(sheet.mc.seed)); // the sheet's reader keeps it within the box
     const int intermediate = CmbIntermediate->findData(sheet.intermediateDigits);
     if (intermediate >= 0) {
         CmbIntermediate->setCurrentIndex(intermediate);
