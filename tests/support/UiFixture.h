@@ -29,10 +29,11 @@ public:
     // The user's configuration folder the program sees; it does not exist until written.
     QString ConfigDirPath() const;
 
-    // Runs 'trigger' (which opens a modal window) and, once the window is up, 'onModal' with it.
-    // Fails the test if no modal window appears within the timeout.
+    // Runs 'trigger' (which opens a modal window) and, once the first modal window it shows is up,
+    // 'onModal' with it. False when 'trigger' returned without showing one, or closed it before the
+    // event loop ran while it was up.
     static bool WithModal(const std::function<void()>& trigger,
-                          const std::function<void(QWidget*)>& onModal, int timeoutMs = 5000);
+                          const std::function<void(QWidget*)>& onModal);
 
     // Fails the running test when a modal window stays open longer than this without being
     // expected (WithModal marks the windows it expects).
