@@ -351,7 +351,11 @@ private Q_SLOTS:
         SetShellOpenerForTesting({QStringLiteral("sh"), QStringLiteral("-c"),
                                   QStringLiteral("printf %s \"$1\" > \"$0\""), record});
         QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
-                           [](TFrmUncertainty* frm) { QTest::keyClick(frm, Qt::Key_F1); }));
+                           [](TFrmUncertainty* frm) {
+                               // A window shortcut answers only once its window is active.
+                               QVERIFY(QTest::qWaitForWindowActive(frm));
+                               QTest::keyClick(frm, Qt::Key_F1);
+                           }));
         QTRY_VERIFY(FrmMain->findChildren<QProcess*>().isEmpty());
         const QString page = QString::fromLocal8Bit(ReadBytes(record));
         QVERIFY2(page.endsWith(QStringLiteral("uncertainty.html")), qPrintable(page));
