@@ -3,7 +3,9 @@
 #include "numeric/DecimalRounding.h"
 #include "platform/NumText.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace lab {
 namespace {
@@ -89,6 +91,18 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
         return FixedText(scaled, last - r.Msd(), sep) + QStringLiteral("E%1 %").arg(r.Msd());
     }
     return FixedText(r, last, sep) + QStringLiteral(" %");
+}
+
+QString SignificantText(double x, int significantDigits, QChar sep) {
+    if (!std::isfinite(x) || x == 0 || significantDigits < 1 || significantDigits > 14)
+        return FloatToStr(x, sep);
+    const Decimal d = ShortestDecimal(x);
+    const Decimal r = RoundAt(d, d.Msd() - significantDigits + 1, RoundingMode::HalfEven);
+    // At most 14 digits: the number text's 15 show the rounded double's digits exactly.
+    const std::string text = (r.negative ? "-" : "") + r.digits + "e" + std::to_string(r.exponent);
+    double rounded = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return FloatToStr(res.ec == std::errc() ? rounded : x, sep);
 }
 
 } // namespace lab

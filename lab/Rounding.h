@@ -44,4 +44,9 @@ QString ResultLine(const QString& name, double value, double U, const QString& u
 QString RelativeUncertaintyText(double value, double U, int significantDigits, bool roundUp,
                                 QChar decimalSeparator);
 
+// x rounded half to even on its decimal digits to 'significantDigits' (1 to 14) and written in
+// the program's number text: 0.0185 to 2 digits is "0.018", 2.0 to 4 is "2". Other counts, and
+// numbers that are not finite, give the number text of x itself.
+QString SignificantText(double x, int significantDigits, QChar decimalSeparator);
+
 } // namespace lab
