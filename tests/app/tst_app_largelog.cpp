@@ -113,6 +113,17 @@ void LargeLogTest::openAddSaveAndNew() {
     QVERIFY(!log->IsLargeView());
     QCOMPARE(log->LineCount(), 0);
     QVERIFY(!log->View()->isVisible());
+
+    // Ctrl+Z brings back what New replaced, the report with it; then what the open replaced.
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(log->IsLargeView());
+    QCOMPARE(log->LineCount(), int(Memo::kViewLines) + 3);
+    QCOMPARE(log->Line(log->LineCount() - 1), QStringLiteral("质量M(kg)=2"));
+    QTest::keyClick(log->View(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!log->IsLargeView());
+    QCOMPARE(log->Lines(), QStringList{QStringLiteral("就绪")});
+    QVERIFY(fixture_.Messages().isEmpty());
 }
 
 // Two megabytes on one line, printed in a time that grows with its length (one layout of the
