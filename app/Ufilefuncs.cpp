@@ -224,13 +224,20 @@ void TFrmMain::MnuNewTextClick() {
 }
 
 void TFrmMain::MnuOpenTextClick() {
-    if (OpenDlg.Execute(this))
-        Memo->LoadFromFile(OpenDlg.FileName());
+    if (OpenDlg.Execute(this) && Memo->LoadFromFile(OpenDlg.FileName()))
+        savedRevision_ = Memo->Revision();
 }
 
 void TFrmMain::MnuSaveTextClick() {
-    if (SaveDlg.Execute(this))
-        Memo->SaveToFile(SaveDlg.FileName());
+    SaveLog();
+}
+
+bool TFrmMain::SaveLog() {
+    if (!SaveDlg.Execute(this))
+        return false;
+    Memo->SaveToFile(SaveDlg.FileName());
+    savedRevision_ = Memo->Revision();
+    return true;
 }
 
 void TFrmMain::MnuSetupFontClick() {

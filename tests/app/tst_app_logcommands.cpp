@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void dialogsOpenAndSave_data();
     void dialogsOpenAndSave();
     void failedSaveKeepsOldFile();
+    void exitAsksToSaveAChangedLog_data();
+    void exitAsksToSaveAChangedLog();
+    void exitQuestionBox();
     void fontDialog_data();
     void fontDialog();
     void fontDialogOpensOnTheLogsFont_data();
@@ -295,6 +299,107 @@ void LogCommandsTest::failedSaveKeepsOldFile() {
     QCOMPARE(ReadBytes(Path("keep.txt")), old);
     QCOMPARE(main_->Memo->LineCount(), 200);
 #endif
+}
+
+Q_DECLARE_METATYPE(SaveChoice)
+
+// Leaving with a log changed since it was last opened or saved (or since the start) asks Save /
+// Don't Save / Cancel; a log with nothing to lose closes without a word.
+void LogCommandsTest::exitAsksToSaveAChangedLog_data() {
+    QTest::addColumn<QString>("steps"); // what the user did before File > Exit
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<SaveChoice>("answer");
+    QTest::addColumn<QString>("saveTo"); // the save dialog's answer; empty: cancelled
+    QTest::addColumn<bool>("closed");
+    const auto no = SaveChoice::Cancel; // not asked
+    QTest::newRow("nothing done") << "" << false << no << "" << true;
+    QTest::newRow("a file opened") << "open" << false << no << "" << true;
+    QTest::newRow("a report added and saved") << "add save" << false << no << "" << true;
+    QTest::newRow("emptied by New") << "add new" << false << no << "" << true;
+    QTest::newRow("a report added, Don't Save")
+        << "add" << true << SaveChoice::DontSave << "" << true;
+    QTest::newRow("a report added, Cancel") << "add" << true << SaveChoice::Cancel << "" << false;
+    QTest::newRow("a report added to an opened file, Save")
+        << "open add" << true << SaveChoice::Save << "out.txt" << true;
+    QTest::newRow("saved, then a report added, Save")
+        << "save add" << true << SaveChoice::Save << "out.txt" << true;
+    QTest::newRow("Save, its dialog cancelled") << "add" << true << SaveChoice::Save << "" << false;
+    QTest::newRow("Save refused: the window stays")
+        << "add" << true << SaveChoice::Save << "folder.txt" << false;
+}
+
+void LogCommandsTest::exitAsksToSaveAChangedLog() {
+    QFETCH(QString, steps);
+    QFETCH(bool, asked);
+    QFETCH(SaveChoice, answer);
+    QFETCH(QString, saveTo);
+    QFETCH(bool, closed);
+    WriteBytes(Path("in.txt"), "from a file\r\n");
+    QVERIFY(QDir().mkpath(Path("folder.txt")));
+    for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+        if (step == "open") {
+            Answer(Path("in.txt"), main_->OpenDlg);
+            main_->MnuOpenText->trigger();
+        } else if (step == "save") {
+            Answer(Path("first.txt"), main_->SaveDlg);
+            main_->MnuSaveText->trigger();
+        } else if (step == "add") {
+            main_->Memo->Add(QStringLiteral("report"));
+        } else if (step == "new") {
+            main_->MnuNewText->trigger();
+        }
+    }
+    QVERIFY(fixture_->Messages().isEmpty());
+    const QStringList lines = main_->Memo->Lines();
+    int asks = 0;
+    SetSaveAnswerForTesting([&] {
+        ++asks;
+        return answer;
+    });
+    Answer(saveTo.isEmpty() ? std::nullopt : std::optional<QString>(Path(saveTo)), main_->SaveDlg);
+    main_->MnuExit->trigger();
+
+    QCOMPARE(asks, asked ? 1 : 0);
+    QCOMPARE(!main_->isVisible(), closed);
+    QCOMPARE(main_->Memo->Lines(), lines);
+    if (asked) {
+        const ShownMessage question = fixture_->Messages().value(0);
+        QCOMPARE(question.caption, QStringLiteral("系统提示System Hint"));
+        QCOMPARE(question.icon, MsgIcon::Question);
+        QCOMPARE(question.text, QStringLiteral("记录已更改，退出前是否保存？\r\n"
+                                               "The log has changed. Save it before you exit?"));
+    }
+    if (saveTo == "out.txt")
+        QCOMPARE(ReadBytes(Path("out.txt")), (lines.join("\r\n") + "\r\n").toUtf8());
+    if (saveTo == "folder.txt")
+        QCOMPARE(fixture_->LastMessageText(), "Cannot create file " + Path("folder.txt") + '.');
+    else
+        QCOMPARE(fixture_->Messages().size(), asked ? 1 : 0);
+}
+
+// The question's own box: the three answers in both languages, Save the default; Cancel keeps the
+// window and the log.
+void LogCommandsTest::exitQuestionBox() {
+    fixture_->UseRealMessageBoxes();
+    main_->Memo->Add(QStringLiteral("report"));
+    QStringList captions;
+    QString defaultButton;
+    QVERIFY(
+        UiFixture::WithModal([&] { main_->MnuExit->trigger(); },
+                             [&](QWidget* modal) {
+                                 auto* box = qobject_cast<QMessageBox*>(modal);
+                                 QVERIFY(box);
+                                 for (const char* name : {"BtnSave", "BtnDontSave", "BtnCancel"})
+                                     if (auto* b = box->findChild<QPushButton*>(name))
+                                         captions << b->text();
+                                 if (box->defaultButton())
+                                     defaultButton = box->defaultButton()->objectName();
+                                 QTest::keyClick(box, Qt::Key_Escape);
+                             }));
+    QCOMPARE(captions, (QStringList{"保存&Save", "不保存&Don't Save", "取消Cancel"}));
+    QCOMPARE(defaultButton, QStringLiteral("BtnSave"));
+    QVERIFY(main_->isVisible());
+    QCOMPARE(main_->Memo->Lines(), (QStringList{"就绪", "report"}));
 }
 
 void LogCommandsTest::fontDialog_data() {

@@ -31,6 +31,7 @@ UiFixture::UiFixture() {
 
 UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
+    SetSaveAnswerForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
@@ -50,6 +51,7 @@ void UiFixture::Reset() {
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
+    SetSaveAnswerForTesting({});
     SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
 }
 
