@@ -140,6 +140,7 @@ private:
 
     bool shownOnce_ = false;
     quint64 savedRevision_ = 0; // the log's revision when last opened or saved
+    QString logFile_;           // the file the log was last opened from or saved to
 };
 
 extern TFrmMain* FrmMain;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -37,6 +38,15 @@ QString LongLine(qsizetype size) {
         line += QString::number(i * 7919 % 100000) + (i % 3 ? QString() : QStringLiteral(" "));
     line.truncate(size);
     return line;
+}
+
+// The body of the current printer's pages, where PrintStrings puts the lines.
+QRect PrintedBody() {
+    QPrinter& printer = CurrentPrinter();
+    const QFont font(QFont(), &printer);
+    const int lineHeight =
+        QFontMetrics(font, &printer).size(Qt::TextSingleLine, QStringLiteral("A")).height();
+    return LayoutPrintedPage(printer.pageLayout(), printer.resolution(), lineHeight).body;
 }
 
 } // namespace
@@ -137,9 +147,8 @@ void LargeLogTest::printsALongLineWhole() {
         main_->MnuPrint->trigger();
     }
     QVERIFY(fixture_.Messages().isEmpty());
-    QPrinter& printer = CurrentPrinter();
     const QList<PrintedPiece> pieces =
-        LayoutPrintedLines({line}, QFont(), &printer, printer.width(), printer.height());
+        LayoutPrintedLines({line}, QFont(), &CurrentPrinter(), PrintedBody());
     QString rebuilt;
     for (const PrintedPiece& p : pieces)
         rebuilt += p.text;

@@ -19,6 +19,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -54,6 +57,78 @@ QByteArray PdfTextString(const QString& text) {
 
 using Pieces = QList<PrintedPiece>;
 
+int PrinterLineHeight(QPrinter& printer) {
+    const QFont font(QFont(), &printer);
+    return QFontMetrics(font, &printer).size(Qt::TextSingleLine, QStringLiteral("A")).height();
+}
+
+// The body of the printer's pages, where PrintStrings puts the lines.
+QRect PrintedBody(QPrinter& printer) {
+    return LayoutPrintedPage(printer.pageLayout(), printer.resolution(), PrinterLineHeight(printer))
+        .body;
+}
+
+// Records the text a painter draws, with where it starts, in a page of A4 at 1200 dpi.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QPointF at;
+        QString text;
+    };
+    QList<Drawn> drawn;
+    int lines = 0;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return 9921; // 210 mm
+        case PdmHeight:
+            return 14031; // 297 mm
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1200;
+        case PdmWidthMM:
+            return 210;
+        case PdmHeightMM:
+            return 297;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device) : QPaintEngine(AllFeatures), device_(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            device_->drawn.append({p, item.text()});
+        }
+        void drawLines(const QLineF*, int count) override { device_->lines += count; }
+        void drawLines(const QLine*, int count) override { device_->lines += count; }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder* device_;
+    };
+    mutable Engine engine_{this};
+};
+
 } // namespace
 
 class LogCommandsTest : public QObject {
@@ -87,6 +162,11 @@ private Q_SLOTS:
     void longLineBreaksAsOneLayout();
     void printToPdf_data();
     void printToPdf();
+    void printTitledWithTheLogsFile();
+    void printedPageParts_data();
+    void printedPageParts();
+    void printedPageFrame_data();
+    void printedPageFrame();
     void printUsesPrinterFontNotLogFont();
     void printThroughWindowsPrintEngine();
     void noPrinter();
@@ -521,7 +601,8 @@ void LogCommandsTest::layout() {
     const int h = fm.size(Qt::TextSingleLine, QStringLiteral("A")).height();
     const int pageHeight = 10 + linesPerPage * h + slack;
 
-    const Pieces pieces = LayoutPrintedLines(lines, font, &device, pageWidth, pageHeight);
+    const Pieces pieces =
+        LayoutPrintedLines(lines, font, &device, QRect(10, 10, pageWidth - 10, pageHeight - 10));
 
     if (piecesCount >= 0)
         QCOMPARE(pieces.size(), piecesCount);
@@ -602,7 +683,8 @@ void LogCommandsTest::longLineBreaksAsOneLayout() {
     QVERIFY(whole.size() > 100);
 
     QStringList pieces;
-    for (const PrintedPiece& p : LayoutPrintedLines({line}, font, &device, pageWidth, 1 << 30))
+    for (const PrintedPiece& p :
+         LayoutPrintedLines({line}, font, &device, QRect(10, 0, pageWidth - 10, 1 << 30)))
         pieces << p.text;
     if (asOneLayout)
         QCOMPARE(pieces, whole);
@@ -633,8 +715,7 @@ void LogCommandsTest::printToPdf() {
     QVERIFY(fixture_->Messages().isEmpty());
 
     QPrinter& printer = CurrentPrinter();
-    const Pieces expected =
-        LayoutPrintedLines(lines, QFont(), &printer, printer.width(), printer.height());
+    const Pieces expected = LayoutPrintedLines(lines, QFont(), &printer, PrintedBody(printer));
     const int expectedPages = expected.isEmpty() ? 1 : expected.constLast().page + 1;
     if (lineCount == 200)
         QVERIFY(expectedPages > 1);
@@ -642,7 +723,145 @@ void LogCommandsTest::printToPdf() {
     const QByteArray pdf = ReadBytes(Path("print.pdf"));
     QVERIFY(pdf.startsWith("%PDF"));
     QCOMPARE(PdfPageCount(pdf), expectedPages);
-    QVERIFY2(pdf.contains(PdfTextString(QStringLiteral("打印Memo1中的数据"))), "job title");
+    QVERIFY2(pdf.contains(PdfTextString(QStringLiteral("未命名记录Untitled log"))), "job title");
+}
+
+// The print, its queue's document name and a PDF's title carry the name of the log's file: the
+// one last opened or saved, none after New.
+void LogCommandsTest::printTitledWithTheLogsFile() {
+    WriteBytes(Path("实验 notes.txt"), "a\r\nb\r\n");
+    Answer(Path("实验 notes.txt"), main_->OpenDlg);
+    main_->MnuOpenText->trigger();
+    const struct {
+        const char* step;
+        QString title;
+    } steps[] = {{"open", QStringLiteral("实验 notes.txt")},
+                 {"save", QStringLiteral("saved.txt")},
+                 {"new", QStringLiteral("未命名记录Untitled log")}};
+    for (const auto& step : steps) {
+        if (QByteArray(step.step) == "save") {
+            Answer(Path("saved.txt"), main_->SaveDlg);
+            main_->MnuSaveText->trigger();
+        } else if (QByteArray(step.step) == "new") {
+            main_->MnuNewText->trigger();
+        }
+        QFile::remove(Path("print.pdf"));
+        main_->MnuPrint->trigger();
+        QVERIFY2(fixture_->Messages().isEmpty(), qPrintable(fixture_->LastMessageText()));
+        QCOMPARE(CurrentPrinter().docName(), step.title);
+        const QByteArray pdf = ReadBytes(Path("print.pdf"));
+        QVERIFY2(pdf.contains("/Title " + PdfTextString(step.title)), step.step);
+        QVERIFY(!pdf.contains(PdfTextString(QStringLiteral("打印Memo1中的数据"))));
+    }
+}
+
+// The page keeps its margins, wider ones of the printer as they are: header, body and footer one
+// under the other, at least kPrintMarginMm from the paper's edges.
+void LogCommandsTest::printedPageParts_data() {
+    QTest::addColumn<QMarginsF>("printerMargins"); // mm
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("no margins of the printer")
+        << QMarginsF(0, 0, 0, 0) << int(QPageLayout::Portrait);
+    QTest::newRow("narrow ones") << QMarginsF(4.2, 4.2, 4.2, 4.2) << int(QPageLayout::Portrait);
+    QTest::newRow("wider ones, uneven") << QMarginsF(25, 5, 18, 30) << int(QPageLayout::Portrait);
+    QTest::newRow("landscape") << QMarginsF(3, 3, 3, 3) << int(QPageLayout::Landscape);
+}
+
+void LogCommandsTest::printedPageParts() {
+    QFETCH(QMarginsF, printerMargins);
+    QFETCH(int, orientation);
+    const int dpi = 1200;
+    const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Orientation(orientation),
+                           printerMargins, QPageLayout::Millimeter);
+    const int lineHeight = 166; // 10 points
+    const PrintedPageParts parts = LayoutPrintedPage(page, dpi, lineHeight);
+    const QRect full = page.fullRectPixels(dpi);
+    const QRect paint = page.paintRectPixels(dpi);
+    const QRect painted(QPoint(0, 0), paint.size()); // where a painter on the printer draws
+    const auto px = [dpi](double mm) { return mm / 25.4 * dpi; };
+    for (const QRect& r : {parts.header, parts.body, parts.footer}) {
+        QVERIFY(painted.contains(r));
+        QCOMPARE(r.left(), parts.header.left());
+        QCOMPARE(r.width(), parts.header.width());
+    }
+    QCOMPARE(parts.header.height(), lineHeight);
+    QCOMPARE(parts.footer.height(), lineHeight);
+    QVERIFY(parts.header.bottom() < parts.body.top());
+    QVERIFY(parts.body.bottom() < parts.footer.top());
+    QVERIFY(parts.body.height() > 40 * lineHeight);
+    // From the paper's edges, the printable area's own margin and then ours.
+    const double fromLeft = paint.left() - full.left() + parts.header.left();
+    const double fromTop = paint.top() - full.top() + parts.header.top();
+    const double fromRight = full.right() - paint.right() + painted.right() - parts.header.right();
+    const double fromBottom =
+        full.bottom() - paint.bottom() + painted.bottom() - parts.footer.bottom();
+    const QMarginsF expected(std::max(kPrintMarginMm, printerMargins.left()),
+                             std::max(kPrintMarginMm, printerMargins.top()),
+                             std::max(kPrintMarginMm, printerMargins.right()),
+                             std::max(kPrintMarginMm, printerMargins.bottom()));
+    QVERIFY2(std::abs(fromLeft - px(expected.left())) <= 2, qPrintable(QString::number(fromLeft)));
+    QVERIFY2(std::abs(fromTop - px(expected.top())) <= 2, qPrintable(QString::number(fromTop)));
+    QVERIFY2(std::abs(fromRight - px(expected.right())) <= 2,
+             qPrintable(QString::number(fromRight)));
+    QVERIFY2(std::abs(fromBottom - px(expected.bottom())) <= 2,
+             qPrintable(QString::number(fromBottom)));
+}
+
+// Each page's header holds the title at the left and the date at the right over a rule, its
+// footer the page number in the middle; a title too long for its room is shortened, clear of the
+// date.
+void LogCommandsTest::printedPageFrame_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("a file name") << QStringLiteral("实验 notes.txt") << false;
+    QTest::newRow("a name longer than the line")
+        << QStringLiteral("很长的名字 a long name ").repeated(40) + QStringLiteral(".txt") << true;
+}
+
+void LogCommandsTest::printedPageFrame() {
+    QFETCH(QString, title);
+    QFETCH(bool, shortened);
+    TextRecorder device;
+    QPainter painter(&device);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const int lineHeight = painter.fontMetrics().height();
+    const PrintedPageParts parts =
+        LayoutPrintedPage(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+                          1200, lineHeight);
+    DrawPrintedPageFrame(painter, parts, title, QStringLiteral("2027-01-04"), 2, 5);
+    painter.end();
+
+    QString left, date, footer;
+    qreal titleStart = 1e9, titleEnd = 0, dateStart = 1e9;
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 10), &device);
+    for (const TextRecorder::Drawn& d : device.drawn) {
+        const QPoint at = d.at.toPoint();
+        if (parts.footer.contains(at)) {
+            footer += d.text;
+            QVERIFY(d.at.x() > parts.footer.left() && d.at.x() < parts.footer.right());
+        } else if (parts.header.contains(at) && d.text.contains(QLatin1String("2027"))) {
+            date += d.text;
+            dateStart = std::min(dateStart, d.at.x());
+            QVERIFY(d.at.x() + metrics.horizontalAdvance(d.text) <= parts.header.right() + 2);
+        } else {
+            QVERIFY2(parts.header.contains(at), qPrintable(d.text));
+            left += d.text;
+            titleStart = std::min(titleStart, d.at.x());
+            titleEnd = std::max(titleEnd, d.at.x() + metrics.horizontalAdvance(d.text));
+        }
+    }
+    QCOMPARE(date, QStringLiteral("2027-01-04"));
+    QCOMPARE(footer, QStringLiteral("第 2/5 页  Page 2 of 5"));
+    QCOMPARE(PrintedPageNumber(2, 5), footer);
+    QVERIFY(std::abs(titleStart - parts.header.left()) <= 1);
+    QVERIFY(titleEnd < dateStart);
+    if (shortened) {
+        QVERIFY(left.contains(QChar(0x2026)));
+        QVERIFY(left.endsWith(QLatin1String(".txt")));
+    } else {
+        QCOMPARE(left, title);
+    }
+    QCOMPARE(device.lines, 1);
 }
 
 void LogCommandsTest::printUsesPrinterFontNotLogFont() {
@@ -680,8 +899,7 @@ void LogCommandsTest::printThroughWindowsPrintEngine() {
 
     main_->MnuPrint->trigger();
     QVERIFY(fixture_->Messages().isEmpty());
-    const Pieces expected =
-        LayoutPrintedLines(lines, QFont(), &printer, printer.width(), printer.height());
+    const Pieces expected = LayoutPrintedLines(lines, QFont(), &printer, PrintedBody(printer));
     QVERIFY(expected.constLast().page > 0);
     const QByteArray ps = ReadBytes(Path("print.ps"));
     QVERIFY(ps.startsWith("%!PS-Adobe"));
@@ -703,7 +921,9 @@ void LogCommandsTest::noPrinter() {
     printer.setOutputFileName(QString());
     main_->MnuPrint->trigger();
     QCOMPARE(fixture_->LastMessageText(),
-             QStringLiteral("There is no default printer currently selected."));
+             QStringLiteral("没有可用的打印机，请先在系统设置中添加打印机。\r\n"
+                            "There is no default printer currently selected: add a printer in the "
+                            "system's settings first."));
     QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
 }
 
