@@ -392,6 +392,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         if (OpenHelp)
             OpenHelp(QStringLiteral("uncertainty"));
     });
+    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::AddRow(const lab::Quantity& q) {
@@ -825,13 +826,51 @@ void TFrmUncertainty::BtnOpenClick() {
     ClearResults();
     // Save offers the sheet's own file, not the one saved before it was opened.
     saveDlg_.SetFileName(openDlg_.FileName());
+    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::BtnSaveClick() {
+    SaveSheetAs();
+}
+
+bool TFrmUncertainty::SaveSheetAs() {
     const lab::LabSheet sheet = ReadSheet();
     if (!saveDlg_.Execute(this))
-        return;
+        return false;
     lab::SaveSheet(saveDlg_.FileName(), sheet);
+    saved_ = lab::SheetToJson(sheet);
+    return true;
+}
+
+bool TFrmUncertainty::SheetChanged() const {
+    try {
+        return lab::SheetToJson(ReadSheet()) != saved_;
+    } catch (const Exception&) {
+        return true; // something that does not read as a number was typed since
+    }
+}
+
+bool TFrmUncertainty::SheetMayClose() {
+    if (!SheetChanged())
+        return true;
+    switch (AskToSave(QStringLiteral("实验表已更改，关闭前是否保存？\r\n"
+                                     "The sheet has changed. Save it before the window closes?"))) {
+    case SaveChoice::Save:
+        return SaveSheetAs();
+    case SaveChoice::DontSave:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TFrmUncertainty::done(int result) {
+    bool close = !isVisible();
+    if (!close)
+        RunGuarded([this, &close] { close = SheetMayClose(); });
+    if (close)
+        ModalForm::done(result);
 }
 
 void TFrmUncertainty::BtnSaveHistogramClick() {
