@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lab/MonteCarlo.h"
+#include "lab/Rounding.h"
 #include "lab/Uncertainty.h"
 
 #include <QByteArray>
@@ -25,9 +26,6 @@
 // intermediate figures take "intermediate_digits" significant digits (1 to 14, or "full"; absent:
 // two more than the result's value shows).
 namespace lab {
-
-inline constexpr int kAutoDigits = 0;
-inline constexpr int kFullPrecision = -1;
 
 struct LabSheet {
     std::vector<Quantity> quantities;

@@ -350,7 +350,11 @@ private Q_SLOTS:
         SetShellOpenerForTesting({QStringLiteral("sh"), QStringLiteral("-c"),
                                   QStringLiteral("printf %s \"$1\" > \"$0\""), record});
         QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
-                           [](TFrmUncertainty* frm) { QTest::keyClick(frm, Qt::Key_F1); }));
+                           [](TFrmUncertainty* frm) {
+                               // A shortcut goes to the active window.
+                               QVERIFY(QTest::qWaitForWindowActive(frm));
+                               QTest::keyClick(frm, Qt::Key_F1);
+                           }));
         QTRY_VERIFY(FrmMain->findChildren<QProcess*>().isEmpty());
         const QString page = QString::fromLocal8Bit(ReadBytes(record));
         QVERIFY2(page.endsWith(QStringLiteral("uncertainty.html")), qPrintable(page));
