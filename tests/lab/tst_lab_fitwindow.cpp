@@ -305,6 +305,15 @@ private Q_SLOTS:
     // The digits of the figures worked out only write the report again; the log and the clipboard
     // take them too, the residual table keeps every digit.
     void intermediateDigits() {
+        // In free space: clear of every other control.
+        for (QWidget* added : {static_cast<QWidget*>(frm->CmbIntermediate),
+                               frm->findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm->rect().contains(added->geometry()));
+            for (const QWidget* other : frm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(frm.get()))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
         frm->BtnFit->click();
         frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(3));
         QVERIFY(frm->Shown());

@@ -291,6 +291,15 @@ private Q_SLOTS:
     }
     void intermediateDigitsRewriteTheReport() {
         TFrmUncertainty frm(nullptr);
+        // In free space: clear of every other control.
+        for (QWidget* added : {static_cast<QWidget*>(frm.CmbIntermediate),
+                               frm.findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm.rect().contains(added->geometry()));
+            for (const QWidget* other : frm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(&frm))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
         Calculate(&frm);
         const QString mean = Local(QStringLiteral("Σx_i/n = "));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333\n")));
