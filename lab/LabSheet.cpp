@@ -14,16 +14,13 @@
 namespace lab {
 namespace {
 
-// A lab sheet is a few kilobytes; this leaves room for long series of readings.
-constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
-
 [[noreturn]] void Bad(const QString& chinese, const QString& english) {
     throw Exception(Bilingual(QStringLiteral("不是可用的实验表：") + chinese,
                               QStringLiteral("Not a usable lab sheet: ") + english));
 }
 
 double Number(const QJsonValue& v, const QString& what) {
-    if (!v.isDouble())
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
         Bad(QStringLiteral("%1 应当是数").arg(what),
             QStringLiteral("%1 must be a number").arg(what));
     return v.toDouble();
@@ -125,7 +122,7 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
     Quantity q;
     q.name = Text(o, QStringLiteral("name"));
     q.unit = Text(o, QStringLiteral("unit"));
-    const QString where = q.name.isEmpty() ? QString::number(index + 1) : q.name;
+    const QString where = q.name.isEmpty() ? QString::number(index + 1) : Excerpt(q.name);
     const bool hasReadings = o.contains(QLatin1String("readings"));
     const bool hasValue = o.contains(QLatin1String("value"));
     if (hasReadings == hasValue)
@@ -137,8 +134,16 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
             Bad(QStringLiteral("%1 的 readings 应当是数的列表").arg(where),
                 QStringLiteral("the readings of %1 must be a list of numbers").arg(where));
         q.hasReadings = true;
+        const QJsonArray list = r.toArray();
+        // One reading is no Type A evaluation; the window would show it as a single value.
+        if (list.size() < 2)
+            Bad(QStringLiteral("%1 的 readings 至少要有 2 个读数（单次值用 value）").arg(where),
+                QStringLiteral("the readings of %1 must be at least 2 (a single value goes in "
+                               "value)")
+                    .arg(where));
+        q.readings.reserve(std::size_t(list.size()));
         bool typed = false;
-        for (const QJsonValue& x : r.toArray()) {
+        for (const QJsonValue& x : list) {
             QString text;
             q.readings.push_back(Reading(x, where + QStringLiteral(".readings"), text));
             q.readingTexts << text;
@@ -203,6 +208,11 @@ LabSheet ParseSheet(const QByteArray& json) {
     const QJsonObject o = doc.object();
     LabSheet sheet;
     const QJsonArray list = o.value(QLatin1String("quantities")).toArray();
+    if (list.size() > kMaxQuantities)
+        Bad(QStringLiteral("有 %1 个量，最多 %2 个").arg(list.size()).arg(kMaxQuantities),
+            QStringLiteral("it holds %1 quantities, at most %2 are taken")
+                .arg(list.size())
+                .arg(kMaxQuantities));
     for (int i = 0; i < list.size(); ++i)
         sheet.quantities.push_back(ParseQuantity(list.at(i), i));
     sheet.formula = Text(o, QStringLiteral("formula"));
@@ -269,10 +279,9 @@ LabSheet ParseSheet(const QByteArray& json) {
         }
         if (m.contains(QLatin1String("seed"))) {
             const double s = Number(m.value(QLatin1String("seed")), QStringLiteral("seed"));
-            // Seeds a JSON number holds exactly.
-            if (!(s >= 0 && s <= 9007199254740992.0) || s != std::floor(s))
-                Bad(QStringLiteral("seed 应为不小于 0 的整数"),
-                    QStringLiteral("seed must be a whole number, 0 or more"));
+            if (!(s >= 0 && s <= double(kMaxSeed)) || s != std::floor(s))
+                Bad(QStringLiteral("seed 应为 0 到 %1 之间的整数").arg(kMaxSeed),
+                    QStringLiteral("seed must be a whole number from 0 to %1").arg(kMaxSeed));
             sheet.mc.seed = quint64(s);
         }
     } else if (!mc.isUndefined()) {
@@ -345,14 +354,28 @@ QByteArray SheetToJson(const LabSheet& sheet) {
 
 LabSheet LoadSheet(const QString& path) {
     const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxSheetBytes);
-    if (!bytes)
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
+    if (!bytes) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.size() > kMaxSheetBytes)
+            throw Exception(Bilingual(
+                QStringLiteral("实验表 %1 太大：%2 MB，上限是 %3 MB")
+                    .arg(path)
+                    .arg(info.size() / (1024 * 1024))
+                    .arg(kMaxSheetBytes / (1024 * 1024)),
+                QStringLiteral("The lab sheet %1 is too large: %2 MB where the limit is %3 MB")
+                    .arg(path)
+                    .arg(info.size() / (1024 * 1024))
+                    .arg(kMaxSheetBytes / (1024 * 1024))));
+        throw Exception(Bilingual(QStringLiteral("无法打开文件 %1").arg(path),
+                                  QStringLiteral("Cannot open file %1").arg(path)));
+    }
     return ParseSheet(*bytes);
 }
 
 void SaveSheet(const QString& path, const LabSheet& sheet) {
     if (!WriteWholeFile(path, SheetToJson(sheet)))
-        throw Exception(QStringLiteral("Cannot create file %1").arg(path));
+        throw Exception(Bilingual(QStringLiteral("无法创建文件 %1").arg(path),
+                                  QStringLiteral("Cannot create file %1").arg(path)));
 }
 
 } // namespace lab

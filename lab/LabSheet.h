@@ -27,6 +27,11 @@
 // two more than the result's value shows).
 namespace lab {
 
+// What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
+// (Uncertainty.h); the window's seed box takes seeds up to kMaxSeed.
+inline constexpr quint64 kMaxSeed = 2147483647;
+inline constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
+
 struct LabSheet {
     std::vector<Quantity> quantities;
     QString formula;
@@ -40,12 +45,13 @@ struct LabSheet {
     MonteCarloSettings mc;
 };
 
-// Throws a bilingual Exception naming what is wrong; nothing is returned half read.
+// Throws a bilingual Exception naming what is wrong; nothing is returned half read. A sheet
+// read here shows in the window as it is: every limit above is checked here.
 LabSheet ParseSheet(const QByteArray& json);
 QByteArray SheetToJson(const LabSheet& sheet);
 
-// Through the safe whole-file save. Throws Exception("Cannot open file %1") or the parse error,
-// or Exception("Cannot create file %1").
+// Through the safe whole-file save. Throws a bilingual Exception: the file cannot be read, is
+// larger than kMaxSheetBytes, or the parse error; or it cannot be written.
 LabSheet LoadSheet(const QString& path);
 void SaveSheet(const QString& path, const LabSheet& sheet);
 

@@ -25,7 +25,6 @@ struct RoundedResult {
 // of that place, 1.9949999999999999 ± 9.1E-17 giving 1.99500000000000 ± 0.00000000000001.
 RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp,
                           QChar decimalSeparator);
-RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp);
 
 // "k = 2", "k = 2.26": the coverage factor to three significant digits.
 QString CoverageText(double k, QChar decimalSeparator);

@@ -291,7 +291,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     auto* lblSeed = MakeLabel("LblSeed", QStringLiteral("种子Seed"), this, 828, 362, 60);
     SpinSeed = Named(new QSpinBox(this), "SpinSeed", lblSeed);
     SpinSeed->setGeometry(890, 360, 90, 22);
-    SpinSeed->setRange(0, 2147483647);
+    SpinSeed->setRange(0, int(lab::kMaxSeed));
     SpinSeed->setValue(1);
 
     GridSensitivities = MakeGrid("GridSensitivities",
@@ -642,7 +642,7 @@ void TFrmUncertainty::ShowSheet(const lab::LabSheet& sheet) {
     ChkRoundUp->setChecked(sheet.roundUp);
     ChkMonteCarlo->setChecked(sheet.monteCarlo);
     SpinSamples->setValue(int(sheet.mc.samples));
-    SpinSeed->setValue(int(std::min<quint64>(sheet.mc.seed, 2147483647)));
+    SpinSeed->setValue(int(sheet.mc.seed)); // the sheet's reader keeps it within the box
     const int intermediate = CmbIntermediate->findData(sheet.intermediateDigits);
     if (intermediate >= 0) {
         CmbIntermediate->setCurrentIndex(intermediate);
@@ -753,7 +753,8 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     const AxisTicks yt = RoundAxis(0, double(highest));
 
     auto* outline = new QLineSeries();
-    const double width = (h.high - h.low) / double(h.counts.size());
+    // Halves, as h.high - h.low overflows for ends near the double's limit.
+    const double width = (h.high / 2 - h.low / 2) / double(h.counts.size()) * 2;
     outline->append(xt.Shown(h.low), 0);
     for (std::size_t i = 0; i < h.counts.size(); ++i) {
         const double left = h.low + double(i) * width;
@@ -822,6 +823,8 @@ void TFrmUncertainty::BtnOpenClick() {
         return;
     ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
     ClearResults();
+    // Save offers the sheet's own file, not the one saved before it was opened.
+    saveDlg_.SetFileName(openDlg_.FileName());
 }
 
 void TFrmUncertainty::BtnSaveClick() {

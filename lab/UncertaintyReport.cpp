@@ -198,12 +198,15 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
     l.Add(QStringLiteral("  合成标准不确定度 u = √(u_A² + u_B²) = %1").arg(l.N(r.u)),
           QStringLiteral("  Combined standard uncertainty u = √(u_A² + u_B²) = %1").arg(l.N(r.u)));
     const QString nuA = q.hasReadings ? QStringLiteral("n − 1") : QStringLiteral("ν_A");
-    const QString dofRule = !r.HasTypeA()     ? QStringLiteral("∞")
+    // Type B alone: ν is infinite by definition, with no rule to show beside it.
+    const QString dofRule = !r.HasTypeA()     ? QString()
                             : q.typeB.empty() ? nuA
                             : q.hasReadings   ? QStringLiteral("u⁴/(u_A⁴/(n − 1))")
                                               : QStringLiteral("u⁴/(u_A⁴/ν_A)");
-    l.Add(QStringLiteral("  自由度 ν = %1 = %2").arg(dofRule, l.Dof(r.dof)),
-          QStringLiteral("  Degrees of freedom ν = %1 = %2").arg(dofRule, l.Dof(r.dof)));
+    const QString dof =
+        dofRule.isEmpty() ? l.Dof(r.dof) : QStringLiteral("%1 = %2").arg(dofRule, l.Dof(r.dof));
+    l.Add(QStringLiteral("  自由度 ν = %1").arg(dof),
+          QStringLiteral("  Degrees of freedom ν = %1").arg(dof));
 }
 
 // The readings side by side, one column a quantity, as typed; tabs part the columns so that

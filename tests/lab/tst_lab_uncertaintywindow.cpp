@@ -12,6 +12,7 @@
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -392,6 +393,28 @@ private Q_SLOTS:
         QVERIFY(fx.Messages().isEmpty());
     }
 
+    // Draws near the double's limit make a histogram of finite bars (the window crashed on it).
+    void spreadNearTheDoubleLimit() {
+        const QString path = fx.TempPath(QStringLiteral("huge.qzlab"));
+        WriteBytes(path, R"({"quantities":[{"name":"x","value":0,"u":3e307}]})");
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        TFrmUncertainty frm(nullptr);
+        frm.BtnOpen->click();
+        Calculate(&frm);
+        QVERIFY(fx.Messages().isEmpty());
+        QVERIFY(!frm.LblResult->text().isEmpty());
+        const QList<QAbstractSeries*> series = frm.ChartHistogram->chart()->series();
+        QVERIFY(!series.isEmpty());
+        auto* bars = qobject_cast<QAreaSeries*>(series.first());
+        QVERIFY(bars);
+        const QList<QPointF> points = bars->upperSeries()->points();
+        QCOMPARE(points.size(), 2 * 60 + 2);
+        for (const QPointF& p : points)
+            QVERIFY2(std::isfinite(p.x()) && std::isfinite(p.y()),
+                     qPrintable(QString::number(p.x())));
+        QVERIFY(points[61].x() < points[62].x());
+    }
+
     // Save and open a sheet; a damaged file leaves the window as it was.
     void sheetFiles() {
         TFrmUncertainty frm(nullptr);
@@ -415,6 +438,19 @@ private Q_SLOTS:
         QVERIFY(fx.LastMessageText().startsWith(QStringLiteral("不是可用的实验表")));
         QCOMPARE(other.EditFormula->text(), QStringLiteral("L*T"));
         QCOMPARE(other.GridInput->rowCount(), 2);
+
+        // Save offers the file of the sheet opened, not the one saved before.
+        const QString second = fx.TempPath(QStringLiteral("second.qzlab"));
+        WriteBytes(second, saved);
+        FileDialog::SetResponderForTesting([second](const FileDialog&) { return second; });
+        frm.BtnOpen->click();
+        QString offered;
+        FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
+            offered = d.FileName();
+            return std::nullopt;
+        });
+        frm.BtnSave->click();
+        QCOMPARE(offered, second);
     }
 };
 
