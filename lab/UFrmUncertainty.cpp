@@ -442,8 +442,8 @@ bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
     if (GridInput->rowCount() > 0) {
         const int answer = AskQuestion(
             {QStringLiteral("不确定度Uncertainty"),
-             QStringLiteral("%1 开始新的实验表，还是加入当前的实验表？\nStart a new sheet with %1, "
-                            "or add it to the sheet that is open?")
+             QStringLiteral("用 %1 开始新的实验表，还是把它加入当前的实验表？\nStart a new sheet "
+                            "with %1, or add it to the sheet that is open?")
                  .arg(q.name),
              {QStringLiteral("新实验表New Sheet"), QStringLiteral("加入本表Add to This Sheet"),
               QStringLiteral("取消Cancel")}});

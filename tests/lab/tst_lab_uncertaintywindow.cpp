@@ -170,6 +170,8 @@ private Q_SLOTS:
             WithWindow([] { FrmLineFit->BtnToUncertainty->click(); }, [](TFrmUncertainty*) {});
         QCOMPARE(opened, !names.isEmpty());
         QCOMPARE(fx.Questions().size(), 1);
+        QVERIFY(fx.Questions().first().text.endsWith(
+            QStringLiteral("Start a new sheet with b, or add it to the sheet that is open?")));
         QCOMPARE(fx.Questions().first().buttons,
                  (QStringList{"新实验表New Sheet", "加入本表Add to This Sheet", "取消Cancel"}));
         QStringList rows;
