@@ -322,9 +322,9 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
                                   this, 632, 650, 180);
     auto* lblIntermediate =
-        MakeLabel("LblIntermediate", QStringLiteral("中间值Steps"), this, 818, 652, 70);
+        MakeLabel("LblIntermediate", QStringLiteral("中间值Steps"), this, 814, 652, 68);
     CmbIntermediate = Named(new QComboBox(this), "CmbIntermediate", lblIntermediate);
-    CmbIntermediate->setGeometry(888, 650, 70, 25);
+    CmbIntermediate->setGeometry(884, 650, 76, 25);
     CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
                                                "report's intermediate figures"));
     CmbIntermediate->addItem(QStringLiteral("自动Auto"), lab::kAutoDigits);
@@ -700,13 +700,6 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
             GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
     }
     if (e.y) {
-        GridSensitivities->setRowCount(int(e.y->sensitivities.size()));
-        for (int i = 0; i < int(e.y->sensitivities.size()); ++i) {
-            const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
-            GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
-            GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
-            GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
-        }
         QString result = lab::ResultText(e, sep);
         const QString relative = lab::RelativeText(e, sep);
         if (!relative.isEmpty())
@@ -736,6 +729,21 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
 
 void TFrmUncertainty::ShowReport() {
     MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // The sensitivities are intermediate figures too: as many digits as the report's.
+    const lab::Evaluation& e = *shown_;
+    const std::size_t rows = e.y ? e.y->sensitivities.size() : 0;
+    const int digits = lab::IntermediateDigits(e);
+    const auto n = [digits](double x) {
+        return std::isnan(x) ? QStringLiteral("—")
+                             : lab::SignificantText(x, digits, DecimalSeparator());
+    };
+    GridSensitivities->setRowCount(int(rows));
+    for (int i = 0; i < int(rows); ++i) {
+        const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
+        GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
+        GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
+        GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
+    }
 }
 
 void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {

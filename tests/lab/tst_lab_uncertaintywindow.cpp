@@ -306,9 +306,12 @@ private Q_SLOTS:
         Calculate(&frm);
         const QString mean = Local(QStringLiteral("Σx_i/n = "));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333\n")));
+        // c_L = 4π²/T̄² = 9.810652… (tests/lab/report_figures.py's T̄ = 2.006).
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81065"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(3));
         QVERIFY(frm.Shown());
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998\n")));
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(lab::kFullPrecision));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333333333333\n")));
         QCOMPARE(frm.CmbIntermediate->currentText(), QStringLiteral("全部Full"));
