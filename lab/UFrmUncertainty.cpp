@@ -531,8 +531,9 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                     lab::Bilingual(QStringLiteral("%1 没有读数或数值").arg(where),
                                    QStringLiteral("%1 has no readings or value").arg(where)));
             try {
-                for (const QString& w : words) {
-                    q.readings.push_back(StrToFloat(w, sep));
+                for (const QString& word : words) {
+                    q.readings.push_back(StrToFloat(word, sep));
+                    const QString w = Trim(word).toString();
                     // Kept as typed, with the file's decimal point.
                     q.readingTexts
                         << (sep == QLatin1Char('.') ? w
