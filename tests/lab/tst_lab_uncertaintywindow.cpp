@@ -366,7 +366,7 @@ private Q_SLOTS:
                                   QStringLiteral("printf %s \"$1\" > \"$0\""), record});
         QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
                            [](TFrmUncertainty* frm) {
-                               // A shortcut goes to the active window.
+                               // A window shortcut answers only once its window is active.
                                QVERIFY(QTest::qWaitForWindowActive(frm));
                                QTest::keyClick(frm, Qt::Key_F1);
                            }));
