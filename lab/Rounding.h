@@ -5,8 +5,9 @@
 
 // The reported result of a measurement: the uncertainty rounded to one or two significant digits,
 // the value to the same decimal place. Rounding is GB/T 8170 (half to even) or, where asked, the
-// uncertainty upwards; it works on the decimal digits the user sees (the shortest text that
-// reads back to the double), never on a scaled double, so 0.0185 is a tie and goes to 0.018.
+// uncertainty upwards; it works on the decimal digits the user sees (the 15 significant digits of
+// the program's number text), never on a scaled double, so 0.0185 is a tie and goes to 0.018,
+// also where arithmetic made it (5 × 0.0037 is the double 0.018500000000000003).
 namespace lab {
 
 struct RoundedResult {
