@@ -172,6 +172,8 @@ private Q_SLOTS:
             WithWindow([] { FrmLineFit->BtnToUncertainty->click(); }, [](TFrmUncertainty*) {});
         QCOMPARE(opened, !names.isEmpty());
         QCOMPARE(fx.Questions().size(), 1);
+        QVERIFY(fx.Questions().first().text.endsWith(
+            QStringLiteral("Start a new sheet with b, or add it to the sheet that is open?")));
         QCOMPARE(fx.Questions().first().buttons,
                  (QStringList{"新实验表New Sheet", "加入本表Add to This Sheet", "取消Cancel"}));
         QStringList rows;
@@ -294,12 +296,24 @@ private Q_SLOTS:
     }
     void intermediateDigitsRewriteTheReport() {
         TFrmUncertainty frm(nullptr);
+        // In free space: clear of every other control.
+        for (QWidget* added : {static_cast<QWidget*>(frm.CmbIntermediate),
+                               frm.findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm.rect().contains(added->geometry()));
+            for (const QWidget* other : frm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(&frm))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
         Calculate(&frm);
         const QString mean = Local(QStringLiteral("Σx_i/n = "));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333\n")));
+        // c_L = 4π²/T̄² = 9.810652… (tests/lab/report_figures.py's T̄ = 2.006).
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81065"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(3));
         QVERIFY(frm.Shown());
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998\n")));
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(lab::kFullPrecision));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333333333333\n")));
         QCOMPARE(frm.CmbIntermediate->currentText(), QStringLiteral("全部Full"));
