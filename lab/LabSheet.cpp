@@ -1,6 +1,7 @@
 #include "lab/LabSheet.h"
 
 #include "platform/Exception.h"
+#include "platform/NumText.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
@@ -23,6 +24,29 @@ double Number(const QJsonValue& v, const QString& what) {
         Bad(QStringLiteral("%1 应当是数").arg(what),
             QStringLiteral("%1 must be a number").arg(what));
     return v.toDouble();
+}
+
+// A reading: a number, or a string holding one as typed (its digits kept in 'text').
+double Reading(const QJsonValue& v, const QString& what, QString& text) {
+    if (!v.isString()) {
+        const double x = Number(v, what);
+        text = FloatToStr(x, QLatin1Char('.'));
+        return x;
+    }
+    text = v.toString().trimmed();
+    try {
+        return StrToFloat(text, QLatin1Char('.'));
+    } catch (const Exception& e) {
+        Bad(QStringLiteral("%1：%2").arg(what, e.Message()),
+            QStringLiteral("%1: %2").arg(what, e.Message()));
+    }
+}
+
+// A number where its text says no more than the number does, else the text as typed.
+QJsonValue ReadingToJson(double x, const QString& text) {
+    if (text.isEmpty() || text == FloatToStr(x, QLatin1Char('.')))
+        return x;
+    return text;
 }
 
 QString Text(const QJsonObject& o, const QString& key) {
@@ -118,10 +142,20 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
                                "value)")
                     .arg(where));
         q.readings.reserve(std::size_t(list.size()));
-        for (const QJsonValue& x : list)
-            q.readings.push_back(Number(x, where + QStringLiteral(".readings")));
+        bool typed = false;
+        for (const QJsonValue& x : list) {
+            QString text;
+            q.readings.push_back(Reading(x, where + QStringLiteral(".readings"), text));
+            q.readingTexts << text;
+            typed = typed || x.isString();
+        }
+        if (!typed)
+            q.readingTexts.clear();
     } else {
-        q.value = Number(o.value(QLatin1String("value")), where + QStringLiteral(".value"));
+        const QJsonValue v = o.value(QLatin1String("value"));
+        q.value = Reading(v, where + QStringLiteral(".value"), q.valueText);
+        if (!v.isString())
+            q.valueText.clear();
     }
     // "dof" beside "u": that u is a Type A evaluation made elsewhere, with those degrees of
     // freedom; "delta" may stand beside it as the first Type B component.
@@ -212,6 +246,17 @@ LabSheet ParseSheet(const QByteArray& json) {
             Bad(QStringLiteral("digits 应为 1 或 2"), QStringLiteral("digits must be 1 or 2"));
         sheet.digits = int(d);
     }
+    const QJsonValue intermediate = o.value(QLatin1String("intermediate_digits"));
+    if (intermediate == QJsonValue(QStringLiteral("full"))) {
+        sheet.intermediateDigits = kFullPrecision;
+    } else if (!intermediate.isUndefined() && !intermediate.isNull()) {
+        const double d = intermediate.isDouble() ? intermediate.toDouble() : 0;
+        if (!(d >= 1 && d <= 14) || d != std::floor(d))
+            Bad(QStringLiteral("intermediate_digits 应为 1 到 14 的整数或 \"full\""),
+                QStringLiteral("intermediate_digits must be a whole number from 1 to 14, or "
+                               "\"full\""));
+        sheet.intermediateDigits = int(d);
+    }
     const QJsonValue roundUp = o.value(QLatin1String("round_up"));
     if (!roundUp.isUndefined() && !roundUp.isNull()) {
         if (!roundUp.isBool())
@@ -254,11 +299,11 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         o.insert(QStringLiteral("unit"), q.unit);
         if (q.hasReadings) {
             QJsonArray r;
-            for (double x : q.readings)
-                r.append(x);
+            for (std::size_t i = 0; i < q.readings.size(); ++i)
+                r.append(ReadingToJson(q.readings[i], q.readingTexts.value(qsizetype(i))));
             o.insert(QStringLiteral("readings"), r);
         } else {
-            o.insert(QStringLiteral("value"), q.value);
+            o.insert(QStringLiteral("value"), ReadingToJson(q.value, q.valueText));
         }
         // With a given Type A u, its "u" key is taken: every Type B component goes in the list.
         std::size_t listed = 0;
@@ -292,6 +337,10 @@ QByteArray SheetToJson(const LabSheet& sheet) {
     o.insert(QStringLiteral("coverage"), coverage);
     o.insert(QStringLiteral("digits"), sheet.digits);
     o.insert(QStringLiteral("round_up"), sheet.roundUp);
+    if (sheet.intermediateDigits == kFullPrecision)
+        o.insert(QStringLiteral("intermediate_digits"), QStringLiteral("full"));
+    else if (sheet.intermediateDigits != kAutoDigits)
+        o.insert(QStringLiteral("intermediate_digits"), sheet.intermediateDigits);
     if (sheet.monteCarlo) {
         QJsonObject mc;
         mc.insert(QStringLiteral("samples"), double(sheet.mc.samples));

@@ -21,8 +21,13 @@
 // "u". A value's "u" with "dof" beside it ({"value": 2.013, "u": 0.021, "dof": 8}) is a Type A
 // standard uncertainty evaluated elsewhere, with those degrees of freedom; without "dof", u is
 // Type B (infinite ν). "montecarlo": null leaves the check out; absent, it runs with the defaults.
+// A reading or value may be a string as typed, "0.8950", which keeps its digits. The report's
+// intermediate figures take "intermediate_digits" significant digits (1 to 14, or "full"; absent:
+// two more than the result's value shows).
 namespace lab {
 
+inline constexpr int kAutoDigits = 0;
+inline constexpr int kFullPrecision = -1;
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
 // (Uncertainty.h); the window's seed box takes seeds up to kMaxSeed.
 inline constexpr quint64 kMaxSeed = 2147483647;
@@ -36,6 +41,7 @@ struct LabSheet {
     Coverage coverage;
     int digits = 2;
     bool roundUp = false;
+    int intermediateDigits = kAutoDigits; // or kFullPrecision, or 1 to 14
     bool monteCarlo = true;
     MonteCarloSettings mc;
 };

@@ -1,10 +1,9 @@
 #include "lab/Uncertainty.h"
 
+#include "numeric/Quantiles.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
 #include <muParser.h>
 
 #include <QRegularExpression>
@@ -99,6 +98,16 @@ double StandardUncertainty(const TypeB& b) {
         return b.delta;
     }
     return b.delta;
+}
+
+QString Quantity::ReadingText(int i, QChar sep) const {
+    const bool typed = i < 0 ? !valueText.isEmpty() : i < readingTexts.size();
+    if (!typed)
+        return FloatToStr(i < 0 ? value : readings[std::size_t(i)], sep);
+    QString text = i < 0 ? valueText : readingTexts.at(i);
+    if (sep != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), sep);
+    return text;
 }
 
 void CheckNames(const std::vector<Quantity>& quantities) {
@@ -228,9 +237,9 @@ double CoverageFactor(const Coverage& c, double dofEff) {
         return c.k;
     const double tail = (1 - c.level) / 2;
     if (std::isinf(dofEff) || std::isnan(dofEff))
-        return boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
+        return numeric::NormalUpperQuantile(tail);
     const double nu = TruncatedDof(dofEff);
-    return boost::math::quantile(boost::math::complement(boost::math::students_t(nu), tail));
+    return numeric::StudentUpperQuantile(nu, tail);
 }
 
 double TruncatedDof(double dofEff) {

@@ -33,7 +33,14 @@ struct Quantity {
     // s_b with n − 2 degrees of freedom): uA with its dofA, given when dofA > 0.
     double uA = 0;
     double dofA = 0;
+    // The readings (or the value) as typed, decimal point '.': their digits say the instrument's
+    // resolution, which the number loses (0.8950 reads as 0.895). Empty where none was typed;
+    // otherwise one text per reading.
+    QStringList readingTexts;
+    QString valueText;
     bool HasGivenTypeA() const { return !hasReadings && dofA > 0; }
+    // Reading i (or the value, i < 0) as typed, else as its number text.
+    QString ReadingText(int i, QChar decimalSeparator) const;
 };
 
 // One row of the quantities table. s is NaN without readings, uA NaN without Type A; dofA is the

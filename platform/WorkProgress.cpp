@@ -13,6 +13,11 @@ int& DelayOverride() {
     return ms;
 }
 
+std::function<qint64()>& ElapsedOverride() {
+    static std::function<qint64()> elapsed;
+    return elapsed;
+}
+
 constexpr int kSteps = 1000;
 // Before this the dialog's estimate of the whole would be a guess.
 constexpr int kFirstEstimateMs = 50;
@@ -20,6 +25,10 @@ constexpr int kFirstEstimateMs = 50;
 
 void WorkProgress::SetDelayForTesting(int ms) {
     DelayOverride() = ms;
+}
+
+void WorkProgress::SetElapsedForTesting(std::function<qint64()> elapsedMs) {
+    ElapsedOverride() = std::move(elapsedMs);
 }
 
 WorkProgress::WorkProgress(QWidget* parent, const QString& label)
@@ -32,7 +41,7 @@ WorkProgress::~WorkProgress() = default;
 
 bool WorkProgress::Advance(double fraction) {
     const int value = std::clamp(int(fraction * kSteps), 0, kSteps - 1);
-    const qint64 now = clock_.elapsed();
+    const qint64 now = ElapsedOverride() ? ElapsedOverride()() : clock_.elapsed();
     // The dialog is made only for work that has taken a while; from then on it decides, from its
     // estimate of the whole, when to show.
     if (!dialog_ && delay_ >= 0 && now >= std::min<qint64>(delay_, kFirstEstimateMs)) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // Progress of work on the GUI thread that may outlast half a second: windows keep painting from
@@ -26,6 +27,8 @@ public:
 
     // Tests show the dialog at once (0) or never (-1); the default is half a second.
     static void SetDelayForTesting(int ms);
+    // Tests say how long the work has taken, in ms, in place of the clock; empty for the clock.
+    static void SetElapsedForTesting(std::function<qint64()> elapsedMs);
     static constexpr int kDelayMs = 500;
     // How often windows repaint meanwhile.
     static constexpr int kFrameMs = 16;

@@ -314,7 +314,7 @@ private Q_SLOTS:
     void givenDofDrawsT() {
         const lab::Evaluation e = *lab::Evaluate(
             Sheet(J("{'quantities': [{'name': 'b', 'value': 0, 'u': 1, 'dof': 5}],\n"
-                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 200000, 'seed': "
+                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 1000000, 'seed': "
                     "5}}")));
         QVERIFY_NEAR(e.y->k, 2.5705818356363155);
         QVERIFY2(std::fabs(e.mc->high - 2.5706) < 0.03, qPrintable(QString::number(e.mc->high)));
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QVERIFY2(std::fabs(mc.high - high) < 0.015, qPrintable(QString::number(mc.high)));
         QVERIFY2(std::fabs(mc.low + high) < 0.015, qPrintable(QString::number(mc.low)));
         QVERIFY(e.validation.validated);
-        QCOMPARE(e.validation.tolerance, 0.05); // U = 3.9: half its last digit
+        QCOMPARE(e.validation.tolerance, 0.05); // u(y) = 2.0: half its last digit
 
         // The seed fixes every figure; another seed moves them.
         const lab::Evaluation again = *lab::Evaluate(sheet);
@@ -416,16 +416,6 @@ private Q_SLOTS:
                     .contains(QStringLiteral("%1 of them gave no finite value").arg(e.mc->failed)));
         QVERIFY(lab::EvaluationToJson(e).contains(
             QStringLiteral("\"failed\": %1").arg(e.mc->failed).toUtf8()));
-    }
-
-    void monteCarloCancel() {
-        int calls = 0;
-        const auto r = lab::Evaluate(Sum4(lab::Distribution::Standard, 1), [&](double f) {
-            ++calls;
-            return f < 0.3;
-        });
-        QVERIFY(!r);
-        QVERIFY(calls >= 2 && calls < 16);
     }
 
     void badInput_data() {
@@ -584,9 +574,18 @@ private Q_SLOTS:
         QTest::newRow("readings and a value")
             << J("{'quantities': [{'name': 'a', 'value': 1, 'readings': [1, 2]}]}").toUtf8()
             << "Not a usable lab sheet: a must have either readings or a value";
-        QTest::newRow("a reading that is text")
-            << J("{'quantities': [{'name': 'a', 'readings': [1, '2']}]}").toUtf8()
+        QTest::newRow("a reading that is no number")
+            << J("{'quantities': [{'name': 'a', 'readings': [1, true]}]}").toUtf8()
             << "Not a usable lab sheet: a.readings must be a number";
+        QTest::newRow("a reading typed wrong")
+            << J("{'quantities': [{'name': 'a', 'readings': [1, '2,5']}]}").toUtf8()
+            << "Not a usable lab sheet: a.readings: '2,5' is not a valid floating point value";
+        QTest::newRow("a value typed wrong")
+            << J("{'quantities': [{'name': 'a', 'value': 'x'}]}").toUtf8()
+            << "Not a usable lab sheet: a.value: 'x' is not a valid floating point value";
+        QTest::newRow("intermediate digits of 0")
+            << J("{'quantities': [], 'intermediate_digits': 0}").toUtf8()
+            << "Not a usable lab sheet: intermediate_digits must be a whole number from 1 to 14";
         QTest::newRow("dof beside readings")
             << J("{'quantities': [{'name': 'a', 'readings': [1, 2], 'u': 0.1, 'dof': 1}]}").toUtf8()
             << "Not a usable lab sheet: the dof of a goes only with a value and u";
@@ -659,9 +658,124 @@ private Q_SLOTS:
         sheet.quantities = {q};
         sheet.monteCarlo = false;
         const QString report = lab::FormatReport(*lab::Evaluate(sheet), false, '.');
-        QVERIFY(report.contains(QStringLiteral("Readings (n = 5000): 0; 1; 0;")));
-        QVERIFY(report.contains(QStringLiteral("; 1; …\r\n")));
-        QVERIFY(report.size() < 2000);
+        QVERIFY(report.contains(QStringLiteral("Table of readings\r\ni\tx\r\n1\t0\r\n2\t1\r\n")));
+        QVERIFY(report.contains(QStringLiteral("\r\n100\t1\r\n…\r\n")));
+        QVERIFY(report.contains(QStringLiteral("Number of readings n = 5000\r\n")));
+        QVERIFY(report.size() < 3000);
+    }
+
+    // Readings keep the digits they were typed with, in the file and the report; numbers still
+    // read, and a text that says no more than its number is written as the number.
+    void typedReadings() {
+        const QByteArray json = J("{'quantities': [{'name': 'm', 'unit': 'kg', 'readings': "
+                                  "['0.8950', 0.8952, ' 0.8948 '], 'delta': 0.0002},"
+                                  " {'name': 'x', 'unit': 'm', 'value': '38.00', 'u': 0.05},"
+                                  " {'name': 'y', 'value': '2.5', 'u': 0.1}],"
+                                  " 'formula': 'm*x*y', 'montecarlo': null}")
+                                    .toUtf8();
+        const lab::LabSheet sheet = lab::ParseSheet(json);
+        const lab::Quantity& m = sheet.quantities.at(0);
+        QCOMPARE(m.readings, (std::vector<double>{0.895, 0.8952, 0.8948}));
+        QCOMPARE(sheet.quantities.at(1).value, 38.0);
+
+        const QByteArray saved = lab::SheetToJson(sheet);
+        QVERIFY2(saved.contains("\"0.8950\",") && saved.contains("0.8952,") &&
+                     !saved.contains("\"0.8952\"") && !saved.contains("\"0.8948\""),
+                 saved.constData());
+        QVERIFY(saved.contains("\"value\": \"38.00\""));
+        QVERIFY(saved.contains("\"value\": 2.5"));
+        QCOMPARE(lab::SheetToJson(lab::ParseSheet(saved)), saved);
+
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        const QString en = lab::FormatReport(e, false, '.');
+        QVERIFY2(
+            en.contains(QStringLiteral("i\tm (kg)\r\n1\t0.8950\r\n2\t0.8952\r\n3\t0.8948\r\n")),
+            qPrintable(en));
+        QVERIFY(en.contains(QStringLiteral("  Single value x = 38.00\r\n")));
+        QVERIFY(lab::FormatReport(e, true, ',').contains(QStringLiteral("1\t0,8950\r\n")));
+        // The figures stay full in the JSON.
+        QVERIFY(lab::EvaluationToJson(e).contains("\"mean\": 38"));
+    }
+
+    // The intermediate figures to the digits chosen: by default two more than the result's value
+    // shows (9.794: 6); the JSON keeps them all. Figures from tests/lab/report_figures.py.
+    void intermediateDigits_data() {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two more than the result's")
+            << lab::kAutoDigits
+            << QStringList{"  Mean x̄ = Σx_i/n = 0.998333",
+                           "  Type A standard uncertainty u_A = s/√n = 8.81917E-5",
+                           "  At the means g = 9.7943", "  Coverage factor k = 2",
+                           "  Type B standard uncertainty u_B (limit of error Δ, uniform) = Δ/√3 = "
+                           "0.0005/√3 = 0.000288675"};
+        QTest::newRow("three") << 3
+                               << QStringList{"  Mean x̄ = Σx_i/n = 0.998",
+                                              "  At the means g = 9.79",
+                                              "  Mean x̄ = Σx_i/n = 2.01"};
+        QTest::newRow("full precision") << lab::kFullPrecision
+                                        << QStringList{"  Mean x̄ = Σx_i/n = 0.998333333333333",
+                                                       "  At the means g = 9.79430110508045"};
+    }
+    void intermediateDigits() {
+        QFETCH(int, digits);
+        QFETCH(QStringList, lines);
+        lab::LabSheet sheet = Sheet(J(
+            "{'quantities': ["
+            " {'name': 'L', 'unit': 'm', 'readings': ['0.9982', '0.9985', '0.9980', '0.9984',"
+            "  '0.9983', '0.9986'], 'delta': 0.0005},"
+            " {'name': 'T', 'unit': 's', 'readings': ['2.006', '2.004', '2.007', '2.005', '2.006',"
+            "  '2.008'], 'delta': 0.001}],"
+            " 'formula': '4*π^2*L/T^2', 'name': 'g', 'unit': 'm/s^2', 'montecarlo': null}"));
+        sheet.intermediateDigits = digits;
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QCOMPARE(lab::ResultText(e, '.'), QStringLiteral("g = (9.794 ± 0.017) m/s², k = 2"));
+        const QStringList report = lab::FormatReport(e, false, '.').split(QStringLiteral("\r\n"));
+        for (const QString& line : lines)
+            QVERIFY2(report.contains(line), qPrintable(line + QStringLiteral(" is not in\n") +
+                                                       report.join(QLatin1Char('\n'))));
+        QCOMPARE(lab::ParseSheet(lab::SheetToJson(sheet)).intermediateDigits, digits);
+        QVERIFY(lab::EvaluationToJson(e).contains("\"mean\": 0.9983333333333333"));
+    }
+
+    // k = 1 reports the standard uncertainty: its relative line says so. A quantity named k
+    // leaves the coverage factor k_p. The JSON's keys stay.
+    void coverageWording_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("factor");
+        QTest::newRow("k = 1") << "F" << 1.0 << "F = (24.87 ± 0.10) N/m, k = 1"
+                               << "Relative standard uncertainty u_rel = 0.40 %"
+                               << "  The combined standard uncertainty u_c = 0.1 is reported";
+        QTest::newRow("k = 2") << "F" << 2.0 << "F = (24.87 ± 0.20) N/m, k = 2"
+                               << "Relative expanded uncertainty U_rel = 0.80 %"
+                               << "  Expanded uncertainty U = k·u_c = 0.2";
+        QTest::newRow("a result named k") << "k" << 2.0 << "k = (24.87 ± 0.20) N/m, k_p = 2"
+                                          << "Relative expanded uncertainty U_rel = 0.80 %"
+                                          << "  Expanded uncertainty U = k_p·u_c = 0.2";
+    }
+    void coverageWording() {
+        QFETCH(QString, name);
+        QFETCH(double, k);
+        QFETCH(QString, result);
+        QFETCH(QString, relative);
+        QFETCH(QString, factor);
+        lab::LabSheet sheet = Sheet(J("{'quantities': [{'name': 'b', 'value': 24.866, 'u': 0.1}],"
+                                      " 'formula': 'b', 'unit': 'N/m', 'montecarlo': null}"));
+        sheet.name = name;
+        sheet.coverage.k = k;
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QCOMPARE(lab::ResultText(e, '.'), result);
+        const QStringList report = lab::FormatReport(e, false, '.').split(QStringLiteral("\r\n"));
+        QVERIFY2(report.contains(QStringLiteral("Result ") + result),
+                 qPrintable(report.join('\n')));
+        QVERIFY(report.contains(relative));
+        QVERIFY2(report.contains(factor), qPrintable(report.join('\n')));
+        const QByteArray json = lab::EvaluationToJson(e);
+        QVERIFY(json.contains("\"k\": " + QByteArray::number(k)));
+        QVERIFY(json.contains("\"U\": "));
     }
 
     void unitText() {

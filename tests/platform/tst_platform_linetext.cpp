@@ -3,9 +3,9 @@
 #include "platform/MemoText.h"
 #include "platform/TextDecoder.h"
 #include "platform/TextFile.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TestFiles.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,10 +208,10 @@ void TestLineText::capacityFoundBeforeReading() {
         if (!file.resize(qint64(1) << 40))
             QSKIP("this file system takes no sparse file of 1 TB");
     }
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(ErrorOf([&] { TextFileReader reader(path); }), "Text exceeds memo capacity");
-    QVERIFY(clock.elapsed() < 5000);
+    // Reading it would take hours: a generous deadline tells a refusal from a read.
+    WithinDeadline(QStringLiteral("refusing a file of 1 TB"), std::chrono::seconds(60), [&] {
+        QCOMPARE(ErrorOf([&] { TextFileReader reader(path); }), "Text exceeds memo capacity");
+    });
 }
 
 void TestLineText::capacityFoundWhileReading() {

@@ -3,7 +3,13 @@
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -12,13 +18,28 @@ class CountedBar : public ProgressBar {
 public:
     using ProgressBar::ProgressBar;
     int paints = 0;
+    std::function<void()> painted;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         ++paints;
+        if (painted)
+            painted();
         ProgressBar::paintEvent(event);
     }
 };
+
+// Returns once a timer started now, due two frames on, has fired: the event loop handles due
+// timers in the order they fall due, so any frame a bar began before this call has ended by then,
+// however late the loop runs.
+bool PastTwoFrames() {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&timer, &QTimer::timeout);
+    timer.start(2 * WorkProgress::kFrameMs);
+    return fired.wait(60'000);
+}
 
 // A bar over 0..100 in a small window, not yet shown.
 struct BarInWindow {
@@ -40,8 +61,9 @@ private Q_SLOTS:
     void initTestCase() { UiFixture::StartWatchdog(); }
     void init() { fixture_.Reset(); }
 
-    // A run moving the bar at every pump holds every position at once but paints about once a
-    // frame, and the last position is painted when the event loop next runs.
+    // A move never paints at once: a paint comes at the earliest a frame after the first move
+    // since the last paint, whatever the pumps between, and the last position is painted when the
+    // event loop next runs.
     void barPaintsAtMostOnceAFrame() {
         BarInWindow shown;
         QWidget& window = shown.window;
@@ -49,19 +71,29 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
-        bar.paints = 0;
         QElapsedTimer clock;
         clock.start();
+        qint64 burstBegan = -1;
+        qint64 soonest = std::numeric_limits<qint64>::max(); // ns from a burst's first move
+        bar.paints = 0;
+        bar.painted = [&] {
+            if (burstBegan >= 0)
+                soonest = std::min(soonest, clock.nsecsElapsed() - burstBegan);
+            burstBegan = -1;
+        };
         for (int i = 1; i <= 100; ++i) {
+            if (burstBegan < 0)
+                burstBegan = clock.nsecsElapsed();
             bar.setValue(i);
             QCOMPARE(bar.value(), i);
-            QCoreApplication::processEvents();
+            if (i % 2 == 0)
+                QCoreApplication::processEvents();
         }
-        const qint64 ms = clock.elapsed();
-        QVERIFY2(bar.paints <= ms / WorkProgress::kFrameMs + 2,
-                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(bar.paints).arg(ms)));
-        bar.paints = 0;
-        QTRY_VERIFY(bar.paints > 0);
+        QTRY_COMPARE(static_cast<QProgressBar&>(bar).value(), 100);
+        QVERIFY(bar.paints > 0);
+        // Half a frame leaves room for the frame timer's rounding; a paint at the move is ~0.
+        QVERIFY2(soonest >= WorkProgress::kFrameMs * 1'000'000 / 2,
+                 qPrintable(QStringLiteral("a paint %1 ns after its move").arg(soonest)));
         QCOMPARE(bar.value(), 100);
     }
 
@@ -83,35 +115,46 @@ private Q_SLOTS:
             bar.setValue(set);
             QCOMPARE(bar.value(), read);
         }
-        QTest::qWait(3 * WorkProgress::kFrameMs);
+        QVERIFY(PastTwoFrames());
+        QCoreApplication::processEvents();
         QCOMPARE(bar.paints, 0);
         QCOMPARE(bar.value(), 100);
     }
 
-    // Work that ends before the delay never makes a dialog; longer work shows one.
+    // Work that ends before the delay never makes a dialog; longer work makes one. The work's
+    // times are given, so a slow or loaded machine makes no difference.
     void dialogOnlyForLongWork_data() {
         QTest::addColumn<int>("delay");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("short work") << WorkProgress::kDelayMs << false;
-        QTest::newRow("at once") << 0 << true;
+        QTest::addColumn<int>("msPerStep");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("short work") << WorkProgress::kDelayMs << 4 << false;
+        QTest::newRow("long work") << WorkProgress::kDelayMs << 100 << true;
+        QTest::newRow("at once") << 0 << 0 << true;
     }
 
     void dialogOnlyForLongWork() {
         QFETCH(int, delay);
-        QFETCH(bool, shown);
+        QFETCH(int, msPerStep);
+        QFETCH(bool, made);
         WorkProgress::SetDelayForTesting(delay);
+        qint64 elapsed = 0;
+        WorkProgress::SetElapsedForTesting([&] { return elapsed; });
+        const auto restore = qScopeGuard([] {
+            WorkProgress::SetDelayForTesting(std::numeric_limits<int>::min());
+            WorkProgress::SetElapsedForTesting({});
+        });
         QWidget parent;
         parent.show();
         bool seen = false;
         {
             WorkProgress progress(&parent, QStringLiteral("work"));
             for (int i = 1; i <= 10; ++i) {
+                elapsed = i * msPerStep;
                 QVERIFY(progress.Advance(i / 10.0));
                 seen = seen || parent.findChild<QWidget*>(QStringLiteral("WorkProgress"));
             }
         }
-        WorkProgress::SetDelayForTesting(std::numeric_limits<int>::min());
-        QCOMPARE(seen, shown);
+        QCOMPARE(seen, made);
     }
 
 private:

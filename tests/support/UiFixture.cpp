@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -30,6 +31,7 @@ UiFixture::UiFixture() {
 
 UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
+    SetQuestionResponderForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
@@ -50,6 +52,12 @@ void UiFixture::Reset() {
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
     SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+    questions_.clear();
+    answer_ = -1;
+    SetQuestionResponderForTesting([this](const Question& q) {
+        questions_.append(q);
+        return answer_;
+    });
 }
 
 void UiFixture::UseRealMessageBoxes() {
@@ -68,32 +76,64 @@ QString UiFixture::TempPath(const QString& name) const {
     return dir_->filePath(name);
 }
 
-bool UiFixture::WithModal(const std::function<void()>& trigger,
-                          const std::function<void(QWidget*)>& onModal, int timeoutMs) {
-    QWidget* before = QApplication::activeModalWidget();
-    bool seen = false;
-    QElapsedTimer clock;
-    clock.start();
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible()) {
-            poll->stop();
-            seen = true;
-            modal->setProperty("quirzaExpected", true);
-            onModal(modal);
-            poll->deleteLater();
-        } else if (clock.elapsed() > timeoutMs) {
-            poll->stop();
-            poll->deleteLater();
+namespace {
+
+// Sees the first modal window shown once it is installed and hands it to 'onModal' from the event
+// loop that runs while the window is up (the dialog's own, or the pumps of work under a progress
+// dialog), so the window is complete and the call can close it. Driven by the show itself: no
+// poll that fast work could finish between.
+class FirstModalShown : public QObject {
+public:
+    explicit FirstModalShown(const std::function<void(QWidget*)>& onModal) : onModal_(onModal) {
+        qApp->installEventFilter(this);
+    }
+    ~FirstModalShown() override { qApp->removeEventFilter(this); }
+
+    bool Handled() const { return handled_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (shown_ || event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !window->isModal())
+            return false;
+        shown_ = window;
+        window->setProperty("quirzaExpected", true);
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { Handle(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Handle() {
+        if (!shown_ || !shown_->isVisible())
+            return; // gone before anything could use it: not handled
+        handled_ = true;
+        onModal_(shown_);
+        // A check that failed inside 'onModal' returns early; the window would then hold the test
+        // until ctest's timeout.
+        if (QTest::currentTestFailed() && shown_ && shown_->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(shown_.data()))
+                dialog->reject();
+            else
+                shown_->close();
         }
-    });
-    poll->start();
-    QPointer<QTimer> alive(poll);
+    }
+
+    std::function<void(QWidget*)> onModal_;
+    QPointer<QWidget> shown_;
+    bool handled_ = false;
+};
+
+} // namespace
+
+bool UiFixture::WithModal(const std::function<void()>& trigger,
+                          const std::function<void(QWidget*)>& onModal) {
+    FirstModalShown watch(onModal);
     trigger();
-    delete alive.data();
-    return seen;
+    return watch.Handled();
 }
 
 void UiFixture::StartWatchdog(int timeoutMs) {

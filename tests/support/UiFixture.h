@@ -20,6 +20,10 @@ public:
     // Messages shown since the last Reset(), oldest first.
     const QList<ShownMessage>& Messages() const { return messages_; }
     QString LastMessageText() const;
+    // Questions asked since the last Reset(), answered with the button 'AnswerQuestions' names
+    // (-1, closing the box, until told otherwise).
+    const QList<Question>& Questions() const { return questions_; }
+    void AnswerQuestions(int button) { answer_ = button; }
     void Reset(); // call from init(): clears the messages, fresh program and config folders
     // Real message boxes until the next Reset(), for tests of the box itself.
     void UseRealMessageBoxes();
@@ -29,10 +33,11 @@ public:
     // The user's configuration folder the program sees; it does not exist until written.
     QString ConfigDirPath() const;
 
-    // Runs 'trigger' (which opens a modal window) and, once the window is up, 'onModal' with it.
-    // Fails the test if no modal window appears within the timeout.
+    // Runs 'trigger' (which opens a modal window) and, once the first modal window it shows is up,
+    // 'onModal' with it. False when 'trigger' returned without showing one, or closed it before the
+    // event loop ran while it was up.
     static bool WithModal(const std::function<void()>& trigger,
-                          const std::function<void(QWidget*)>& onModal, int timeoutMs = 5000);
+                          const std::function<void(QWidget*)>& onModal);
 
     // Fails the running test when a modal window stays open longer than this without being
     // expected (WithModal marks the windows it expects).
@@ -40,6 +45,8 @@ public:
 
 private:
     QList<ShownMessage> messages_;
+    QList<Question> questions_;
+    int answer_ = -1;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QTemporaryDir> configDir_;
 };
