@@ -3,6 +3,7 @@
 #include "numeric/DecimalRounding.h"
 #include "platform/NumText.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace lab {
@@ -94,8 +95,8 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
 QString SignificantText(double x, int significantDigits, QChar sep) {
     if (!std::isfinite(x) || x == 0 || significantDigits < 1 || significantDigits > 14)
         return FloatToStr(x, sep);
-    const Decimal d = FromDouble(x);
-    const Decimal r = RoundAt(d, d.Msd() - significantDigits + 1, Mode::HalfEven);
+    const Decimal d = ShortestDecimal(x);
+    const Decimal r = RoundAt(d, d.Msd() - significantDigits + 1, RoundingMode::HalfEven);
     // At most 14 digits: the number text's 15 show the rounded double's digits exactly.
     const std::string text = (r.negative ? "-" : "") + r.digits + "e" + std::to_string(r.exponent);
     double rounded = 0;
