@@ -314,6 +314,10 @@ void TFrmMain::MnuSetupFontClick() {
     offered.setStyleName(really.styleName());
     offered.setWeight(QFont::Weight(really.weight()));
     offered.setItalic(really.italic());
+    if (!FontDlg) {
+        FontDlg = new QFontDialog(this);
+        FontDlg->setObjectName(QStringLiteral("FontDlg"));
+    }
     FontDlg->setCurrentFont(offered);
     // What the dialog made of it: confirmed unchanged, the log keeps its own font as it was.
     const QFont shown = FontDlg->currentFont();
