@@ -3,6 +3,7 @@
 #include "numeric/DecimalRounding.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -91,6 +92,31 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
         return FixedText(scaled, last - r.Msd(), sep) + QStringLiteral("E%1 %").arg(r.Msd());
     }
     return FixedText(r, last, sep) + QStringLiteral(" %");
+}
+
+int ShownDigits(const RoundedResult& r) {
+    qsizetype digits = 0;
+    bool leading = true;
+    for (QChar c : r.value) {
+        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits == 0 ? 0 : int(digits) - std::max(r.lastDecimalExponent, 0);
+}
+
+int IntermediateDigits(int chosen, double value, double u, int resultDigits, bool roundUp) {
+    if (chosen == kFullPrecision)
+        return 0;
+    if (chosen > 0)
+        return std::min(chosen, 14);
+    int shown = 4;
+    if (Roundable(value, u))
+        shown =
+            std::max(ShownDigits(RoundResult(value, u, resultDigits, roundUp, QLatin1Char('.'))),
+                     resultDigits);
+    return std::clamp(shown + 2, 3, 14);
 }
 
 QString SignificantText(double x, int significantDigits, QChar sep) {

@@ -4,6 +4,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -477,10 +478,14 @@ private Q_SLOTS:
                "hold 3: '3 4'";
         QTest::newRow("beyond the double range")
             << "1 1e400" << point << QList<double>{} << QList<qint64>{}
-            << "第1行的数值超出范围 Line 1: Floating point overflow";
+            << "第1行的数值超出了双精度数的范围（约 1.8E308） Line 1: a number is beyond the range "
+               "of the double numbers (about 1.8E308)";
         QTest::newRow("full-width characters")
             << "1　2" << point << QList<double>{} << QList<qint64>{}
             << "第1行不是一对数值：'1　2' Line 1 is not a pair of numbers: '1　2'";
+        QTest::newRow("a control character is no blank")
+            << "1 2\n3\x01 4" << point << QList<double>{} << QList<qint64>{}
+            << "第2行不是一对数值：'3\x01 4' Line 2 is not a pair of numbers: '3\x01 4'";
     }
     void grammar() {
         QFETCH(QString, input);
@@ -503,6 +508,63 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, values);
         QCOMPARE(seenLines, lines);
+    }
+
+    // A first line that is not numbers names the columns, as a spreadsheet's header does; the
+    // line reader, the text's pieces and the file's bytes agree on each.
+    void header_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("units");
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("tabs, units in parentheses")
+            << "t (s)\tx (m)\n1\t2\n3\t4" << QStringList{"t", "x"} << QStringList{"s", "m"}
+            << QList<qint64>{2, 3} << QString();
+        QTest::newRow("spaces, each unit kept to its name")
+            << "t (s)  x(m)\n1 2" << QStringList{"t", "x"} << QStringList{"s", "m"}
+            << QList<qint64>{2} << QString();
+        QTest::newRow("three columns without units")
+            << "x;y;u\n1;2;0.1" << QStringList{"x", "y", "u"} << QStringList{"", "", ""}
+            << QList<qint64>{2} << QString();
+        QTest::newRow("Chinese names, full-width parentheses, brackets")
+            << "时间（s）,距离 [cm]\n1,2" << QStringList{"时间", "距离"} << QStringList{"s", "cm"}
+            << QList<qint64>{2} << QString();
+        QTest::newRow("blank lines before the header")
+            << "\n  \nx y\n\n1 2" << QStringList{"x", "y"} << QStringList{"", ""}
+            << QList<qint64>{5} << QString();
+        QTest::newRow("names after the first line are a bad line")
+            << "1 2\nx y" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第2行不是一对数值：'x y' Line 2 is not a pair of numbers: 'x y'";
+        QTest::newRow("a header with a number is a bad line")
+            << "x 5\n1 2" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第1行不是一对数值：'x 5' Line 1 is not a pair of numbers: 'x 5'";
+        QTest::newRow("one name is a bad line")
+            << "x\n1 2" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第1行不是一对数值：'x' Line 1 is not a pair of numbers: 'x'";
+        QTest::newRow("three names over pairs")
+            << "x y u\n\n1 2" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第3行有2个数，第1行的标题有3列 Line 3 holds 2 numbers where the header in line 1 "
+               "names 3 columns: '1 2'";
+    }
+    void header() {
+        QFETCH(QString, input);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, units);
+        QFETCH(QList<qint64>, lines);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("header.csv"));
+        WriteBytes(path, input.toUtf8());
+        FitData byLine, byPieces, byFile;
+        QCOMPARE(ErrorOf([&] { byLine = Parse(input); }), error);
+        QCOMPARE(ErrorOf([&] { byPieces = ReadFitText(input, QLatin1Char('\n'), '.'); }), error);
+        QCOMPARE(ErrorOf([&] { byFile = ReadFitFile(path, QLatin1Char('.')); }), error);
+        for (const FitData* d : {&byLine, &byPieces, &byFile}) {
+            QCOMPARE(d->names, names);
+            QCOMPARE(d->units, units);
+            QCOMPARE(QList<qint64>(d->line.begin(), d->line.end()), lines);
+        }
     }
 
     // A large text is read in pieces on several threads: the same readings, and the error of the
@@ -561,17 +623,88 @@ private Q_SLOTS:
             QCOMPARE(qint64(pieces.Size()), n - n / 1000);
     }
 
-    // The file goes through the lists' reader: its line breaks and its refusals.
-    void file() {
+    void cleanup() { SetFitReadBytesForTesting(0); }
+
+    // A file is read from its bytes in pieces: the same readings wherever a read ends, a CR LF
+    // cut between two reads among them.
+    void fileReads() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pairs.txt"));
-        WriteBytes(path, "1 2\r\n\r\n3 4\r5 6\n");
-        const FitData data = ReadFitFile(path, QLatin1Char('.'));
-        QCOMPARE(data.x, (std::vector<double>{1, 3, 5}));
-        QCOMPARE(data.line, (std::vector<std::int64_t>{1, 3, 4}));
+        WriteBytes(path, "1 2\r\n\r\n3 4\r5 6\n\n7 -8\r\n9 10");
+        // From the longest line's six bytes on: a read of six ends between a CR and its LF.
+        for (qsizetype bytes = 6; bytes <= 17; ++bytes) {
+            SetFitReadBytesForTesting(bytes == 17 ? 0 : bytes);
+            const FitData data = ReadFitFile(path, QLatin1Char('.'));
+            QCOMPARE(data.x, (std::vector<double>{1, 3, 5, 7, 9}));
+            QCOMPARE(data.y, (std::vector<double>{2, 4, 6, -8, 10}));
+            QCOMPARE(data.line, (std::vector<std::int64_t>{1, 3, 4, 6, 7}));
+        }
+    }
+
+    // Encodings: a BOM names one; UTF-16 without one is refused, not read as numbers between
+    // NULs; a header in GB18030 reads as such.
+    void fileEncodings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<double>>("x");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("error");
+        auto utf16 = [](const QString& text) {
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        };
+        QTest::newRow("UTF-8 with BOM")
+            << QByteArray("\xEF\xBB\xBFx y\n1 2\n3 4") << QList<double>{1, 3}
+            << QStringList{"x", "y"} << QString();
+        QTest::newRow("UTF-16LE with BOM")
+            << QByteArray("\xFF\xFE") + utf16(QStringLiteral("1 2\r\n3 4\r\n"))
+            << QList<double>{1, 3} << QStringList{} << QString();
+        QTest::newRow("UTF-16LE without BOM")
+            << utf16(QStringLiteral("1\t2\r\n3\t4\r\n")) << QList<double>{} << QStringList{}
+            << "第1行有NUL字符：文件可能是没有BOM的UTF-16，请另存为UTF-8 Line 1 holds a NUL "
+               "character: the file may be UTF-16 without a byte-order mark; save it as UTF-8";
+        QStringEncoder gb("GB18030");
+        if (gb.isValid())
+            QTest::newRow("GB18030 header")
+                << QByteArray(gb.encode(QStringLiteral("时间(s) 距离(m)\r\n1 2\r\n")))
+                << QList<double>{1} << QStringList{"时间", "距离"} << QString();
+    }
+    void fileEncodings() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<double>, x);
+        QFETCH(QStringList, names);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pairs.txt"));
+        WriteBytes(path, bytes);
+        FitData data;
+        QCOMPARE(ErrorOf([&] { data = ReadFitFile(path, QLatin1Char('.')); }), error);
+        QCOMPARE(QList<double>(data.x.begin(), data.x.end()), x);
+        QCOMPARE(data.names, names);
+    }
+
+    // A line of megabytes is named by its start, wherever it stands and whatever reads it.
+    void hugeLineQuoted() {
+        const QByteArray line = "1 " + QByteArray(3 * 1024 * 1024, 'x');
+        const QString expected = QStringLiteral("第2行不是一对数值：'1 %1…' Line 2 is not a pair "
+                                                "of numbers: '1 %1…'")
+                                     .arg(QString(38, QLatin1Char('x')));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        WriteBytes(path, "1 2\n" + line + "\n3 4\n");
+        QCOMPARE(ErrorOf([&] { ReadFitFile(path, QLatin1Char('.')); }), expected);
+        // Longer than a read: the line is refused by its start.
+        SetFitReadBytesForTesting(1024);
+        QCOMPARE(ErrorOf([&] { ReadFitFile(path, QLatin1Char('.')); }), expected);
+        const QString text = QString::fromLatin1("1 2\n" + line);
+        QCOMPARE(ErrorOf([&] { ReadFitText(text, QLatin1Char('\n'), '.'); }), expected);
+    }
+
+    void missingFile() {
+        QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("none.txt"));
         QCOMPARE(ErrorOf([&] { ReadFitFile(missing, QLatin1Char('.')); }),
-                 QStringLiteral("Cannot open file %1").arg(missing));
+                 QStringLiteral("无法打开文件 %1\nCannot open file %1").arg(missing));
+        QCOMPARE(ErrorOf([&] { ReadFitFile(dir.path(), QLatin1Char('.')); }),
+                 QStringLiteral("无法打开文件 %1\nCannot open file %1").arg(dir.path()));
     }
 };
 
