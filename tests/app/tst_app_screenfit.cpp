@@ -133,6 +133,27 @@ void ScreenFitTest::fits() {
     std::unique_ptr<ModalForm> owned(form == FrmAckDyam ? nullptr : form);
     const QSize designed = form->DesignedSize();
     QVERIFY(!designed.isEmpty());
+    if (form->LaidOut()) {
+        // Its preferred size, bounded by the screen, down to what its layout needs.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(Available().contains(form->frameGeometry()));
+        const QSize room = Available().size() - (form->frameGeometry().size() - form->size());
+        const bool scrolled = Expected("QUIRZA_EXPECT_SCROLLED").contains(form->objectName());
+        QCOMPARE(bool(form->FitArea()), scrolled);
+        if (scrolled) {
+            // What the layout needs is more than the screen has: the room, and scroll bars.
+            const QSize least = form->FitArea()->widget()->layout()->totalMinimumSize();
+            QVERIFY(least.width() > room.width() || least.height() > room.height());
+            QCOMPARE(form->size(), designed.boundedTo(room));
+        } else {
+            QCOMPARE(form->size(),
+                     designed.boundedTo(room).expandedTo(form->layout()->totalMinimumSize()));
+        }
+        form->hide();
+        CheckReachable(form, form->FitArea());
+        return;
+    }
 
     // Shown twice: the second showing knows the real frame.
     for (int showing = 0; showing < 2; ++showing) {
