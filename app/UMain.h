@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPrintDialog;
 class QStatusBar;
+class QTemporaryDir;
 class QToolBar;
 class TIniFile;
 class TFrmUncertainty;
@@ -74,6 +75,8 @@ public:
     void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();
+    // The manual, at a section ("uncertainty": its anchor) or from its start.
+    void OpenHelp(const QString& section);
     void MnuWebClick();
     void MnuAboutClick();
 
@@ -131,6 +134,8 @@ private:
     void WriteSettings();
 
     bool shownOnce_ = false;
+    // Pages that lead the browser to a section of the manual, for the life of the program.
+    std::unique_ptr<QTemporaryDir> helpPages_;
 };
 
 extern TFrmMain* FrmMain;

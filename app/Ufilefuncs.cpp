@@ -221,6 +221,8 @@ void PrintStrings(const QStringList& lines) {
 
 void TFrmMain::MnuNewTextClick() {
     Memo->Clear();
+    // A new log is saved under a name of its own, not over the last one.
+    SaveDlg.ForgetFileName();
 }
 
 void TFrmMain::MnuOpenTextClick() {

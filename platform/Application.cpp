@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QString& Title() {
@@ -13,6 +14,10 @@ QString& Title() {
 MessageSink& Sink() {
     static MessageSink sink;
     return sink;
+}
+QuestionResponder& Responder() {
+    static QuestionResponder responder;
+    return responder;
 }
 } // namespace
 
@@ -45,6 +50,28 @@ void ShowMessageBox(const ShownMessage& message) {
     box.setText(message.text);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+void SetQuestionResponderForTesting(QuestionResponder responder) {
+    Responder() = std::move(responder);
+}
+
+int AskQuestion(const Question& question) {
+    if (Responder())
+        return Responder()(question);
+    QMessageBox box(QMessageBox::Question, question.caption, QString(), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(question.text);
+    QList<QAbstractButton*> buttons;
+    for (const QString& caption : question.buttons)
+        buttons << box.addButton(caption, QMessageBox::AcceptRole);
+    // The last button is the way out: Esc and the close box press it.
+    if (!buttons.isEmpty())
+        box.setEscapeButton(buttons.constLast());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 QString ExceptionBoxText(const QString& message) {

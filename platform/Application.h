@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,18 @@ struct ShownMessage {
 using MessageSink = std::function<void(const ShownMessage&)>;
 void SetMessageSinkForTesting(MessageSink sink);
 void ShowMessageBox(const ShownMessage& message);
+
+// A question with buttons of its own, through the same sink idea: tests answer it with a
+// responder instead of a box. Returns the index of the button chosen, or -1 when the box was
+// closed without one (Esc).
+struct Question {
+    QString caption;
+    QString text;
+    QStringList buttons;
+};
+using QuestionResponder = std::function<int(const Question&)>;
+void SetQuestionResponderForTesting(QuestionResponder responder);
+int AskQuestion(const Question& question);
 
 // The default exception handler: a box captioned with the application title, error icon, OK.
 // A "." is appended when the message is not empty and its last character's code is above '.'.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void replacementIsOneUndoStep_data();
     void replacementIsOneUndoStep();
     void saveAndOpenRoundTrip();
+    void newLogOffersNoName();
     void gbkFileLoads();
     void cancelledDialogsChangeNothing();
     void dialogsOpenAndSave_data();
@@ -218,6 +220,26 @@ void LogCommandsTest::saveAndOpenRoundTrip() {
     main_->MnuSaveText->trigger();
     QCOMPARE(ReadBytes(Path("copy.txt")), saved);
     QVERIFY(fixture_->Messages().isEmpty());
+}
+
+// File > New starts a log of its own: Save offers no name, in the folder of the last one.
+void LogCommandsTest::newLogOffersNoName() {
+    main_->Memo->SetLines({QStringLiteral("first")});
+    Answer(Path("first.txt"), main_->SaveDlg);
+    main_->MnuSaveText->trigger();
+    main_->MnuNewText->trigger();
+    main_->Memo->SetLines({QStringLiteral("second")});
+    QString offered = QStringLiteral("none");
+    QString folder;
+    FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
+        offered = d.FileName();
+        folder = d.StartFolder();
+        return std::nullopt;
+    });
+    main_->MnuSaveText->trigger();
+    QCOMPARE(offered, QString());
+    QCOMPARE(folder, QFileInfo(Path("first.txt")).absolutePath());
+    QCOMPARE(ReadBytes(Path("first.txt")), QByteArray("first\r\n"));
 }
 
 void LogCommandsTest::gbkFileLoads() {

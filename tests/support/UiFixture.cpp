@@ -31,6 +31,7 @@ UiFixture::UiFixture() {
 
 UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
+    SetQuestionResponderForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
@@ -51,6 +52,12 @@ void UiFixture::Reset() {
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
     SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+    questions_.clear();
+    answer_ = -1;
+    SetQuestionResponderForTesting([this](const Question& q) {
+        questions_.append(q);
+        return answer_;
+    });
 }
 
 void UiFixture::UseRealMessageBoxes() {
