@@ -6,6 +6,8 @@
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
 #include "elec/UFrmForcePicture.h"
+#include "lab/UFrmLineFit.h"
+#include "lab/UFrmUncertainty.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "particle/UFrmMotionPlot.h"
@@ -125,6 +127,9 @@ void ScreenFitTest::fits_data() {
     QTest::newRow("FrmDataAnalysis") << MakeForm([this] {
         return new TFrmDataAnalysis({1.0, 2.5, 2.5, 4.0, 7.0}, results_.get());
     });
+    QTest::newRow("FrmUncertainty")
+        << MakeForm([this] { return new TFrmUncertainty(results_.get()); });
+    QTest::newRow("FrmLineFit") << MakeForm([] { return new TFrmLineFit; });
 }
 
 void ScreenFitTest::fits() {
@@ -276,8 +281,8 @@ void ScreenFitTest::companions() {
         QVERIFY(window->FitArea()->widget()->width() >= least.width());
         QVERIFY(window->FitArea()->widget()->height() >= least.height());
     }
-    if (expected)
-        QVERIFY(window->FitArea());
+    // Scrolled where the run says so, and nowhere else.
+    QCOMPARE(bool(window->FitArea()), expected);
     window->hide();
     CheckReachable(window, window->FitArea());
 }
