@@ -193,7 +193,7 @@ void PrintStrings(const QStringList& lines) {
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Printer selected is not valid"));
+        ThrowPrinterFailed(printer);
     const int ascent = painter.fontMetrics().ascent();
     // Once drawing has begun, a cancel must be able to take everything back.
     if (!CanAbandonPrint(printer))
@@ -210,7 +210,7 @@ void PrintStrings(const QStringList& lines) {
         if (onPage != page) {
             if (!printer.newPage()) {
                 painter.end();
-                throw Exception(QStringLiteral("Printer selected is not valid"));
+                ThrowPrinterFailed(printer);
             }
             page = onPage;
         }
