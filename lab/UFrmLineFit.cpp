@@ -12,6 +12,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -198,6 +199,18 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     ChkWeighted->setGeometry(8, 42, 300, 20);
     BtnFit = MakeButton("BtnFit", QStringLiteral("拟合 Fit>>"), this, 8, 616, 320, 25);
     BtnFit->setDefault(true);
+    LblIntermediate =
+        MakeLabel("LblIntermediate", QStringLiteral("中间值Steps"), this, 8, 650, 80, 22);
+    CmbIntermediate = new QComboBox(this);
+    CmbIntermediate->setObjectName(QStringLiteral("CmbIntermediate"));
+    CmbIntermediate->setGeometry(90, 648, 80, 25);
+    CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
+                                               "report's intermediate figures"));
+    CmbIntermediate->addItem(QStringLiteral("自动Auto"), kAutoDigits);
+    for (int d = 3; d <= 10; ++d)
+        CmbIntermediate->addItem(QString::number(d), d);
+    CmbIntermediate->addItem(QStringLiteral("全部Full"), kFullPrecision);
+    LblIntermediate->setBuddy(CmbIntermediate);
 
     Plot = new QWidget(this);
     Plot->setObjectName(QStringLiteral("Plot"));
@@ -227,11 +240,11 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
         QStringLiteral("斜率及其标准不确定度和自由度作为测量量The slope, its standard "
                        "uncertainty and degrees of freedom as a measured quantity"));
 
-    QWidget* order[] = {MemoInput,       BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
-                        EditYUnit,       RbLine,         RbOrigin,      RbExp,       RbPower,
-                        RbInverse,       RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
-                        BtnSavePicture,  MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose,
-                        BtnToUncertainty};
+    QWidget* order[] = {MemoInput,       BtnClear,        BtnLoad,       BtnSave,     EditXUnit,
+                        EditYUnit,       RbLine,          RbOrigin,      RbExp,       RbPower,
+                        RbInverse,       RbLeastSquares,  RbDifferences, ChkWeighted, BtnFit,
+                        CmbIntermediate, BtnSavePicture,  MemoReport,    BtnAddToLog, BtnCopy,
+                        BtnClose,        BtnToUncertainty};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -258,6 +271,10 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
          std::initializer_list<QAbstractButton*>{RbLine, RbOrigin, RbExp, RbPower, RbInverse,
                                                  RbLeastSquares, RbDifferences, ChkWeighted})
         ConnectGuarded(b, &QAbstractButton::toggled, this, clear);
+    ConnectGuarded(CmbIntermediate, &QComboBox::currentIndexChanged, this, [this] {
+        if (fit_)
+            ShowReport();
+    });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectGuarded(help, &QShortcut::activated, this, [this] {
         if (OpenHelp)
@@ -336,9 +353,14 @@ void TFrmLineFit::BtnFitClick() {
     ShowResults();
 }
 
-void TFrmLineFit::ShowResults() {
-    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator())
+void TFrmLineFit::ShowReport() {
+    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                                       CmbIntermediate->currentData().toInt())
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TFrmLineFit::ShowResults() {
+    ShowReport();
     DrawFit();
     DrawResiduals();
     BtnAddToLog->setEnabled(log_ != nullptr);
@@ -456,14 +478,16 @@ void TFrmLineFit::DrawResiduals() {
 void TFrmLineFit::BtnAddToLogClick() {
     if (!log_ || !fit_)
         return;
-    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator()));
+    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                        CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnCopyClick() {
     if (!fit_)
         return;
-    QGuiApplication::clipboard()->setText(
-        FitCopyText(*fit_, data_, Units(), Chinese(), DecimalSeparator()));
+    QGuiApplication::clipboard()->setText(FitCopyText(*fit_, data_, Units(), Chinese(),
+                                                      DecimalSeparator(),
+                                                      CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

@@ -48,7 +48,7 @@ void CheckFigure(const char* name, std::optional<double> got, double expected, d
 // The least-squares figures computed exactly from the doubles given, in rational arithmetic;
 // only the final square roots are taken in double.
 struct Exact {
-    double a, b, sa, sb, r, sRes, chi2;
+    double a, b, sa, sb, r, R2, sRes, chi2;
 };
 
 Exact ExactFit(const FitData& d, bool origin, bool weighted) {
@@ -89,7 +89,9 @@ Exact ExactFit(const FitData& d, bool origin, bool weighted) {
     out.b = static_cast<double>(b);
     out.sb = std::sqrt(static_cast<double>(scale / (origin ? sxx : cxx)));
     out.sa = origin ? kNull : std::sqrt(static_cast<double>(scale * (1 / s + xbar * xbar / cxx)));
-    out.r = static_cast<double>(cxy) / std::sqrt(static_cast<double>(cxx * cyy));
+    // r from r², so that no product of the sums leaves the double range here either.
+    out.R2 = static_cast<double>(cxy * cxy / (cxx * cyy));
+    out.r = std::copysign(std::sqrt(out.R2), static_cast<double>(cxy));
     out.sRes = std::sqrt(static_cast<double>(sse / dof));
     out.chi2 = weighted ? static_cast<double>(chi2 / dof) : kNull;
     return out;
@@ -239,13 +241,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("n");
         QTest::addColumn<bool>("origin");
         QTest::addColumn<bool>("weighted");
-        QTest::newRow("x around 1e9, steps of 1") << 1e9 << 1.0 << 200 << false << false;
-        QTest::newRow("x around 1e9, weighted") << 1e9 << 1.0 << 60 << false << true;
+        QTest::addColumn<double>("xScale"); // x, y and u(y) multiplied by these
+        QTest::addColumn<double>("yScale");
+        QTest::newRow("x around 1e9, steps of 1")
+            << 1e9 << 1.0 << 200 << false << false << 1.0 << 1.0;
+        QTest::newRow("x around 1e9, weighted") << 1e9 << 1.0 << 60 << false << true << 1.0 << 1.0;
         // Enough readings that the sums are taken in pieces on several threads and joined.
-        QTest::newRow("x around 1e9, summed in pieces") << 1e9 << 1.0 << 140000 << false << false;
-        QTest::newRow("x 0.1 steps from 12345.6") << 12345.6 << 0.1 << 300 << false << false;
-        QTest::newRow("through the origin") << 0.3 << 0.7 << 100 << true << false;
-        QTest::newRow("through the origin, weighted") << 0.3 << 0.7 << 100 << true << true;
+        QTest::newRow("x around 1e9, summed in pieces")
+            << 1e9 << 1.0 << 140000 << false << false << 1.0 << 1.0;
+        QTest::newRow("x 0.1 steps from 12345.6")
+            << 12345.6 << 0.1 << 300 << false << false << 1.0 << 1.0;
+        QTest::newRow("through the origin") << 0.3 << 0.7 << 100 << true << false << 1.0 << 1.0;
+        QTest::newRow("through the origin, weighted")
+            << 0.3 << 0.7 << 100 << true << true << 1.0 << 1.0;
+        // Magnitudes whose fourth powers (Sxx·Syy) or squares times Dekker's 2^27 leave the
+        // double range: the sums are taken scaled by powers of two.
+        QTest::newRow("x and y near 1e148")
+            << 0.3 << 0.7 << 100 << false << false << 1e148 << 1e148;
+        QTest::newRow("x and y near 1e150")
+            << 0.3 << 0.7 << 100 << false << false << 1e150 << 1e150;
+        QTest::newRow("x and y near 1e150, weighted")
+            << 0.3 << 0.7 << 100 << false << true << 1e150 << 1e150;
+        QTest::newRow("x near 1e150 through the origin")
+            << 0.3 << 0.7 << 100 << true << false << 1e150 << 1.0;
+        QTest::newRow("x and y near 1e-100")
+            << 0.3 << 0.7 << 100 << false << false << 1e-100 << 1e-100;
+        QTest::newRow("x near 1e-150, y near 1e150, weighted")
+            << 0.3 << 0.7 << 100 << false << true << 1e-150 << 1e150;
     }
     void exactRational() {
         QFETCH(double, x0);
@@ -253,16 +275,18 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(bool, origin);
         QFETCH(bool, weighted);
+        QFETCH(double, xScale);
+        QFETCH(double, yScale);
         std::mt19937_64 random(20260417); // stated seed: the data are the same on every run
         std::normal_distribution<double> noise(0, 0.37);
         std::uniform_real_distribution<double> spread(0.1, 0.9);
         FitData data;
         for (int i = 0; i < n; ++i) {
             const double x = x0 + dx * i;
-            data.x.push_back(x);
+            data.x.push_back(x * xScale);
             // y of a line with an intercept small against b·x, rounded to decimals as readings are
-            data.y.push_back(std::round((0.731 + 2.5 * x + noise(random)) * 1000) / 1000);
-            data.u.push_back(spread(random));
+            data.y.push_back(std::round((0.731 + 2.5 * x + noise(random)) * 1000) / 1000 * yScale);
+            data.u.push_back(spread(random) * yScale);
             data.line.push_back(i + 1);
         }
         if (!weighted)
@@ -278,6 +302,8 @@ private Q_SLOTS:
         CheckFigure("s_a", fit.sa, want.sa, rel);
         CheckFigure("s_b", fit.sb, want.sb, rel);
         CheckFigure("r", fit.r, want.r, rel);
+        if (!origin) // through the origin R² is 1 - SSE/ΣY², not r²
+            CheckFigure("R²", fit.R2, want.R2, rel);
         CheckFigure("s_res", fit.sRes, want.sRes, rel);
         CheckFigure("chi2/dof", fit.chi2Dof, want.chi2, rel);
     }
