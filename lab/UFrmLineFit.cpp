@@ -364,6 +364,11 @@ void TFrmLineFit::BtnFitClick() {
     QChar lineEnd;
     FitData data = ReadFitText(MemoInput->AllLines(&lineEnd), lineEnd, DecimalSeparator());
     FitResult fit = Fit(data, Options());
+    // A header's units are those of the readings below it.
+    if (!data.units.value(0).isEmpty())
+        EditXUnit->setText(data.units.value(0));
+    if (!data.units.value(1).isEmpty())
+        EditYUnit->setText(data.units.value(1));
     data_ = std::move(data);
     fit_ = std::move(fit);
     ShowResults();

@@ -90,13 +90,19 @@ int RunFit(const QStringList& args) {
         const FitArgs a = ParseArgs(args);
         const lab::FitData data = lab::ReadFitFile(a.file, DecimalSeparator());
         const lab::FitResult fit = lab::Fit(data, a.options);
+        // A header's units where the command line gives none.
+        lab::FitUnits units = a.units;
+        if (units.x.isEmpty())
+            units.x = data.units.value(0);
+        if (units.y.isEmpty())
+            units.y = data.units.value(1);
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly))
             return 2;
         if (a.json) {
-            out.write(lab::FitJson(fit, a.units));
+            out.write(lab::FitJson(fit, units));
         } else {
-            QString report = lab::FitReport(fit, a.units, a.chinese, DecimalSeparator());
+            QString report = lab::FitReport(fit, units, a.chinese, DecimalSeparator());
             report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             out.write(report.toUtf8());
         }
@@ -105,7 +111,7 @@ int RunFit(const QStringList& args) {
         err << "quirza-calc fit: " << e.Message() << "\n";
         return 2;
     } catch (const std::bad_alloc&) {
-        err << "quirza-calc fit: out of memory\n";
+        err << "quirza-calc fit: 内存不足：文件太大\nOut of memory: the file is too large\n";
         return 2;
     }
 }

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QScatterSeries>
 #include <QTableWidget>
-#include <QLayout>
 #include <QTest>
 #include <QValueAxis>
 
@@ -146,6 +146,18 @@ private Q_SLOTS:
         QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("χ²/ν=")));
         // The bars reach y ± u(y); the axis takes them in.
         QVERIFY(Axis(frm->ChartFit, Qt::Vertical)->max() >= 8.1);
+    }
+
+    // A header row pasted from a spreadsheet names the units, which the report then uses.
+    void headerGivesUnits() {
+        frm->MemoInput->SetLines(
+            {QStringLiteral("F (N)\tx (mm)"), L("1\t2.1"), L("2\t3.9"), L("3\t6.2")});
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->EditXUnit->text(), QStringLiteral("N"));
+        QCOMPARE(frm->EditYUnit->text(), QStringLiteral("mm"));
+        QVERIFY(frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("mm/N")));
     }
 
     // A bad line is named, and what an earlier fit showed is gone.
