@@ -13,9 +13,6 @@
 namespace lab {
 namespace {
 
-// A lab sheet is a few kilobytes; this leaves room for long series of readings.
-constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
-
 [[noreturn]] void Bad(const QString& chinese, const QString& english) {
     throw Exception(Bilingual(QStringLiteral("不是可用的实验表：") + chinese,
                               QStringLiteral("Not a usable lab sheet: ") + english));

@@ -35,6 +35,9 @@ struct LabSheet {
     MonteCarloSettings mc;
 };
 
+// A lab sheet is a few kilobytes; this leaves room for long series of readings.
+inline constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
+
 // Throws a bilingual Exception naming what is wrong; nothing is returned half read.
 LabSheet ParseSheet(const QByteArray& json);
 QByteArray SheetToJson(const LabSheet& sheet);
