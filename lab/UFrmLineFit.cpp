@@ -12,6 +12,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScatterSeries>
+#include <QShortcut>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -197,6 +199,18 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     ChkWeighted->setGeometry(8, 42, 300, 20);
     BtnFit = MakeButton("BtnFit", QStringLiteral("拟合 Fit>>"), this, 8, 616, 320, 25);
     BtnFit->setDefault(true);
+    LblIntermediate =
+        MakeLabel("LblIntermediate", QStringLiteral("中间值Steps"), this, 8, 650, 80, 22);
+    CmbIntermediate = new QComboBox(this);
+    CmbIntermediate->setObjectName(QStringLiteral("CmbIntermediate"));
+    CmbIntermediate->setGeometry(90, 648, 80, 25);
+    CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
+                                               "report's intermediate figures"));
+    CmbIntermediate->addItem(QStringLiteral("自动Auto"), kAutoDigits);
+    for (int d = 3; d <= 10; ++d)
+        CmbIntermediate->addItem(QString::number(d), d);
+    CmbIntermediate->addItem(QStringLiteral("全部Full"), kFullPrecision);
+    LblIntermediate->setBuddy(CmbIntermediate);
 
     Plot = new QWidget(this);
     Plot->setObjectName(QStringLiteral("Plot"));
@@ -226,11 +240,11 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
         QStringLiteral("斜率及其标准不确定度和自由度作为测量量The slope, its standard "
                        "uncertainty and degrees of freedom as a measured quantity"));
 
-    QWidget* order[] = {MemoInput,       BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
-                        EditYUnit,       RbLine,         RbOrigin,      RbExp,       RbPower,
-                        RbInverse,       RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
-                        BtnSavePicture,  MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose,
-                        BtnToUncertainty};
+    QWidget* order[] = {MemoInput,       BtnClear,        BtnLoad,       BtnSave,     EditXUnit,
+                        EditYUnit,       RbLine,          RbOrigin,      RbExp,       RbPower,
+                        RbInverse,       RbLeastSquares,  RbDifferences, ChkWeighted, BtnFit,
+                        CmbIntermediate, BtnSavePicture,  MemoReport,    BtnAddToLog, BtnCopy,
+                        BtnClose,        BtnToUncertainty};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -243,6 +257,29 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     OnClick(BtnSavePicture, this, [this] { BtnSavePictureClick(); });
     OnClick(BtnToUncertainty, this, [this] { BtnToUncertaintyClick(); });
     ClearResults();
+
+    // A fit shown belongs to the input it came from: any change takes it away, so neither the
+    // report nor the slope handed over can be stale.
+    const auto clear = [this] {
+        if (fit_)
+            ClearResults();
+    };
+    ConnectGuarded(MemoInput, &QPlainTextEdit::textChanged, this, clear);
+    for (QLineEdit* edit : {EditXUnit, EditYUnit})
+        ConnectGuarded(edit, &QLineEdit::textChanged, this, clear);
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{RbLine, RbOrigin, RbExp, RbPower, RbInverse,
+                                                 RbLeastSquares, RbDifferences, ChkWeighted})
+        ConnectGuarded(b, &QAbstractButton::toggled, this, clear);
+    ConnectGuarded(CmbIntermediate, &QComboBox::currentIndexChanged, this, [this] {
+        if (fit_)
+            ShowReport();
+    });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    ConnectGuarded(help, &QShortcut::activated, this, [this] {
+        if (OpenHelp)
+            OpenHelp(QStringLiteral("linefit"));
+    });
 }
 
 void TFrmLineFit::SetLog(Memo* log, std::function<bool()> chinese) {
@@ -273,11 +310,15 @@ FitUnits TFrmLineFit::Units() const {
 
 void TFrmLineFit::BtnClearClick() {
     MemoInput->Clear();
+    ClearResults();
 }
 
 void TFrmLineFit::BtnLoadClick() {
-    if (OpenDlg.Execute(this))
-        MemoInput->LoadFromFile(OpenDlg.FileName());
+    if (!OpenDlg.Execute(this))
+        return;
+    MemoInput->LoadFromFile(OpenDlg.FileName());
+    // A large file goes to the memo's view, which the editor's signal does not see.
+    ClearResults();
 }
 
 void TFrmLineFit::BtnSaveClick() {
@@ -307,9 +348,14 @@ void TFrmLineFit::BtnFitClick() {
     ShowResults();
 }
 
-void TFrmLineFit::ShowResults() {
-    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator())
+void TFrmLineFit::ShowReport() {
+    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                                       CmbIntermediate->currentData().toInt())
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TFrmLineFit::ShowResults() {
+    ShowReport();
     DrawFit();
     DrawResiduals();
     BtnAddToLog->setEnabled(log_ != nullptr);
@@ -427,14 +473,16 @@ void TFrmLineFit::DrawResiduals() {
 void TFrmLineFit::BtnAddToLogClick() {
     if (!log_ || !fit_)
         return;
-    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator()));
+    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                        CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnCopyClick() {
     if (!fit_)
         return;
-    QGuiApplication::clipboard()->setText(
-        FitCopyText(*fit_, data_, Units(), Chinese(), DecimalSeparator()));
+    QGuiApplication::clipboard()->setText(FitCopyText(*fit_, data_, Units(), Chinese(),
+                                                      DecimalSeparator(),
+                                                      CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

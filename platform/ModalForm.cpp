@@ -50,7 +50,7 @@ void ModalForm::FitToScreen() {
     const QSize room = RoomOnScreen(this);
     const double scale = std::min({1.0, double(room.width()) / designed_.width(),
                                    double(room.height()) / designed_.height()});
-    if (scale >= kLeastFitScale) {
+    if (scale >= LeastFitScale(this)) {
         if (fitArea_) {
             MoveChildren(fitArea_->widget(), this);
             delete fitArea_;
@@ -144,10 +144,10 @@ void ModalForm::showEvent(QShowEvent* event) {
 }
 
 void ModalForm::closeEvent(QCloseEvent* event) {
-    // The close box ends a modal showing with mrCancel.
+    // The close box ends a modal showing with mrCancel, unless the form's done() keeps it open.
     if (isVisible())
         done(mrCancel);
-    event->accept();
+    event->setAccepted(!isVisible());
 }
 
 void ModalForm::reject() {

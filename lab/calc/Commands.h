@@ -1,6 +1,6 @@
 #pragma once
 // The subcommands of quirza-calc. Each takes the arguments after its name and returns the exit
-// status.
+// status below (the message of a failure went to stderr).
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QStringView>
@@ -12,8 +12,10 @@ namespace calc {
 inline constexpr int kDone = 0;
 // The output could not be written whole (a full disk, a closed pipe); said on stderr.
 inline constexpr int kOutputFailed = 1;
-// Bad input or arguments; the message went to stderr.
+// Bad input or arguments, or input too large for memory.
 inline constexpr int kBadInput = 2;
+// An internal error.
+inline constexpr int kInternalError = 3;
 
 int RunUncertainty(const QStringList& args);
 int RunFit(const QStringList& args);

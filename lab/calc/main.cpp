@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -76,7 +78,20 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quirza-calc"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUIRZA_VERSION));
-    int status = Run();
+    // The commands catch the program's own errors; whatever else escapes (memory running out
+    // among them) ends here with a message instead of an abort.
+    int status = calc::kInternalError;
+    try {
+        status = Run();
+    } catch (const std::bad_alloc&) {
+        calc::Complain(u"quirza-calc: 内存不足：输入太大\nOut of memory: the input is too large");
+        status = calc::kBadInput;
+    } catch (const std::exception& e) {
+        calc::Complain(QStringLiteral("quirza-calc: 内部错误 internal error: ") +
+                       QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        calc::Complain(u"quirza-calc: 内部错误 internal error");
+    }
     // Output held back in the stream's buffer meets a full disk or a closed pipe only here.
     const bool failed = status == calc::kOutputFailed;
     if (!failed)
