@@ -45,9 +45,6 @@ struct LabSheet {
     MonteCarloSettings mc;
 };
 
-// A lab sheet is a few kilobytes; this leaves room for long series of readings.
-inline constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
-
 // Throws a bilingual Exception naming what is wrong; nothing is returned half read. A sheet
 // read here shows in the window as it is: every limit above is checked here.
 LabSheet ParseSheet(const QByteArray& json);
