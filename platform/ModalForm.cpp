@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 constexpr const char* kResultProp = "quirzaModalResult";
@@ -44,9 +45,39 @@ void ModalForm::SetClientSize(int width, int height) {
     setFixedSize(designed_);
 }
 
+void ModalForm::SetLaidOut(int preferredWidth, int preferredHeight) {
+    laidOut_ = true;
+    designed_ = QSize(preferredWidth, preferredHeight);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(designed_);
+}
+
+void ModalForm::FitLaidOut() {
+    const QSize room = RoomOnScreen(this);
+    QLayout* content = fitArea_ ? fitArea_->widget()->layout() : layout();
+    const QSize least = content ? content->totalMinimumSize() : QSize();
+    if (!fitArea_ && (least.width() > room.width() || least.height() > room.height())) {
+        // The laid-out content moves as a whole into a resizing scroll area, which keeps it at
+        // its least size where the window cannot.
+        fitArea_ = MoveIntoFitArea(this);
+        fitArea_->setWidgetResizable(true);
+        auto* frame = new QVBoxLayout(this);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(fitArea_);
+    }
+    resize(designed_.expandedTo(fitArea_ ? QSize() : least).boundedTo(room));
+}
+
 void ModalForm::FitToScreen() {
     if (designed_.isEmpty())
         return;
+    if (laidOut_) {
+        FitLaidOut();
+        return;
+    }
     const QSize room = RoomOnScreen(this);
     const double scale = std::min({1.0, double(room.width()) / designed_.width(),
                                    double(room.height()) / designed_.height()});

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScatterSeries>
 #include <QTableWidget>
+#include <QLayout>
 #include <QTest>
 #include <QValueAxis>
 
@@ -305,7 +306,8 @@ private Q_SLOTS:
     // The digits of the figures worked out only write the report again; the log and the clipboard
     // take them too, the residual table keeps every digit.
     void intermediateDigits() {
-        // In free space: clear of every other control.
+        // In free space: clear of every other control, once the layout has placed them.
+        frm->layout()->activate();
         for (QWidget* added : {static_cast<QWidget*>(frm->CmbIntermediate),
                                frm->findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
             QVERIFY(added && frm->rect().contains(added->geometry()));

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -296,7 +297,8 @@ private Q_SLOTS:
     }
     void intermediateDigitsRewriteTheReport() {
         TFrmUncertainty frm(nullptr);
-        // In free space: clear of every other control.
+        // In free space: clear of every other control, once the layout has placed them.
+        frm.layout()->activate();
         for (QWidget* added : {static_cast<QWidget*>(frm.CmbIntermediate),
                                frm.findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
             QVERIFY(added && frm.rect().contains(added->geometry()));
