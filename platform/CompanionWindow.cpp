@@ -56,11 +56,14 @@ void CompanionWindow::keyPressEvent(QKeyEvent* event) {
 void CompanionWindow::setVisible(bool visible) {
     // Before the children are shown, so that a scroll area made here shows with them.
     const bool showing = visible && !isVisible();
-    if (showing)
+    if (showing) {
         FitToScreen();
+        OwnByOpener(this);
+    }
     QWidget::setVisible(visible);
     if (showing) {
         PlaceBesideOwner();
+        BringToFront(this);
         // Some window managers tell the frame only once the window is up: placed again then.
         QTimer::singleShot(0, this, [this] {
             if (isVisible())

@@ -143,10 +143,15 @@ void ModalForm::SetEnterButton(QWidget* edit, QAbstractButton* button) {
 }
 
 void ModalForm::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
     // Before the children are shown, so that a scroll area made here shows with them.
-    if (visible && !isVisible())
+    if (showing) {
         FitToScreen();
+        OwnByOpener(this);
+    }
     QDialog::setVisible(visible);
+    if (showing)
+        BringToFront(this);
 }
 
 void ModalForm::showEvent(QShowEvent* event) {
