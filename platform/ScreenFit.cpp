@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -200,5 +201,14 @@ QScrollArea* MoveIntoFitArea(QWidget* window) {
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(content);
     KeepFocusInView(area);
+    return area;
+}
+
+QScrollArea* MoveLaidOutIntoFitArea(QWidget* window) {
+    QScrollArea* area = MoveIntoFitArea(window);
+    area->setWidgetResizable(true);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(area);
     return area;
 }

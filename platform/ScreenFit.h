@@ -51,3 +51,7 @@ void MoveChildren(QWidget* from, QWidget* to);
 // windows (in a widget named "FitContent") and its layout, if it has one. It has no frame, takes no
 // focus and keeps the focused control in view; the caller places it.
 QScrollArea* MoveIntoFitArea(QWidget* window);
+// The same for a window its layout places: the laid-out content moves as a whole into a resizing
+// scroll area that fills the window, so where there is room it fills the window as before and
+// where there is not it keeps its least size.
+QScrollArea* MoveLaidOutIntoFitArea(QWidget* window);
