@@ -59,9 +59,8 @@ void ModalForm::FitLaidOut() {
     const QSize room = RoomOnScreen(this);
     QLayout* content = fitArea_ ? fitArea_->widget()->layout() : layout();
     const QSize least = content ? content->totalMinimumSize() : QSize();
-    if (!fitArea_ && (least.width() > room.width() || least.height() > room.height())) {
+    if (!fitArea_ && (least.width() > room.width() || least.height() > room.height()))
         fitArea_ = MoveLaidOutIntoFitArea(this);
-    }
     resize(designed_.expandedTo(fitArea_ ? QSize() : least).boundedTo(room));
 }
 
