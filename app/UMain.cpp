@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -151,10 +150,7 @@ TFrmMain::TFrmMain(QWidget* parent)
     Memo = new ::Memo(QStringLiteral("Memo"), this);
     Memo->SetLines({QStringLiteral("就绪")});
     setCentralWidget(Memo);
-
-    FontDlg = new QFontDialog(this);
-    FontDlg->setObjectName(QStringLiteral("FontDlg"));
-    FontDlg->setCurrentFont(FormFont(QStringLiteral("MS Sans Serif"), 11));
+    savedRevision_ = Memo->Revision();
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -211,10 +207,38 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    // A failed save is shown and the window closes anyway: refusing to close would leave the
-    // user no way out while the file stays unwritable, and the flags were saved at each change.
+    // A log that the user chose to save and that could not be saved keeps the window open (the
+    // error is shown); Don't Save is always a way out.
+    bool close = false;
+    RunGuarded([this, &close] { close = LogMayClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    // A failed save of the settings is shown and the window closes anyway: refusing to close
+    // would leave the user no way out while the file stays unwritable, and the flags were saved
+    // at each change.
     RunGuarded([this] { FormClose(); });
     event->accept();
+}
+
+bool TFrmMain::LogChanged() const {
+    return Memo->Revision() != savedRevision_ && Memo->LineCount() > 0;
+}
+
+bool TFrmMain::LogMayClose() {
+    if (!LogChanged())
+        return true;
+    switch (AskToSave(QStringLiteral("记录已更改，退出前是否保存？\r\n"
+                                     "The log has changed. Save it before you exit?"))) {
+    case SaveChoice::Save:
+        return SaveLog();
+    case SaveChoice::DontSave:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TFrmMain::FormShow() {

@@ -13,6 +13,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -172,6 +173,15 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
         "ChkWeighted", QStringLiteral("按第三列u(y)加权Weighted by u(y)"), GrpMethod);
     BtnFit = MakeNamed<QPushButton>("BtnFit", QStringLiteral("拟合 Fit>>"), this);
     BtnFit->setDefault(true);
+    LblIntermediate = MakeNamed<QLabel>("LblIntermediate", QStringLiteral("中间值Steps"), this);
+    CmbIntermediate = MakeNamed<QComboBox>("CmbIntermediate", this);
+    CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
+                                               "report's intermediate figures"));
+    CmbIntermediate->addItem(QStringLiteral("自动Auto"), kAutoDigits);
+    for (int d = 3; d <= 10; ++d)
+        CmbIntermediate->addItem(QString::number(d), d);
+    CmbIntermediate->addItem(QStringLiteral("全部Full"), kFullPrecision);
+    LblIntermediate->setBuddy(CmbIntermediate);
 
     Plot = MakeNamed<QWidget>("Plot", this);
     Plot->setAutoFillBackground(true);
@@ -231,7 +241,11 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     Plot->setMinimumSize(150, 150);
     auto* middle = new QVBoxLayout;
     middle->addWidget(Plot, 1);
-    middle->addWidget(LblPlotNote);
+    auto* note = new QHBoxLayout;
+    note->addWidget(LblPlotNote, 1);
+    note->addWidget(LblIntermediate);
+    note->addWidget(CmbIntermediate);
+    middle->addLayout(note);
     // Under the plot rather than the models: a 1366x768 screen at 175 % has not the height for
     // both groups in one column.
     middle->addWidget(GrpMethod);
@@ -250,11 +264,11 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     form->addLayout(columns, 1);
     form->addLayout(commands);
 
-    QWidget* order[] = {MemoInput,       BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
-                        EditYUnit,       RbLine,         RbOrigin,      RbExp,       RbPower,
-                        RbInverse,       RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
-                        BtnSavePicture,  MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose,
-                        BtnToUncertainty};
+    QWidget* order[] = {MemoInput,       BtnClear,        BtnLoad,       BtnSave,     EditXUnit,
+                        EditYUnit,       RbLine,          RbOrigin,      RbExp,       RbPower,
+                        RbInverse,       RbLeastSquares,  RbDifferences, ChkWeighted, BtnFit,
+                        CmbIntermediate, BtnSavePicture,  MemoReport,    BtnAddToLog, BtnCopy,
+                        BtnClose,        BtnToUncertainty};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -281,6 +295,10 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
          std::initializer_list<QAbstractButton*>{RbLine, RbOrigin, RbExp, RbPower, RbInverse,
                                                  RbLeastSquares, RbDifferences, ChkWeighted})
         ConnectGuarded(b, &QAbstractButton::toggled, this, clear);
+    ConnectGuarded(CmbIntermediate, &QComboBox::currentIndexChanged, this, [this] {
+        if (fit_)
+            ShowReport();
+    });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectGuarded(help, &QShortcut::activated, this, [this] {
         if (OpenHelp)
@@ -354,9 +372,14 @@ void TFrmLineFit::BtnFitClick() {
     ShowResults();
 }
 
-void TFrmLineFit::ShowResults() {
-    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator())
+void TFrmLineFit::ShowReport() {
+    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                                       CmbIntermediate->currentData().toInt())
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TFrmLineFit::ShowResults() {
+    ShowReport();
     DrawFit();
     DrawResiduals();
     BtnAddToLog->setEnabled(log_ != nullptr);
@@ -474,14 +497,16 @@ void TFrmLineFit::DrawResiduals() {
 void TFrmLineFit::BtnAddToLogClick() {
     if (!log_ || !fit_)
         return;
-    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator()));
+    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                        CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnCopyClick() {
     if (!fit_)
         return;
-    QGuiApplication::clipboard()->setText(
-        FitCopyText(*fit_, data_, Units(), Chinese(), DecimalSeparator()));
+    QGuiApplication::clipboard()->setText(FitCopyText(*fit_, data_, Units(), Chinese(),
+                                                      DecimalSeparator(),
+                                                      CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

@@ -427,6 +427,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         if (OpenHelp)
             OpenHelp(QStringLiteral("uncertainty"));
     });
+    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::AddRow(const lab::Quantity& q) {
@@ -477,8 +478,8 @@ bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
     if (GridInput->rowCount() > 0) {
         const int answer = AskQuestion(
             {QStringLiteral("不确定度Uncertainty"),
-             QStringLiteral("%1 开始新的实验表，还是加入当前的实验表？\nStart a new sheet with %1, "
-                            "or add it to the sheet that is open?")
+             QStringLiteral("用 %1 开始新的实验表，还是把它加入当前的实验表？\nStart a new sheet "
+                            "with %1, or add it to the sheet that is open?")
                  .arg(q.name),
              {QStringLiteral("新实验表New Sheet"), QStringLiteral("加入本表Add to This Sheet"),
               QStringLiteral("取消Cancel")}});
@@ -566,8 +567,9 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                     lab::Bilingual(QStringLiteral("%1 没有读数或数值").arg(where),
                                    QStringLiteral("%1 has no readings or value").arg(where)));
             try {
-                for (const QString& w : words) {
-                    q.readings.push_back(StrToFloat(w, sep));
+                for (const QString& word : words) {
+                    q.readings.push_back(StrToFloat(word, sep));
+                    const QString w = Trim(word).toString();
                     // Kept as typed, with the file's decimal point.
                     q.readingTexts
                         << (sep == QLatin1Char('.') ? w
@@ -735,13 +737,6 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
             GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
     }
     if (e.y) {
-        GridSensitivities->setRowCount(int(e.y->sensitivities.size()));
-        for (int i = 0; i < int(e.y->sensitivities.size()); ++i) {
-            const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
-            GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
-            GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
-            GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
-        }
         QString result = lab::ResultText(e, sep);
         const QString relative = lab::RelativeText(e, sep);
         if (!relative.isEmpty())
@@ -771,6 +766,21 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
 
 void TFrmUncertainty::ShowReport() {
     MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // The sensitivities are intermediate figures too: as many digits as the report's.
+    const lab::Evaluation& e = *shown_;
+    const std::size_t rows = e.y ? e.y->sensitivities.size() : 0;
+    const int digits = lab::IntermediateDigits(e);
+    const auto n = [digits](double x) {
+        return std::isnan(x) ? QStringLiteral("—")
+                             : lab::SignificantText(x, digits, DecimalSeparator());
+    };
+    GridSensitivities->setRowCount(int(rows));
+    for (int i = 0; i < int(rows); ++i) {
+        const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
+        GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
+        GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
+        GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
+    }
 }
 
 void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
@@ -860,13 +870,51 @@ void TFrmUncertainty::BtnOpenClick() {
     ClearResults();
     // Save offers the sheet's own file, not the one saved before it was opened.
     saveDlg_.SetFileName(openDlg_.FileName());
+    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::BtnSaveClick() {
+    SaveSheetAs();
+}
+
+bool TFrmUncertainty::SaveSheetAs() {
     const lab::LabSheet sheet = ReadSheet();
     if (!saveDlg_.Execute(this))
-        return;
+        return false;
     lab::SaveSheet(saveDlg_.FileName(), sheet);
+    saved_ = lab::SheetToJson(sheet);
+    return true;
+}
+
+bool TFrmUncertainty::SheetChanged() const {
+    try {
+        return lab::SheetToJson(ReadSheet()) != saved_;
+    } catch (const Exception&) {
+        return true; // something that does not read as a number was typed since
+    }
+}
+
+bool TFrmUncertainty::SheetMayClose() {
+    if (!SheetChanged())
+        return true;
+    switch (AskToSave(QStringLiteral("实验表已更改，关闭前是否保存？\r\n"
+                                     "The sheet has changed. Save it before the window closes?"))) {
+    case SaveChoice::Save:
+        return SaveSheetAs();
+    case SaveChoice::DontSave:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TFrmUncertainty::done(int result) {
+    bool close = !isVisible();
+    if (!close)
+        RunGuarded([this, &close] { close = SheetMayClose(); });
+    if (close)
+        ModalForm::done(result);
 }
 
 void TFrmUncertainty::BtnSaveHistogramClick() {

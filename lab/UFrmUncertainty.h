@@ -87,7 +87,15 @@ public:
     const std::optional<lab::Evaluation>& Shown() const { return shown_; }
     QString ReportText() const; // in the language of bChinese
 
+    // Closing a sheet changed since it was last opened or saved (or since the window was made)
+    // asks Save / Don't Save / Cancel first; Cancel, or a save not made, keeps the window open.
+    void done(int result) override;
+
 private:
+    bool SheetChanged() const;
+    bool SheetMayClose();
+    // Save's dialog and save; false when the dialog was cancelled.
+    bool SaveSheetAs();
     void AddRow(const lab::Quantity& q);
     void ShowEvaluation(const lab::Evaluation& e);
     void ShowReport();
@@ -100,4 +108,5 @@ private:
     std::optional<lab::Evaluation> shown_;
     FileDialog openDlg_;
     FileDialog saveDlg_;
+    QByteArray saved_; // the sheet as last opened or saved
 };

@@ -163,10 +163,10 @@ void ModalForm::showEvent(QShowEvent* event) {
 }
 
 void ModalForm::closeEvent(QCloseEvent* event) {
-    // The close box ends a modal showing with mrCancel.
+    // The close box ends a modal showing with mrCancel, unless the form's done() keeps it open.
     if (isVisible())
         done(mrCancel);
-    event->accept();
+    event->setAccepted(!isVisible());
 }
 
 void ModalForm::reject() {

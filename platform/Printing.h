@@ -6,7 +6,7 @@ class QPrinter;
 // The program's current printer: the one last confirmed in the printer setup dialog, else the
 // system's default one. Tests point it at a PDF file.
 QPrinter& CurrentPrinter();
-// Throws Exception("There is no default printer currently selected") when there is none.
+// Throws an Exception that says in both languages that there is no printer, when there is none.
 void EnsurePrinterAvailable(const QPrinter& printer);
 
 // Whether a print under way can be abandoned with nothing coming out: a file being printed to is

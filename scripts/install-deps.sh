@@ -18,6 +18,8 @@ packages=(
   datamash python3-numpy
   # the scripts that compute the tests' reference figures (tests/*/reference_*.py)
   python3-mpmath
+  # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
+  libx11-dev libxdamage-dev libxtst-dev openbox
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )

@@ -152,11 +152,11 @@ Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
     // parts), their squares and cubes summed in the same width.
     const Ext meanHi = Ext(mean);
     const Ext meanLo = Ext(mean - Wide(meanHi));
-    // The deviations' own sum is close to 0 and needs no extra width: it only takes out what
-    // is left of the mean's rounding.
+    // The deviations' own sum takes out what is left of the mean's rounding. It is summed in the
+    // same width: near-symmetric data (0.1, 0.2, 0.3) cancel their cubes by 16 digits, so an
+    // error in the 20th digit of the deviations' sum, times 3 Σd², would reach the skewness's 4th.
     struct Second {
-        Ext d1 = 0;
-        numeric::PairSum<Ext> d2, d3;
+        numeric::PairSum<Ext> d1, d2, d3;
     };
     const std::vector<Second> seconds =
         OverPieces<Second>(values, [meanHi, meanLo](std::span<const double> part) {
@@ -165,23 +165,22 @@ Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
                 ExtPair d = numeric::TwoSum(Ext(x), -meanHi);
                 d = numeric::TwoSum(d.hi, d.lo - meanLo);
                 const ExtPair sq = numeric::Mul(d, d);
-                m.d1 += d.hi + d.lo;
+                m.d1.Add(d);
                 m.d2.Add(sq);
                 m.d3.Add(numeric::Mul(sq, d));
             }
             return m;
         });
-    Ext d1 = 0;
-    numeric::PairSum<Ext> d2, d3;
+    numeric::PairSum<Ext> d1, d2, d3;
     for (const Second& m : seconds) {
-        d1 += m.d1;
+        d1.Add(m.d1.sum);
         d2.Add(m.d2.sum);
         d3.Add(m.d3.sum);
     }
     // What is left of the mean's own rounding, taken out of the moments.
-    const Wide e = Wide(d1) / wn;
+    const Wide e = d1.Value() / wn;
     Moments m;
-    m.m2 = d2.Value() - Wide(d1) * e;
+    m.m2 = d2.Value() - d1.Value() * e;
     m.m3 = d3.Value() - 3 * e * d2.Value() + 2 * wn * e * e * e;
     m.err2 = m.err3 = 0;
     return m;

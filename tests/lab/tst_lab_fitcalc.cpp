@@ -100,13 +100,35 @@ private Q_SLOTS:
         const QStringList en =
             FitReport(fit, units, false, QLatin1Char('.')).split(QStringLiteral("\r\n"));
         QCOMPARE(zh.size(), en.size());
-        QVERIFY(zh.contains(QStringLiteral("斜率b=1.99761904761905")));
-        QVERIFY(en.contains(QStringLiteral("Slope b=1.99761904761905")));
+        // Two digits more than the result line's b = 1.9976.
+        QVERIFY(zh.contains(QStringLiteral("斜率b=1.997619")));
+        QVERIFY(en.contains(QStringLiteral("Slope b=1.997619")));
+        QVERIFY(en.contains(QStringLiteral("Standard uncertainty of b s_b=0.00966952")));
         QVERIFY(en.contains(QStringLiteral("Σxy=102.29")));
         QCOMPARE(zh.last(), QString()); // every line ends in CR LF
         // After the title and the method's name, row by row the same figures.
         for (qsizetype i = 2; i + 1 < zh.size(); ++i)
             QCOMPARE(zh[i].section(QLatin1Char('='), -1), en[i].section(QLatin1Char('='), -1));
+    }
+
+    // The figures worked out to the digits chosen; a = 4/175 and b = 839/420 exactly (Python
+    // fractions on the readings).
+    void reportDigits_data() {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("three") << 3 << QStringList{"Slope b=2", "Intercept a=0.0229", "Σxy=102"};
+        QTest::newRow("full") << kFullPrecision
+                              << QStringList{"Slope b=1.99761904761905", "Σxy=102.29"};
+    }
+    void reportDigits() {
+        QFETCH(int, digits);
+        QFETCH(QStringList, lines);
+        const QStringList en = FitReport(Fit(Spring(), {}), {}, false, QLatin1Char('.'), digits)
+                                   .split(QStringLiteral("\r\n"));
+        for (const QString& line : lines)
+            QVERIFY2(en.contains(line), qPrintable(line + QLatin1Char('\n') + en.join('\n')));
+        // The result lines keep their own rounding.
+        QVERIFY(en.contains(QStringLiteral("b = (1.9976 ± 0.0097)")));
     }
 
     // Full precision in JSON: every number reads back to the double the fit computed.

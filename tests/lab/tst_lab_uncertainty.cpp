@@ -665,12 +665,13 @@ private Q_SLOTS:
     }
 
     // Readings keep the digits they were typed with, in the file and the report; numbers still
-    // read, and a text that says no more than its number is written as the number.
+    // read, and a text that says no more than its number is written as the number. What the
+    // number's reading trims (a control character) leaves the text too.
     void typedReadings() {
         const QByteArray json = J("{'quantities': [{'name': 'm', 'unit': 'kg', 'readings': "
                                   "['0.8950', 0.8952, ' 0.8948 '], 'delta': 0.0002},"
                                   " {'name': 'x', 'unit': 'm', 'value': '38.00', 'u': 0.05},"
-                                  " {'name': 'y', 'value': '2.5', 'u': 0.1}],"
+                                  " {'name': 'y', 'value': '\\u0001 2.5', 'u': 0.1}],"
                                   " 'formula': 'm*x*y', 'montecarlo': null}")
                                     .toUtf8();
         const lab::LabSheet sheet = lab::ParseSheet(json);

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,6 +37,8 @@
 
 #include <limits>
 #include <map>
+
+Q_DECLARE_METATYPE(SaveChoice)
 
 class TstLabUncertaintyWindow : public QObject {
     Q_OBJECT
@@ -170,6 +173,8 @@ private Q_SLOTS:
             WithWindow([] { FrmLineFit->BtnToUncertainty->click(); }, [](TFrmUncertainty*) {});
         QCOMPARE(opened, !names.isEmpty());
         QCOMPARE(fx.Questions().size(), 1);
+        QVERIFY(fx.Questions().first().text.endsWith(
+            QStringLiteral("Start a new sheet with b, or add it to the sheet that is open?")));
         QCOMPARE(fx.Questions().first().buttons,
                  (QStringList{"新实验表New Sheet", "加入本表Add to This Sheet", "取消Cancel"}));
         QStringList rows;
@@ -292,12 +297,25 @@ private Q_SLOTS:
     }
     void intermediateDigitsRewriteTheReport() {
         TFrmUncertainty frm(nullptr);
+        // In free space: clear of every other control, once the layout has placed them.
+        frm.layout()->activate();
+        for (QWidget* added : {static_cast<QWidget*>(frm.CmbIntermediate),
+                               frm.findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm.rect().contains(added->geometry()));
+            for (const QWidget* other : frm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(&frm))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
         Calculate(&frm);
         const QString mean = Local(QStringLiteral("Σx_i/n = "));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333\n")));
+        // c_L = 4π²/T̄² = 9.810652… (tests/lab/report_figures.py's T̄ = 2.006).
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81065"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(3));
         QVERIFY(frm.Shown());
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998\n")));
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(lab::kFullPrecision));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333333333333\n")));
         QCOMPARE(frm.CmbIntermediate->currentText(), QStringLiteral("全部Full"));
@@ -442,6 +460,102 @@ private Q_SLOTS:
         });
         frm.BtnSave->click();
         QCOMPARE(offered, second);
+    }
+
+    // Closing a sheet changed since it was opened or saved asks Save / Don't Save / Cancel;
+    // Cancel, or a save not made, keeps the window open with the sheet.
+    void closingAChangedSheetAsks_data() {
+        QTest::addColumn<QString>("before"); // what the user did
+        QTest::addColumn<QString>("how");    // how the window is closed
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<SaveChoice>("answer");
+        QTest::addColumn<bool>("closed");
+        const auto no = SaveChoice::Cancel;
+        QTest::newRow("the first sheet as it came") << ""
+                                                    << "button" << false << no << true;
+        QTest::newRow("a sheet opened") << "open"
+                                        << "button" << false << no << true;
+        QTest::newRow("changed, then saved") << "edit save"
+                                             << "Esc" << false << no << true;
+        QTest::newRow("changed, Don't Save") << "edit"
+                                             << "button" << true << SaveChoice::DontSave << true;
+        QTest::newRow("a number that does not read, Don't Save")
+            << "bad"
+            << "button" << true << SaveChoice::DontSave << true;
+        QTest::newRow("changed, Cancel, by the button")
+            << "edit"
+            << "button" << true << SaveChoice::Cancel << false;
+        QTest::newRow("changed, Cancel, by the close box")
+            << "open edit"
+            << "close box" << true << SaveChoice::Cancel << false;
+        QTest::newRow("changed, Save") << "edit"
+                                       << "Esc" << true << SaveChoice::Save << true;
+    }
+
+    void closingAChangedSheetAsks() {
+        QFETCH(QString, before);
+        QFETCH(QString, how);
+        QFETCH(bool, asked);
+        QFETCH(SaveChoice, answer);
+        QFETCH(bool, closed);
+        const QString path = fx.TempPath(QStringLiteral("sheet.qzlab"));
+        {
+            TFrmUncertainty saver(nullptr);
+            saver.EditFormula->setText(QStringLiteral("L*T"));
+            FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+            saver.BtnSave->click();
+        }
+        const QString out = fx.TempPath(QStringLiteral("out.qzlab"));
+        TFrmUncertainty frm(nullptr);
+        int asks = 0;
+        bool open = false;
+        QString formula;
+        QVERIFY(UiFixture::WithModal([&] { frm.ShowModal(); },
+                                     [&](QWidget*) {
+                                         for (const QString& step : before.split(' ')) {
+                                             if (step == "open")
+                                                 frm.BtnOpen->click();
+                                             if (step == "edit")
+                                                 frm.EditUnit->setText(QStringLiteral("cm/s^2"));
+                                             if (step == "bad")
+                                                 frm.GridInput->item(0, TFrmUncertainty::ColDelta)
+                                                     ->setText(QStringLiteral("x"));
+                                             if (step == "save") {
+                                                 FileDialog::SetResponderForTesting(
+                                                     [out](const FileDialog&) { return out; });
+                                                 frm.BtnSave->click();
+                                             }
+                                         }
+                                         formula = frm.EditFormula->text();
+                                         SetSaveAnswerForTesting([&] {
+                                             ++asks;
+                                             return answer;
+                                         });
+                                         FileDialog::SetResponderForTesting(
+                                             [out](const FileDialog&) { return out; });
+                                         if (how == "button")
+                                             frm.BtnClose->click();
+                                         else if (how == "Esc")
+                                             QTest::keyClick(&frm, Qt::Key_Escape);
+                                         else
+                                             frm.close();
+                                         open = frm.isVisible();
+                                         SetSaveAnswerForTesting({});
+                                         frm.close(); // Don't Save
+                                     }));
+        QCOMPARE(asks, asked ? 1 : 0);
+        QCOMPARE(!open, closed);
+        QCOMPARE(frm.EditFormula->text(), formula);
+        if (asked) {
+            QCOMPARE(fx.Messages().value(0).icon, MsgIcon::Question);
+            QCOMPARE(fx.Messages().value(0).text,
+                     QStringLiteral("实验表已更改，关闭前是否保存？\r\n"
+                                    "The sheet has changed. Save it before the window closes?"));
+        } else {
+            QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        }
+        if (answer == SaveChoice::Save)
+            QCOMPARE(lab::LoadSheet(out).unit, QStringLiteral("cm/s^2"));
     }
 };
 
