@@ -97,13 +97,7 @@ void CompanionWindow::FitToScreen() {
     if (!fitArea_ && layout()) {
         const QSize least = layout()->totalMinimumSize();
         if (least.width() > room.width() || least.height() > room.height()) {
-            // The laid-out content moves as a whole into a resizing scroll area: where there is
-            // room it fills the window as before, where there is not it keeps its smallest size.
-            fitArea_ = MoveIntoFitArea(this);
-            fitArea_->setWidgetResizable(true);
-            auto* frame = new QVBoxLayout(this);
-            frame->setContentsMargins(0, 0, 0, 0);
-            frame->addWidget(fitArea_);
+            fitArea_ = MoveLaidOutIntoFitArea(this);
         }
     }
     resize(size().boundedTo(room));

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -243,4 +244,13 @@ void BringToFront(QWidget* window) {
         return;
     window->raise();
     window->activateWindow();
+}
+
+QScrollArea* MoveLaidOutIntoFitArea(QWidget* window) {
+    QScrollArea* area = MoveIntoFitArea(window);
+    area->setWidgetResizable(true);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(area);
+    return area;
 }

@@ -59,3 +59,7 @@ QScrollArea* MoveIntoFitArea(QWidget* window);
 // BringToFront raises and activates it.
 void OwnByOpener(QWidget* window);
 void BringToFront(QWidget* window);
+// The same for a window its layout places: the laid-out content moves as a whole into a resizing
+// scroll area that fills the window, so where there is room it fills the window as before and
+// where there is not it keeps its least size.
+QScrollArea* MoveLaidOutIntoFitArea(QWidget* window);
