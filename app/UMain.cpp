@@ -13,6 +13,7 @@
 #include "platform/Memo.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
 
@@ -83,9 +85,9 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuEnglish, "MnuEnglish", "界面语言英文&English", &TFrmMain::MnuEnglishClick},
     // Lab work, after the original items.
     {&TFrmMain::N8, "N8", "-", nullptr},
-    {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度Uncertainty",
+    {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度&Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
-    {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合Line Fit", &TFrmMain::MnuLineFitClick},
+    {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合&Line Fit", &TFrmMain::MnuLineFitClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -148,6 +150,7 @@ TFrmMain::TFrmMain(QWidget* parent)
     Memo = new ::Memo(QStringLiteral("Memo"), this);
     Memo->SetLines({QStringLiteral("就绪")});
     setCentralWidget(Memo);
+    savedRevision_ = Memo->Revision();
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -204,10 +207,38 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    // A failed save is shown and the window closes anyway: refusing to close would leave the
-    // user no way out while the file stays unwritable, and the flags were saved at each change.
+    // A log that the user chose to save and that could not be saved keeps the window open (the
+    // error is shown); Don't Save is always a way out.
+    bool close = false;
+    RunGuarded([this, &close] { close = LogMayClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    // A failed save of the settings is shown and the window closes anyway: refusing to close
+    // would leave the user no way out while the file stays unwritable, and the flags were saved
+    // at each change.
     RunGuarded([this] { FormClose(); });
     event->accept();
+}
+
+bool TFrmMain::LogChanged() const {
+    return Memo->Revision() != savedRevision_ && Memo->LineCount() > 0;
+}
+
+bool TFrmMain::LogMayClose() {
+    if (!LogChanged())
+        return true;
+    switch (AskToSave(QStringLiteral("记录已更改，退出前是否保存？\r\n"
+                                     "The log has changed. Save it before you exit?"))) {
+    case SaveChoice::Save:
+        return SaveLog();
+    case SaveChoice::DontSave:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TFrmMain::FormShow() {
@@ -291,13 +322,15 @@ void TFrmMain::MnuUncertaintyClick() {
 
 void TFrmMain::ShowUncertainty(const std::vector<double>* readings, const lab::Quantity* quantity) {
     // Made at first use and kept, so the sheet stays from one opening to the next.
-    if (!FrmUncertainty)
+    if (!FrmUncertainty) {
         FrmUncertainty = new TFrmUncertainty(Memo, this);
+        FrmUncertainty->OpenHelp = [this](const QString& section) { OpenHelp(section); };
+    }
     FrmUncertainty->bChinese = bGUIChinese;
     if (readings)
         FrmUncertainty->TakeReadings(*readings);
-    if (quantity)
-        FrmUncertainty->TakeQuantity(*quantity);
+    if (quantity && !FrmUncertainty->TakeQuantity(*quantity))
+        return;
     FrmUncertainty->ShowModal();
 }
 
@@ -327,6 +360,10 @@ void TFrmMain::MnuRegisteClick() {
 }
 
 void TFrmMain::MnuContentClick() {
+    OpenHelp(QString());
+}
+
+void TFrmMain::OpenHelp(const QString& section) {
     const QString path = ProgramFile(QString::fromLatin1(kHelpFileName));
     const QString warning = QStringLiteral("不能打开帮助文件") + path + QStringLiteral("\r\n") +
                             QStringLiteral("Can not Open Help File") + path;
@@ -338,7 +375,24 @@ void TFrmMain::MnuContentClick() {
         ShowMessageBox({QStringLiteral("系统提示System Hint"), warning, MsgIcon::Warning});
         return;
     }
-    OpenOnDesktop(this, QUrl::fromLocalFile(found), found, QStringLiteral("桌面无法打开帮助文件"),
+    QString opened = found;
+    if (!section.isEmpty()) {
+        // The desktop's openers drop the #section of a file (xdg-open, the Windows shell): a
+        // small page of our own opens in its place and sends the browser on to the section.
+        if (!helpPages_ || !helpPages_->isValid())
+            helpPages_ = std::make_unique<QTemporaryDir>();
+        const QString target =
+            QUrl::fromLocalFile(found).toString(QUrl::FullyEncoded) + QLatin1Char('#') + section;
+        const QString page =
+            QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                           "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head>"
+                           "<body><a href=\"%1\">%1</a></body></html>\n")
+                .arg(target.toHtmlEscaped());
+        opened = QDir::toNativeSeparators(helpPages_->filePath(section + QStringLiteral(".html")));
+        if (!WriteWholeFile(opened, page.toUtf8()))
+            opened = found;
+    }
+    OpenOnDesktop(this, QUrl::fromLocalFile(opened), found, QStringLiteral("桌面无法打开帮助文件"),
                   QStringLiteral("The desktop could not open the help file "));
 }
 

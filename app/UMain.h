@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPrintDialog;
 class QStatusBar;
+class QTemporaryDir;
 class QToolBar;
 class TIniFile;
 class TFrmUncertainty;
@@ -74,6 +75,8 @@ public:
     void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();
+    // The manual, at a section ("uncertainty": its anchor) or from its start.
+    void OpenHelp(const QString& section);
     void MnuWebClick();
     void MnuAboutClick();
 
@@ -125,12 +128,24 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // The log has changed since it was last opened or saved (or since the start), and holds
+    // something: closing would lose it.
+    bool LogChanged() const;
+
 private:
     void BuildMenus();
+    // Save Text's dialog and save; false when the dialog was cancelled.
+    bool SaveLog();
+    // Asks Save / Don't Save / Cancel for a changed log; false keeps the window open.
+    bool LogMayClose();
     void OpenSettings(const QString& path);
     void WriteSettings();
 
     bool shownOnce_ = false;
+    // Pages that lead the browser to a section of the manual, for the life of the program.
+    std::unique_ptr<QTemporaryDir> helpPages_;
+    quint64 savedRevision_ = 0; // the log's revision when last opened or saved
+    QString logFile_;           // the file the log was last opened from or saved to
 };
 
 extern TFrmMain* FrmMain;

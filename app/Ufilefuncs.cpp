@@ -7,11 +7,15 @@
 #include "platform/WorkProgress.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextLayout>
@@ -20,8 +24,6 @@
 #include <vector>
 
 namespace {
-constexpr int kLeft = 10;
-constexpr int kTop = 10;
 // Characters laid out at a time. One layout of a whole long line takes time that grows faster than
 // the line (a line of a megabyte took seconds), so a long line is laid out in windows of this size.
 constexpr qsizetype kLayoutWindow = 4096;
@@ -78,16 +80,18 @@ void WrapAtWidth(QStringView text, const QFont& font, QPaintDevice* device, int 
     }
 }
 
-// Places piece after piece from the top of the first page down, a new page where the next would
-// fall below the printable area; a page always takes at least one piece.
+// Places piece after piece from the top of the first page's body down, a new page where the next
+// would fall below the body; a page always takes at least one piece.
 class Pager {
 public:
-    Pager(int lineHeight, int pageHeight) : lineHeight_(lineHeight), pageHeight_(pageHeight) {}
+    Pager(int lineHeight, const QRect& body)
+        : lineHeight_(lineHeight), top_(body.top()), bottom_(body.top() + body.height()), y_(top_) {
+    }
     // The page and y of the next piece.
     std::pair<int, int> Next() {
-        if (used_ && y_ + lineHeight_ > pageHeight_) {
+        if (used_ && y_ + lineHeight_ > bottom_) {
             ++page_;
-            y_ = kTop;
+            y_ = top_;
         }
         const std::pair<int, int> at{page_, y_};
         y_ += lineHeight_;
@@ -97,9 +101,10 @@ public:
 
 private:
     int lineHeight_;
-    int pageHeight_;
+    int top_;
+    int bottom_;
     int page_ = 0;
-    int y_ = kTop;
+    int y_;
     bool used_ = false;
 };
 
@@ -148,28 +153,70 @@ bool LayOut(const QStringList& lines, const QFont& font, QPaintDevice* device, i
 } // namespace
 
 QList<PrintedPiece> LayoutPrintedLines(const QStringList& lines, const QFont& font,
-                                       QPaintDevice* device, int pageWidth, int pageHeight) {
+                                       QPaintDevice* device, const QRect& body) {
     std::vector<Span> spans;
-    LayOut(lines, font, device, pageWidth - kLeft, spans, [](qsizetype) { return true; });
-    Pager pager(LineHeight(font, device), pageHeight);
+    LayOut(lines, font, device, body.width(), spans, [](qsizetype) { return true; });
+    Pager pager(LineHeight(font, device), body);
     QList<PrintedPiece> pieces;
     pieces.reserve(qsizetype(spans.size()));
     for (const Span& s : spans) {
         const auto [page, y] = pager.Next();
-        pieces.append({page, kLeft, y, s.line, lines[s.line].mid(s.start, s.length)});
+        pieces.append({page, body.left(), y, s.line, lines[s.line].mid(s.start, s.length)});
     }
     return pieces;
 }
 
-void PrintStrings(const QStringList& lines) {
+PrintedPageParts LayoutPrintedPage(const QPageLayout& layout, int resolution, int lineHeight) {
+    const QRect full = layout.fullRectPixels(resolution);
+    const QRect paint = layout.paintRectPixels(resolution);
+    const int margin = qRound(kPrintMarginMm / 25.4 * resolution);
+    const int left = std::max(0, margin - (paint.left() - full.left()));
+    const int top = std::max(0, margin - (paint.top() - full.top()));
+    const int right = std::max(0, margin - (full.right() - paint.right()));
+    const int bottom = std::max(0, margin - (full.bottom() - paint.bottom()));
+    const int width = std::max(1, paint.width() - left - right);
+    const int height = std::max(1, paint.height() - top - bottom);
+    const int gap = lineHeight / 2;
+    PrintedPageParts parts;
+    parts.header = QRect(left, top, width, lineHeight);
+    parts.footer = QRect(left, top + height - lineHeight, width, lineHeight);
+    const int bodyTop = parts.header.bottom() + 1 + gap;
+    parts.body = QRect(left, bodyTop, width, std::max(1, parts.footer.top() - gap - bodyTop));
+    return parts;
+}
+
+QString PrintedPageNumber(int page, int pages) {
+    return QStringLiteral("第 %1/%2 页  Page %1 of %2").arg(page).arg(pages);
+}
+
+void DrawPrintedPageFrame(QPainter& painter, const PrintedPageParts& parts, const QString& title,
+                          const QString& date, int page, int pages) {
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int room =
+        parts.header.width() - metrics.horizontalAdvance(date + QStringLiteral("    "));
+    painter.drawText(parts.header, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(title, Qt::ElideMiddle, std::max(0, room)));
+    painter.drawText(parts.header, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, date);
+    const int rule = (parts.header.bottom() + parts.body.top()) / 2;
+    painter.save();
+    painter.setPen(QPen(Qt::black, std::max(1, parts.header.height() / 16)));
+    painter.drawLine(parts.header.left(), rule, parts.header.right(), rule);
+    painter.restore();
+    painter.drawText(parts.footer, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                     PrintedPageNumber(page, pages));
+}
+
+void PrintStrings(const QStringList& lines, const QString& title) {
     QPrinter& printer = CurrentPrinter();
     EnsurePrinterAvailable(printer);
-    printer.setDocName(QString::fromUtf8(kPrintJobTitle));
+    printer.setDocName(title);
     // The printer's default font, as a painter on it starts with. The pages are laid out before
     // the job starts, so a cancel there leaves nothing to take back.
     const QFont font(QFont(), &printer);
-    const int width = printer.width();
-    const int height = printer.height();
+    const int lineHeight = LineHeight(font, &printer);
+    const PrintedPageParts parts =
+        LayoutPrintedPage(printer.pageLayout(), printer.resolution(), lineHeight);
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
 
     // Half the bar for the layout, by characters; half for the drawing, by pieces.
     WorkProgress progress(QApplication::activeWindow(), kPrintingText);
@@ -185,7 +232,7 @@ void PrintStrings(const QStringList& lines) {
         return true;
     };
     std::vector<Span> spans;
-    if (!LayOut(lines, font, &printer, width - kLeft, spans, [&](qsizetype done) {
+    if (!LayOut(lines, font, &printer, parts.body.width(), spans, [&](qsizetype done) {
             return !due() ||
                    progress.Advance(0.5 * double(done) / double(qMax<qsizetype>(1, total)));
         }))
@@ -193,13 +240,21 @@ void PrintStrings(const QStringList& lines) {
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Printer selected is not valid"));
+        ThrowPrinterFailed(printer);
     const int ascent = painter.fontMetrics().ascent();
     // Once drawing has begun, a cancel must be able to take everything back.
     if (!CanAbandonPrint(printer))
         progress.ForbidCancel();
-    Pager pager(LineHeight(font, &printer), height);
+    // The page count, for the footers: the pages the pieces take, one for an empty log.
+    int pages = 1;
+    {
+        Pager count(lineHeight, parts.body);
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            pages = count.Next().first + 1;
+    }
+    Pager pager(lineHeight, parts.body);
     int page = 0;
+    DrawPrintedPageFrame(painter, parts, title, date, 1, pages);
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (due() && !progress.Advance(0.5 + 0.5 * double(i) / double(spans.size()))) {
             AbandonPrint(printer, painter);
@@ -210,11 +265,13 @@ void PrintStrings(const QStringList& lines) {
         if (onPage != page) {
             if (!printer.newPage()) {
                 painter.end();
-                throw Exception(QStringLiteral("Printer selected is not valid"));
+                ThrowPrinterFailed(printer);
             }
             page = onPage;
+            DrawPrintedPageFrame(painter, parts, title, date, page + 1, pages);
         }
-        painter.drawText(QPoint(kLeft, y + ascent), lines[s.line].mid(s.start, s.length));
+        painter.drawText(QPoint(parts.body.left(), y + ascent),
+                         lines[s.line].mid(s.start, s.length));
     }
     painter.end();
 }
@@ -223,16 +280,27 @@ void TFrmMain::MnuNewTextClick() {
     Memo->Clear();
     // A new log is saved under a name of its own, not over the last one.
     SaveDlg.ForgetFileName();
+    logFile_.clear();
 }
 
 void TFrmMain::MnuOpenTextClick() {
-    if (OpenDlg.Execute(this))
-        Memo->LoadFromFile(OpenDlg.FileName());
+    if (OpenDlg.Execute(this) && Memo->LoadFromFile(OpenDlg.FileName())) {
+        savedRevision_ = Memo->Revision();
+        logFile_ = OpenDlg.FileName();
+    }
 }
 
 void TFrmMain::MnuSaveTextClick() {
-    if (SaveDlg.Execute(this))
-        Memo->SaveToFile(SaveDlg.FileName());
+    SaveLog();
+}
+
+bool TFrmMain::SaveLog() {
+    if (!SaveDlg.Execute(this))
+        return false;
+    Memo->SaveToFile(SaveDlg.FileName());
+    savedRevision_ = Memo->Revision();
+    logFile_ = SaveDlg.FileName();
+    return true;
 }
 
 void TFrmMain::MnuSetupFontClick() {
@@ -270,5 +338,6 @@ void TFrmMain::MnuSetupPrinterClick() {
 }
 
 void TFrmMain::MnuPrintClick() {
-    PrintStrings(Memo->Lines());
+    PrintStrings(Memo->Lines(), logFile_.isEmpty() ? QString::fromUtf8(kUntitledLog)
+                                                   : QFileInfo(logFile_).fileName());
 }

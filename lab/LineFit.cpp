@@ -1,5 +1,6 @@
 #include "lab/LineFit.h"
 
+#include "numeric/ErrorFree.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 #include "platform/Parallel.h"
@@ -15,86 +16,20 @@ namespace lab {
 
 namespace {
 
-// Double-double numbers: hi + lo with |lo| at most half an ulp of hi, about 32 significant
-// digits. The error-free steps are Knuth's TwoSum and Dekker's product with Veltkamp's split,
-// which needs no fused multiply-add (emulated ones are not exact everywhere).
-struct DD {
-    double hi = 0;
-    double lo = 0;
-};
-
-DD TwoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-DD FastTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-void Split(double a, double& high, double& low) {
-    const double c = 134217729.0 * a; // 2^27 + 1
-    high = c - (c - a);
-    low = a - high;
-}
-
-DD TwoProd(double a, double b) {
-    const double p = a * b;
-    double ah, al, bh, bl;
-    Split(a, ah, al);
-    Split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-DD operator+(DD a, DD b) {
-    DD s = TwoSum(a.hi, b.hi);
-    const DD t = TwoSum(a.lo, b.lo);
-    s.lo += t.hi;
-    s = FastTwoSum(s.hi, s.lo);
-    s.lo += t.lo;
-    return FastTwoSum(s.hi, s.lo);
-}
-
-DD operator-(DD a) {
-    return {-a.hi, -a.lo};
-}
-
-DD operator-(DD a, DD b) {
-    return a + (-b);
-}
-
-DD operator*(DD a, DD b) {
-    DD p = TwoProd(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return FastTwoSum(p.hi, p.lo);
-}
-
-DD operator/(DD a, DD b) {
-    const double q1 = a.hi / b.hi;
-    DD r = a - b * DD{q1};
-    const double q2 = r.hi / b.hi;
-    r = r - b * DD{q2};
-    const double q3 = r.hi / b.hi;
-    return FastTwoSum(q1, q2) + DD{q3};
-}
-
-DD Sqrt(DD a) {
-    if (a.hi <= 0)
-        return {};
-    const double s = std::sqrt(a.hi);
-    const DD r = a - TwoProd(s, s);
-    return FastTwoSum(s, r.hi / (2 * s));
-}
-
-DD D(double v) {
-    return {v, 0};
-}
+using numeric::D;
+using numeric::DD;
+using numeric::FastTwoSum;
+using numeric::Sqrt;
+using numeric::TwoProd;
+using numeric::TwoSum;
 
 double Checked(double v) {
     if (!std::isfinite(v))
-        throw Exception(QString::fromLatin1(kMsgOverflow));
+        throw Exception(
+            QStringLiteral("拟合的结果超出了双精度数的范围（约 1.8E308）：读数太大或太接近"
+                           "\nThe fit's result is out of range (beyond about 1.8E308, "
+                           "the double numbers' limit): the readings are too large "
+                           "or too close together"));
     return v;
 }
 
@@ -135,49 +70,19 @@ void Transform(const FitData& data, FitResult& fit) {
     const std::size_t n = data.Size();
     fit.X.resize(n);
     fit.Y.resize(n);
+    const FitModelRow& model = ModelRow(fit.options.model);
     std::vector<std::int64_t> bad;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = data.x[i];
         const double y = data.y[i];
-        switch (fit.options.model) {
-        case FitModel::Line:
-        case FitModel::Origin:
-            fit.X[i] = x;
-            fit.Y[i] = y;
-            break;
-        case FitModel::Exp:
-            if (!(y > 0))
-                bad.push_back(data.line[i]);
-            fit.X[i] = x;
-            fit.Y[i] = std::log(y);
-            break;
-        case FitModel::Power:
-            if (!(x > 0) || !(y > 0))
-                bad.push_back(data.line[i]);
-            fit.X[i] = std::log(x);
-            fit.Y[i] = std::log(y);
-            break;
-        case FitModel::Inverse:
-            if (x == 0)
-                bad.push_back(data.line[i]);
-            fit.X[i] = 1 / x;
-            fit.Y[i] = y;
-            break;
-        }
+        if (!model.accepts(x, y))
+            bad.push_back(data.line[i]);
+        fit.X[i] = model.toX(x);
+        fit.Y[i] = model.toY(y);
     }
-    if (!bad.empty()) {
-        switch (fit.options.model) {
-        case FitModel::Exp:
-            ThrowLines(bad, QStringLiteral("的y≤0，不能取对数ln y。"),
-                       QStringLiteral(": y ≤ 0 has no logarithm ln y."));
-        case FitModel::Power:
-            ThrowLines(bad, QStringLiteral("的x≤0或y≤0，不能取对数ln x、ln y。"),
-                       QStringLiteral(": x ≤ 0 or y ≤ 0 has no logarithm ln x, ln y."));
-        default:
-            ThrowLines(bad, QStringLiteral("的x=0，不能取倒数1/x。"),
-                       QStringLiteral(": x = 0 has no reciprocal 1/x."));
-        }
-    }
+    if (!bad.empty())
+        ThrowLines(bad, QString::fromUtf8(model.rejectChinese),
+                   QString::fromUtf8(model.rejectEnglish));
     if (!fit.options.weighted)
         return;
     if (!data.HasU())
@@ -188,10 +93,8 @@ void Transform(const FitData& data, FitResult& fit) {
         const double u = data.u[i];
         if (!(u > 0) || !std::isfinite(u))
             bad.push_back(data.line[i]);
-        const bool logY =
-            fit.options.model == FitModel::Exp || fit.options.model == FitModel::Power;
         // u(ln y) = u(y) / y to first order.
-        fit.U[i] = logY ? u / data.y[i] : u;
+        fit.U[i] = model.logY ? u / data.y[i] : u;
     }
     if (!bad.empty())
         ThrowLines(bad, QStringLiteral("的u(y)不大于0。"),
@@ -221,15 +124,21 @@ template <typename Work> std::size_t InPieces(std::size_t n, Work&& work) {
     return pieces;
 }
 
-// Sums of u = X - cx and v = Y - cy, both exact as double-doubles, weighted or not.
+// The readings as the sums take them: X·sx and Y·sy, powers of two (exact), so that no product
+// of the sums leaves the double range.
+struct Scale {
+    double sx = 1, sy = 1;
+};
+
+// Sums of u = X sx - cx and v = Y sy - cy, both exact as double-doubles, weighted or not.
 template <bool Weighted>
 Sums AccumulateRange(const std::vector<double>& X, const std::vector<double>& Y,
-                     const std::vector<DD>& w, double cx, double cy, std::size_t begin,
+                     const std::vector<DD>& w, Scale k, double cx, double cy, std::size_t begin,
                      std::size_t end) {
     Sums t;
     for (std::size_t i = begin; i < end; ++i) {
-        const DD u = TwoSum(X[i], -cx);
-        const DD v = TwoSum(Y[i], -cy);
+        const DD u = TwoSum(X[i] * k.sx, -cx);
+        const DD v = TwoSum(Y[i] * k.sy, -cy);
         if constexpr (Weighted) {
             const DD wu = w[i] * u;
             const DD wv = w[i] * v;
@@ -254,15 +163,29 @@ Sums AccumulateRange(const std::vector<double>& X, const std::vector<double>& Y,
 
 template <bool Weighted>
 Sums Accumulate(const std::vector<double>& X, const std::vector<double>& Y,
-                const std::vector<DD>& w, double cx, double cy) {
+                const std::vector<DD>& w, Scale k, double cx, double cy) {
     std::vector<Sums> parts(16);
     const std::size_t pieces = InPieces(X.size(), [&](std::size_t b, std::size_t e, std::size_t p) {
-        parts[p] = AccumulateRange<Weighted>(X, Y, w, cx, cy, b, e);
+        parts[p] = AccumulateRange<Weighted>(X, Y, w, k, cx, cy, b, e);
     });
     Sums t = parts[0];
     for (std::size_t p = 1; p < pieces; ++p)
         t = t + parts[p];
     return t;
+}
+
+// The power of two that brings coordinates of this size near 1, where they lie far from it: the
+// fit multiplies sums of squares (Sxx·Syy, a fourth power) and Dekker's split multiplies by
+// 2^27, which from about 1e75 on would leave the double range (and below 1e-75 underflow).
+// Scaling by a power of two changes no rounding; within 2^±128 the readings are left as they are.
+int ScaleExponent(const std::vector<double>& v) {
+    double largest = 0;
+    for (double x : v)
+        largest = std::max(largest, std::fabs(x));
+    if (largest == 0 || !std::isfinite(largest))
+        return 0;
+    const int e = std::ilogb(largest);
+    return std::abs(e) <= 128 ? 0 : e;
 }
 
 void LeastSquares(FitResult& fit) {
@@ -281,25 +204,33 @@ void LeastSquares(FitResult& fit) {
                                : QStringLiteral("所有x都相同，斜率无定义。 All x are equal: the "
                                                 "slope is undefined."));
 
+    // Everything below is in the scaled coordinates X·2^-ex, Y·2^-ey, u(Y)·2^-ey (so the
+    // weights carry 2^(2ey)); the figures are scaled back where they are stored.
+    const int ex = ScaleExponent(fit.X);
+    const int ey = ScaleExponent(fit.Y);
+    const int ew = weighted ? 2 * ey : 0;
+    const Scale k{std::ldexp(1.0, -ex), std::ldexp(1.0, -ey)};
     std::vector<DD> w;
     if (weighted) {
         w.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            w[i] = D(1) / TwoProd(fit.U[i], fit.U[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double u = fit.U[i] * k.sy;
+            w[i] = D(1) / TwoProd(u, u);
+        }
     }
     // Any centre near the mean serves: the sums are exact enough for the shift that remains.
     double cx = 0, cy = 0, sw = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double wi = weighted ? w[i].hi : 1.0;
-        cx += wi * fit.X[i];
-        cy += wi * fit.Y[i];
+        cx += wi * (fit.X[i] * k.sx);
+        cy += wi * (fit.Y[i] * k.sy);
         sw += wi;
     }
-    cx = std::isfinite(cx / sw) ? cx / sw : fit.X[0];
-    cy = std::isfinite(cy / sw) ? cy / sw : fit.Y[0];
+    cx = std::isfinite(cx / sw) ? cx / sw : fit.X[0] * k.sx;
+    cy = std::isfinite(cy / sw) ? cy / sw : fit.Y[0] * k.sy;
 
-    const Sums t = weighted ? Accumulate<true>(fit.X, fit.Y, w, cx, cy)
-                            : Accumulate<false>(fit.X, fit.Y, w, cx, cy);
+    const Sums t = weighted ? Accumulate<true>(fit.X, fit.Y, w, k, cx, cy)
+                            : Accumulate<false>(fit.X, fit.Y, w, k, cx, cy);
     const DD ubar = t.su / t.s;
     const DD vbar = t.sv / t.s;
     const DD sxx = t.suu - t.su * ubar;
@@ -331,12 +262,13 @@ void LeastSquares(FitResult& fit) {
         DD sse, chi2;
         for (std::size_t i = begin; i < end; ++i) {
             DD e;
+            const double X = fit.X[i] * k.sx, Y = fit.Y[i] * k.sy;
             if (origin)
-                e = D(fit.Y[i]) - b * D(fit.X[i]);
+                e = D(Y) - b * D(X);
             else
-                e = (TwoSum(fit.Y[i], -cy) - vbar) - b * (TwoSum(fit.X[i], -cx) - ubar);
-            fit.residuals[i] = e.hi;
-            fit.fitted[i] = fit.Y[i] - e.hi;
+                e = (TwoSum(Y, -cy) - vbar) - b * (TwoSum(X, -cx) - ubar);
+            fit.residuals[i] = std::ldexp(e.hi, ey);
+            fit.fitted[i] = fit.Y[i] - fit.residuals[i];
             const DD e2 = TwoProd(e.hi, e.hi);
             sse = sse + e2;
             if (weighted)
@@ -351,11 +283,11 @@ void LeastSquares(FitResult& fit) {
         chi2 = chi2 + chi2Parts[p];
     }
 
-    fit.a = Checked(a.hi);
-    fit.b = Checked(b.hi);
+    fit.a = Checked(std::ldexp(a.hi, ey));
+    fit.b = Checked(std::ldexp(b.hi, ey - ex));
     if (fit.dof > 0) {
         const DD var = sse / D(fit.dof);
-        fit.sRes = Sqrt(var).hi;
+        fit.sRes = std::ldexp(Sqrt(var).hi, ey);
         if (weighted)
             fit.chi2Dof = (chi2 / D(fit.dof)).hi;
     }
@@ -365,10 +297,10 @@ void LeastSquares(FitResult& fit) {
                  : (fit.dof > 0 ? std::optional<DD>(sse / D(fit.dof)) : std::nullopt);
     if (scale) {
         if (origin) {
-            fit.sb = Sqrt(*scale / rawXX).hi;
+            fit.sb = std::ldexp(Sqrt(*scale / rawXX).hi, ey - ex);
         } else {
-            fit.sb = Sqrt(*scale / sxx).hi;
-            fit.sa = Sqrt(*scale * (D(1) / t.s + xbar * xbar / sxx)).hi;
+            fit.sb = std::ldexp(Sqrt(*scale / sxx).hi, ey - ex);
+            fit.sa = std::ldexp(Sqrt(*scale * (D(1) / t.s + xbar * xbar / sxx)).hi, ey);
         }
     }
     if (syy.hi > 0) {
@@ -379,12 +311,12 @@ void LeastSquares(FitResult& fit) {
     if (origin && rawYY.hi > 0)
         fit.R2 = (D(1) - (weighted ? chi2 : sse) / rawYY).hi;
 
-    fit.sw = t.s.hi;
-    fit.sx = Checked(rawX.hi);
-    fit.sy = Checked(rawY.hi);
-    fit.sxx = Checked(rawXX.hi);
-    fit.sxy = Checked(rawXY.hi);
-    fit.syy = Checked(rawYY.hi);
+    fit.sw = std::ldexp(t.s.hi, -ew);
+    fit.sx = Checked(std::ldexp(rawX.hi, ex - ew));
+    fit.sy = Checked(std::ldexp(rawY.hi, ey - ew));
+    fit.sxx = Checked(std::ldexp(rawXX.hi, 2 * ex - ew));
+    fit.sxy = Checked(std::ldexp(rawXY.hi, ex + ey - ew));
+    fit.syy = Checked(std::ldexp(rawYY.hi, 2 * ey - ew));
     fit.sa = CheckedOpt(fit.sa);
     fit.sb = CheckedOpt(fit.sb);
     fit.sRes = CheckedOpt(fit.sRes);
@@ -476,7 +408,7 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
         Differences(data, fit);
     else
         LeastSquares(fit);
-    if (options.model == FitModel::Exp || options.model == FitModel::Power) {
+    if (ModelRow(options.model).logY) {
         fit.A = Checked(std::exp(fit.a));
         fit.B = fit.b;
         if (fit.sa)
@@ -487,25 +419,14 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
 }
 
 double ModelValue(const FitResult& fit, double x) {
-    switch (fit.options.model) {
-    case FitModel::Line:
-    case FitModel::Origin:
-        return fit.a + fit.b * x;
-    case FitModel::Exp:
-        return *fit.A * std::exp(fit.b * x);
-    case FitModel::Power:
-        return *fit.A * std::pow(x, fit.b);
-    case FitModel::Inverse:
-        return fit.a + fit.b / x;
-    }
-    return 0;
+    return ModelRow(fit.options.model).inverse(fit.a, fit.b, x);
 }
 
 std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult& fit, double xMin,
                                                                 double xMax, int samples) {
     std::vector<std::vector<std::pair<double, double>>> runs;
-    const FitModel model = fit.options.model;
-    if (model == FitModel::Line || model == FitModel::Origin) {
+    const FitModelRow& model = ModelRow(fit.options.model);
+    if (model.straight) {
         runs.push_back({{xMin, ModelValue(fit, xMin)}, {xMax, ModelValue(fit, xMax)}});
         return runs;
     }
@@ -513,8 +434,7 @@ std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult&
     std::vector<std::pair<double, double>> run;
     for (int i = 0; i <= samples; ++i) {
         const double x = i == samples ? xMax : xMin + (xMax - xMin) * i / samples;
-        if (model == FitModel::Inverse &&
-            (x == 0 || (!run.empty() && (run.back().first < 0) != (x < 0)))) {
+        if (model.poleAtZero && (x == 0 || (!run.empty() && (run.back().first < 0) != (x < 0)))) {
             if (!run.empty())
                 runs.push_back(std::move(run));
             run.clear();
@@ -556,36 +476,62 @@ std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vec
     return kept;
 }
 
+namespace {
+double Same(double v) {
+    return v;
+}
+double Ln(double v) {
+    return std::log(v);
+}
+double Reciprocal(double v) {
+    return 1 / v;
+}
+bool Any(double, double) {
+    return true;
+}
+} // namespace
+
+// The curves' inverses go through A = e^a, as the report states A.
+const FitModelRow kFitModels[5] = {
+    {FitModel::Line, "line", "y = a + b·x", "y = a + b·x", "x", "y", Any, "", "", Same, Same,
+     [](double a, double b, double x) { return a + b * x; }, true, false, false},
+    {FitModel::Origin, "origin", "y = b·x", "y = b·x", "x", "y", Any, "", "", Same, Same,
+     [](double a, double b, double x) { return a + b * x; }, true, false, false},
+    {FitModel::Exp, "exp", "y = A·e^(B·x)", "ln y = ln A + B·x", "x", "ln y",
+     [](double, double y) { return y > 0; }, "的y≤0，不能取对数ln y。",
+     ": y ≤ 0 has no logarithm ln y.", Same, Ln,
+     [](double a, double b, double x) { return std::exp(a) * std::exp(b * x); }, false, false,
+     true},
+    {FitModel::Power, "power", "y = A·x^B", "ln y = ln A + B·ln x", "ln x", "ln y",
+     [](double x, double y) { return x > 0 && y > 0; }, "的x≤0或y≤0，不能取对数ln x、ln y。",
+     ": x ≤ 0 or y ≤ 0 has no logarithm ln x, ln y.", Ln, Ln,
+     [](double a, double b, double x) { return std::exp(a) * std::pow(x, b); }, false, false, true},
+    {FitModel::Inverse, "inverse", "y = a + b/x", "y = a + b·(1/x)", "1/x", "y",
+     [](double x, double) { return x != 0; }, "的x=0，不能取倒数1/x。",
+     ": x = 0 has no reciprocal 1/x.", Reciprocal, Same,
+     [](double a, double b, double x) { return a + b / x; }, false, true, false},
+};
+
+const FitModelRow& ModelRow(FitModel model) {
+    for (const FitModelRow& row : kFitModels)
+        if (row.model == model)
+            return row;
+    return kFitModels[0];
+}
+
+const FitModelRow* ModelNamed(QStringView name) {
+    for (const FitModelRow& row : kFitModels)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
 QString ModelEquation(FitModel model) {
-    switch (model) {
-    case FitModel::Line:
-        return QStringLiteral("y = a + b·x");
-    case FitModel::Origin:
-        return QStringLiteral("y = b·x");
-    case FitModel::Exp:
-        return QStringLiteral("y = A·e^(B·x)");
-    case FitModel::Power:
-        return QStringLiteral("y = A·x^B");
-    case FitModel::Inverse:
-        return QStringLiteral("y = a + b/x");
-    }
-    return {};
+    return QString::fromUtf8(ModelRow(model).equation);
 }
 
 QString FittedLineText(FitModel model) {
-    switch (model) {
-    case FitModel::Line:
-        return QStringLiteral("y = a + b·x");
-    case FitModel::Origin:
-        return QStringLiteral("y = b·x");
-    case FitModel::Exp:
-        return QStringLiteral("ln y = ln A + B·x");
-    case FitModel::Power:
-        return QStringLiteral("ln y = ln A + B·ln x");
-    case FitModel::Inverse:
-        return QStringLiteral("y = a + b·(1/x)");
-    }
-    return {};
+    return QString::fromUtf8(ModelRow(model).fittedLine);
 }
 
 } // namespace lab

@@ -10,6 +10,7 @@
 
 class Memo;
 class QCheckBox;
+class QComboBox;
 class QChartView;
 class QGroupBox;
 class QLabel;
@@ -50,7 +51,9 @@ public:
     QRadioButton* RbDifferences;
     QCheckBox* ChkWeighted;
     QPushButton* BtnFit;
-    QWidget* Plot; // both charts: what Save Picture saves
+    QLabel* LblIntermediate;
+    QComboBox* CmbIntermediate; // significant digits of the report's intermediate figures
+    QWidget* Plot;              // both charts: what Save Picture saves
     QChartView* ChartFit;
     QChartView* ChartResiduals;
     QLabel* LblPlotNote;
@@ -76,6 +79,8 @@ public:
     // Opens the uncertainty window with the fitted slope as a measured quantity (set by the
     // application, as the statistics window's hand-over is). Without it the button stays disabled.
     std::function<void(const lab::Quantity&)> OpenUncertainty;
+    // F1 opens the manual at this window's section (set by the application).
+    std::function<void(const QString& section)> OpenHelp;
 
     lab::FitOptions Options() const;
     lab::FitUnits Units() const;
@@ -86,6 +91,7 @@ public:
 private:
     void ClearResults();
     void ShowResults();
+    void ShowReport();
     void DrawFit();
     void DrawResiduals();
     bool Chinese() const;

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Charts.h"
 #include "platform/Exception.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
@@ -25,36 +27,25 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-constexpr int kReadingsRole = Qt::UserRole;       // readings handed over, as a QList<double>
-constexpr int kHandedTextRole = Qt::UserRole + 1; // the cell's text when they were
+// A figure handed over (readings as a QList<double>, a value or u as a double) is kept beside
+// its cell, whose text shows it short; it counts while that text is unchanged.
+constexpr int kReadingsRole = Qt::UserRole;
+constexpr int kHandedTextRole = Qt::UserRole + 1; // the cell's text when it was
 // Longer lists from the statistics window are kept beside the cell, which shows their start.
 constexpr int kMaxReadingsText = 200;
-
-QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
-                        int w, int h = 25) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
-
-QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
-                  int h = 20) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(x, y, w, h);
-    return label;
-}
 
 template <typename T> T* Named(T* widget, const char* name, QWidget* buddyOf = nullptr) {
     widget->setObjectName(QLatin1String(name));
@@ -63,15 +54,35 @@ template <typename T> T* Named(T* widget, const char* name, QWidget* buddyOf = n
     return widget;
 }
 
-QTableWidget* MakeGrid(const char* name, const QStringList& headers, QWidget* parent, int x, int y,
-                       int w, int h, const QString& accessible) {
+QTableWidget* MakeGrid(const char* name, const QStringList& headers, QWidget* parent,
+                       const QString& accessible) {
     auto* grid = new QTableWidget(0, int(headers.size()), parent);
     grid->setObjectName(QLatin1String(name));
-    grid->setGeometry(x, y, w, h);
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->setAccessibleName(accessible);
+    // A header and two rows, whatever the window's size.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() + 2 * 22 + 4);
     return grid;
+}
+
+// Columns at least as wide as their captions, which are never cut.
+void WidenToCaptions(QTableWidget* grid) {
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(
+            c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
+}
+
+// A row of controls, left to right, the stretch after the last one given.
+QHBoxLayout* Row(std::initializer_list<QWidget*> controls, int stretchAfter = -1) {
+    auto* row = new QHBoxLayout;
+    int i = 0;
+    for (QWidget* control : controls) {
+        row->addWidget(control);
+        if (i++ == stretchAfter)
+            row->addStretch(1);
+    }
+    return row;
 }
 
 struct DistributionEntry {
@@ -145,6 +156,33 @@ QString Short(double x, QChar sep) {
     return FloatToStr(std::strtod(buf, nullptr), sep);
 }
 
+QTableWidgetItem* HandedItem(const QString& shown, const QVariant& full) {
+    auto* item = new QTableWidgetItem(shown);
+    item->setData(kReadingsRole, full);
+    item->setData(kHandedTextRole, shown);
+    return item;
+}
+
+QVariant Handed(const QTableWidgetItem* item) {
+    if (!item || item->text() != item->data(kHandedTextRole).toString())
+        return QVariant();
+    return item->data(kReadingsRole);
+}
+
+// A figure worked out elsewhere (the fit's slope and s_b), to two digits more than a result
+// would give u: enough to work with, short enough for the cell.
+constexpr int kHandedUDigits = 4;
+QString HandedUText(double u, QChar sep) {
+    return lab::SignificantText(u, kHandedUDigits, sep);
+}
+QString HandedValueText(double value, double u, QChar sep) {
+    if (!(std::isfinite(value) && std::isfinite(u) && u > 0 && value != 0))
+        return FloatToStr(value, sep);
+    const int last = int(std::floor(std::log10(u))) - kHandedUDigits + 1;
+    const int digits = int(std::floor(std::log10(std::fabs(value)))) - last + 1;
+    return lab::SignificantText(value, std::clamp(digits, 1, 14), sep);
+}
+
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -162,20 +200,21 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                QStringLiteral("qzlab")) {
     setObjectName(QStringLiteral("FrmUncertainty"));
     setWindowTitle(QStringLiteral("不确定度Uncertainty"));
-    SetClientSize(1100, 680);
+    SetLaidOut(1100, 680);
     setFont(FormFont(QStringLiteral("宋体"), 12));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
 
-    MakeLabel("LblInput", QStringLiteral("测量量Measured quantities"), this, 8, 4, 400);
+    auto* lblInput =
+        MakeNamed<QLabel>("LblInput", QStringLiteral("测量量Measured quantities"), this);
     GridInput = MakeGrid("GridInput",
                          {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
                           QStringLiteral("读数或单次值Readings or value"),
                           QStringLiteral("极限误差Δ Limit"), QStringLiteral("分布Distribution"),
                           QStringLiteral("其他B类More B"), QStringLiteral("ν")},
-                         this, 8, 24, 640, 150, QStringLiteral("测量量Measured quantities"));
+                         this, QStringLiteral("测量量Measured quantities"));
     GridInput->horizontalHeaderItem(ColDof)->setToolTip(
         QStringLiteral("另行A类评定的标准不确定度u的自由度Degrees of freedom of a standard "
                        "uncertainty u from a Type A evaluation made elsewhere"));
@@ -186,11 +225,12 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     GridInput->setColumnWidth(ColDistribution, 130);
     GridInput->setColumnWidth(ColMoreB, 90);
     GridInput->horizontalHeader()->setStretchLastSection(true);
-    BtnAddRow = MakeButton("BtnAddRow", QStringLiteral("添加量Add Quantity"), this, 8, 180, 150);
+    WidenToCaptions(GridInput);
+    BtnAddRow = MakeNamed<QPushButton>("BtnAddRow", QStringLiteral("添加量Add Quantity"), this);
     BtnDeleteRow =
-        MakeButton("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this, 166, 180, 150);
-    QLabel* hint = MakeLabel("LblMoreB", QStringLiteral("读数用空格分开Readings apart by spaces"),
-                             this, 324, 182, 324);
+        MakeNamed<QPushButton>("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this);
+    auto* hint = MakeNamed<QLabel>("LblMoreB",
+                                   QStringLiteral("读数用空格分开Readings apart by spaces"), this);
     hint->setToolTip(QStringLiteral("其他B类如More Type B as: 0.0002 triangular; 0.001 u"));
 
     GridQuantities =
@@ -198,97 +238,135 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                  {QStringLiteral("名称Name"), QStringLiteral("n"), QStringLiteral("平均值Mean"),
                   QStringLiteral("s"), QStringLiteral("u_A"), QStringLiteral("u_B"),
                   QStringLiteral("u"), QStringLiteral("自由度ν")},
-                 this, 8, 210, 640, 110, QStringLiteral("评定结果Evaluated"));
+                 this, QStringLiteral("评定结果Evaluated"));
     GridQuantities->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridQuantities->setColumnWidth(0, 56);
     GridQuantities->setColumnWidth(1, 36);
     for (int c = 2; c < 8; ++c)
         GridQuantities->setColumnWidth(c, 88);
     GridQuantities->horizontalHeader()->setStretchLastSection(true);
+    WidenToCaptions(GridQuantities);
 
     ChartHistogram =
         new QChartView(NewChart(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram")), this);
     ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
     ChartHistogram->setRenderHint(QPainter::Antialiasing);
-    ChartHistogram->setGeometry(656, 4, 436, 316);
+    ChartHistogram->setMinimumSize(160, 100);
     ChartHistogram->setAccessibleName(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"));
 
-    auto* lblName = MakeLabel("LblName", QStringLiteral("导出量Derived"), this, 8, 330, 90);
+    auto* lblName = MakeNamed<QLabel>("LblName", QStringLiteral("导出量Derived"), this);
     EditName = Named(new QLineEdit(this), "EditName", lblName);
-    EditName->setGeometry(100, 328, 60, 22);
+    EditName->setMaximumWidth(60);
     EditName->setPlaceholderText(QStringLiteral("y"));
-    MakeLabel("LblEquals", QStringLiteral("="), this, 164, 330, 12);
+    auto* lblEquals = MakeNamed<QLabel>("LblEquals", QStringLiteral("="), this);
     EditFormula = Named(new QLineEdit(this), "EditFormula");
-    EditFormula->setGeometry(178, 328, 360, 22);
     EditFormula->setAccessibleName(QStringLiteral("公式Formula"));
     EditFormula->setPlaceholderText(QStringLiteral("4*π^2*L/T^2"));
-    auto* lblUnit = MakeLabel("LblUnit", QStringLiteral("单位Unit"), this, 546, 330, 60);
+    auto* lblUnit = MakeNamed<QLabel>("LblUnit", QStringLiteral("单位Unit"), this);
     EditUnit = Named(new QLineEdit(this), "EditUnit", lblUnit);
-    EditUnit->setGeometry(608, 328, 100, 22);
-    LblIndependent = MakeLabel(
+    EditUnit->setMaximumWidth(100);
+    LblIndependent = MakeNamed<QLabel>(
         "LblIndependent", QStringLiteral("各输入量视为相互独立The inputs are taken as independent"),
-        this, 716, 330, 376);
+        this);
+    LblIndependent->setWordWrap(true);
 
-    auto* lblCoverage = MakeLabel("LblCoverage", QStringLiteral("包含Coverage"), this, 8, 362, 90);
+    auto* lblCoverage = MakeNamed<QLabel>("LblCoverage", QStringLiteral("包含Coverage"), this);
     CmbCoverage = Named(new QComboBox(this), "CmbCoverage", lblCoverage);
-    CmbCoverage->setGeometry(100, 360, 120, 22);
+    CmbCoverage->addItem(QStringLiteral("k = 1"), QVariantList{false, 1.0});
     CmbCoverage->addItem(QStringLiteral("k = 2"), QVariantList{false, 2.0});
     CmbCoverage->addItem(QStringLiteral("k = 3"), QVariantList{false, 3.0});
     CmbCoverage->addItem(QStringLiteral("p = 68.27 %"), QVariantList{true, 0.6827});
     CmbCoverage->addItem(QStringLiteral("p = 95 %"), QVariantList{true, 0.95});
     CmbCoverage->addItem(QStringLiteral("p = 99 %"), QVariantList{true, 0.99});
-    auto* lblDigits = MakeLabel("LblDigits", QStringLiteral("有效数字Digits"), this, 228, 362, 90);
+    CmbCoverage->setCurrentIndex(1);
+    auto* lblDigits = MakeNamed<QLabel>("LblDigits", QStringLiteral("有效数字Digits"), this);
     CmbDigits = Named(new QComboBox(this), "CmbDigits", lblDigits);
-    CmbDigits->setGeometry(320, 360, 50, 22);
     CmbDigits->addItem(QStringLiteral("2"), 2);
     CmbDigits->addItem(QStringLiteral("1"), 1);
     ChkRoundUp = Named(new QCheckBox(QStringLiteral("只进不舍Round up"), this), "ChkRoundUp");
-    ChkRoundUp->setGeometry(378, 360, 130, 22);
     ChkMonteCarlo =
         Named(new QCheckBox(QStringLiteral("蒙特卡洛Monte Carlo"), this), "ChkMonteCarlo");
-    ChkMonteCarlo->setGeometry(516, 360, 150, 22);
     ChkMonteCarlo->setChecked(true);
-    auto* lblSamples = MakeLabel("LblSamples", QStringLiteral("抽样M"), this, 668, 362, 50);
+    auto* lblSamples = MakeNamed<QLabel>("LblSamples", QStringLiteral("抽样M"), this);
     SpinSamples = Named(new QSpinBox(this), "SpinSamples", lblSamples);
-    SpinSamples->setGeometry(720, 360, 100, 22);
     SpinSamples->setRange(int(lab::kMinSamples), int(lab::kMaxSamples));
     SpinSamples->setSingleStep(100000);
     SpinSamples->setValue(1000000);
     SpinSamples->setGroupSeparatorShown(false);
-    auto* lblSeed = MakeLabel("LblSeed", QStringLiteral("种子Seed"), this, 828, 362, 60);
+    auto* lblSeed = MakeNamed<QLabel>("LblSeed", QStringLiteral("种子Seed"), this);
     SpinSeed = Named(new QSpinBox(this), "SpinSeed", lblSeed);
-    SpinSeed->setGeometry(890, 360, 90, 22);
-    SpinSeed->setRange(0, 2147483647);
+    SpinSeed->setRange(0, int(lab::kMaxSeed));
     SpinSeed->setValue(1);
 
     GridSensitivities = MakeGrid("GridSensitivities",
                                  {QStringLiteral("输入Input"), QStringLiteral("c_i = ∂f/∂x_i"),
                                   QStringLiteral("|c_i|·u(x_i)")},
-                                 this, 8, 392, 400, 150, QStringLiteral("灵敏系数Sensitivities"));
+                                 this, QStringLiteral("灵敏系数Sensitivities"));
     GridSensitivities->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridSensitivities->setColumnWidth(0, 70);
     GridSensitivities->setColumnWidth(1, 160);
     GridSensitivities->horizontalHeader()->setStretchLastSection(true);
-    LblResult = MakeLabel("LblResult", QString(), this, 8, 550, 400, 40);
+    WidenToCaptions(GridSensitivities);
+    LblResult = MakeNamed<QLabel>("LblResult", QString(), this);
     LblResult->setWordWrap(true);
     LblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    LblValidation = MakeLabel("LblValidation", QString(), this, 8, 592, 400, 50);
+    LblValidation = MakeNamed<QLabel>("LblValidation", QString(), this);
     LblValidation->setWordWrap(true);
     MemoReport = Named(new QPlainTextEdit(this), "MemoReport");
-    MemoReport->setGeometry(416, 392, 676, 250);
+    MemoReport->setMinimumHeight(60);
     MemoReport->setReadOnly(true);
     MemoReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoReport->setAccessibleName(QStringLiteral("报告Report"));
 
-    BtnCalc = MakeButton("BtnCalc", QStringLiteral("计算Calculate"), this, 8, 650, 120);
+    BtnCalc = MakeNamed<QPushButton>("BtnCalc", QStringLiteral("计算Calculate"), this);
     BtnAddToLog =
-        MakeButton("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this, 136, 650, 150);
-    BtnCopy = MakeButton("BtnCopy", QStringLiteral("复制Copy"), this, 294, 650, 100);
-    BtnOpen = MakeButton("BtnOpen", QStringLiteral("打开Open"), this, 416, 650, 100);
-    BtnSave = MakeButton("BtnSave", QStringLiteral("保存Save"), this, 524, 650, 100);
-    BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
-                                  this, 632, 650, 180);
-    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 963, 650, 129);
+        MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
+    BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
+    BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
+    BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
+    BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
+                                              QStringLiteral("保存直方图Save Histogram"), this);
+    auto* lblIntermediate =
+        MakeNamed<QLabel>("LblIntermediate", QStringLiteral("中间值Steps"), this);
+    CmbIntermediate = Named(new QComboBox(this), "CmbIntermediate", lblIntermediate);
+    CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
+                                               "report's intermediate figures"));
+    CmbIntermediate->addItem(QStringLiteral("自动Auto"), lab::kAutoDigits);
+    for (int d = 3; d <= 10; ++d)
+        CmbIntermediate->addItem(QString::number(d), d);
+    CmbIntermediate->addItem(QStringLiteral("全部Full"), lab::kFullPrecision);
+    BtnClose = MakeNamed<QPushButton>("BtnClose", QStringLiteral("关闭&Close"), this);
+
+    // The inputs on the left, what comes of them on the right, the commands along the bottom;
+    // at 175 % on a 1366x768 screen all of it still shows at once.
+    auto* inputs = new QVBoxLayout;
+    inputs->addWidget(lblInput);
+    inputs->addWidget(GridInput, 3);
+    inputs->addLayout(Row({BtnAddRow, BtnDeleteRow, hint}));
+    inputs->addWidget(GridQuantities, 2);
+    inputs->addLayout(Row({lblName, EditName, lblEquals, EditFormula, lblUnit, EditUnit}));
+    inputs->addWidget(LblIndependent);
+    inputs->addLayout(Row({lblCoverage, CmbCoverage, lblDigits, CmbDigits, ChkRoundUp}, 4));
+    inputs->addLayout(Row({ChkMonteCarlo, lblSamples, SpinSamples, lblSeed, SpinSeed}, 4));
+    auto* results = new QVBoxLayout;
+    results->addWidget(ChartHistogram, 3);
+    results->addWidget(GridSensitivities, 2);
+    results->addWidget(LblResult);
+    results->addWidget(LblValidation);
+    results->addWidget(MemoReport, 3);
+    // The report's digits under the report: the commands' row has no room for them.
+    results->addLayout(Row({lblIntermediate, CmbIntermediate}, 1));
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(inputs, 3);
+    columns->addLayout(results, 2);
+    auto* commands = Row({BtnCalc, BtnAddToLog, BtnCopy, BtnOpen, BtnSave, BtnSaveHistogram}, 5);
+    commands->addWidget(BtnClose);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 6, 8, 6);
+    form->addLayout(columns, 1);
+    form->addLayout(commands);
+    // Reached where it stands, after the report.
+    QWidget::setTabOrder(MemoReport, CmbIntermediate);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
@@ -302,25 +380,54 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     OnClick(BtnDeleteRow, this, [this] { BtnDeleteRowClick(); });
 
     // A first sheet to start from: the pendulum of the manual.
-    lab::Quantity L{QStringLiteral("L"),
-                    QStringLiteral("m"),
-                    true,
-                    {0.9982, 0.9985, 0.9980, 0.9984, 0.9983, 0.9986},
-                    0,
-                    {{0.0005, lab::Distribution::Uniform}}};
-    lab::Quantity T{QStringLiteral("T"),
-                    QStringLiteral("s"),
-                    true,
-                    {2.006, 2.004, 2.007, 2.005, 2.006, 2.008},
-                    0,
-                    {{0.001, lab::Distribution::Uniform}}};
+    const auto measured = [](const char* name, const char* unit, const QStringList& readings,
+                             double delta) {
+        lab::Quantity q;
+        q.name = QLatin1String(name);
+        q.unit = QLatin1String(unit);
+        q.hasReadings = true;
+        q.readingTexts = readings;
+        for (const QString& r : readings)
+            q.readings.push_back(StrToFloat(r, QLatin1Char('.')));
+        q.typeB = {{delta, lab::Distribution::Uniform}};
+        return q;
+    };
     lab::LabSheet sheet;
-    sheet.quantities = {L, T};
+    sheet.quantities = {
+        measured("L", "m", {"0.9982", "0.9985", "0.9980", "0.9984", "0.9983", "0.9986"}, 0.0005),
+        measured("T", "s", {"2.006", "2.004", "2.007", "2.005", "2.006", "2.008"}, 0.001)};
     sheet.name = QStringLiteral("g");
     sheet.formula = QStringLiteral("4*π^2*L/T^2");
     sheet.unit = QStringLiteral("m/s^2");
     ShowSheet(sheet);
     ClearResults();
+
+    // Figures shown belong to the inputs they came from: any change of an input takes them away.
+    const auto clear = [this] { ClearResults(); };
+    ConnectGuarded(GridInput, &QTableWidget::itemChanged, this, clear);
+    ConnectGuarded(GridInput->model(), &QAbstractItemModel::rowsInserted, this, clear);
+    ConnectGuarded(GridInput->model(), &QAbstractItemModel::rowsRemoved, this, clear);
+    for (QLineEdit* edit : {EditName, EditFormula, EditUnit})
+        ConnectGuarded(edit, &QLineEdit::textChanged, this, clear);
+    for (QComboBox* combo : {CmbCoverage, CmbDigits})
+        ConnectGuarded(combo, &QComboBox::currentIndexChanged, this, clear);
+    for (QCheckBox* check : {ChkRoundUp, ChkMonteCarlo})
+        ConnectGuarded(check, &QCheckBox::toggled, this, clear);
+    for (QSpinBox* spin : {SpinSamples, SpinSeed})
+        ConnectGuarded(spin, &QSpinBox::valueChanged, this, clear);
+    // Only how the report writes its figures: the report is written again.
+    ConnectGuarded(CmbIntermediate, &QComboBox::currentIndexChanged, this, [this] {
+        if (!shown_)
+            return;
+        shown_->sheet.intermediateDigits = CmbIntermediate->currentData().toInt();
+        ShowReport();
+    });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    ConnectGuarded(help, &QShortcut::activated, this, [this] {
+        if (OpenHelp)
+            OpenHelp(QStringLiteral("uncertainty"));
+    });
+    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::AddRow(const lab::Quantity& q) {
@@ -329,9 +436,19 @@ void TFrmUncertainty::AddRow(const lab::Quantity& q) {
     GridInput->insertRow(row);
     GridInput->setItem(row, ColName, new QTableWidgetItem(q.name));
     GridInput->setItem(row, ColUnit, new QTableWidgetItem(q.unit));
-    const QString readings =
-        q.hasReadings ? NumberList(q.readings, sep, q.readings.size()) : FloatToStr(q.value, sep);
-    GridInput->setItem(row, ColReadings, new QTableWidgetItem(readings));
+    QStringList readings;
+    for (int i = 0; i < int(q.readings.size()); ++i)
+        readings << q.ReadingText(i, sep);
+    // A single value with a given u came worked out from elsewhere: short, the full one beside.
+    const bool givenStandard = !q.hasReadings && q.valueText.isEmpty() && q.typeB.size() == 1 &&
+                               q.typeB.front().distribution == lab::Distribution::Standard;
+    const bool handed = q.HasGivenTypeA() || givenStandard;
+    const double givenU = q.HasGivenTypeA() ? q.uA : givenStandard ? q.typeB.front().delta : 0;
+    GridInput->setItem(row, ColReadings,
+                       q.hasReadings ? new QTableWidgetItem(readings.join(QLatin1Char(' ')))
+                       : handed      ? HandedItem(HandedValueText(q.value, givenU, sep), q.value)
+                                     : new QTableWidgetItem(q.ReadingText(-1, sep)));
+    QTableWidgetItem* deltaItem = nullptr;
     auto* combo = new QComboBox();
     for (const DistributionEntry& d : kDistributions)
         combo->addItem(QString::fromUtf8(d.caption), int(d.distribution));
@@ -339,22 +456,44 @@ void TFrmUncertainty::AddRow(const lab::Quantity& q) {
     std::vector<lab::TypeB> more;
     if (q.HasGivenTypeA()) {
         // Its u in the Δ cell as a standard uncertainty, ν beside it; Type B all in More B.
-        delta = FloatToStr(q.uA, sep);
+        deltaItem = HandedItem(HandedUText(q.uA, sep), q.uA);
         dof = FloatToStr(q.dofA, sep);
         combo->setCurrentIndex(int(lab::Distribution::Standard));
         more = q.typeB;
     } else if (!q.typeB.empty()) {
         delta = FloatToStr(q.typeB.front().delta, sep);
+        if (handed)
+            deltaItem = HandedItem(HandedUText(givenU, sep), givenU);
         combo->setCurrentIndex(int(q.typeB.front().distribution));
         more.assign(q.typeB.begin() + 1, q.typeB.end());
     }
-    GridInput->setItem(row, ColDelta, new QTableWidgetItem(delta));
+    GridInput->setItem(row, ColDelta, deltaItem ? deltaItem : new QTableWidgetItem(delta));
     GridInput->setCellWidget(row, ColDistribution, combo);
+    ConnectGuarded(combo, &QComboBox::currentIndexChanged, this, [this] { ClearResults(); });
     GridInput->setItem(row, ColMoreB, new QTableWidgetItem(MoreTypeBText(more, sep)));
     GridInput->setItem(row, ColDof, new QTableWidgetItem(dof));
 }
 
-void TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
+bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
+    if (GridInput->rowCount() > 0) {
+        const int answer = AskQuestion(
+            {QStringLiteral("不确定度Uncertainty"),
+             QStringLiteral("用 %1 开始新的实验表，还是把它加入当前的实验表？\nStart a new sheet "
+                            "with %1, or add it to the sheet that is open?")
+                 .arg(q.name),
+             {QStringLiteral("新实验表New Sheet"), QStringLiteral("加入本表Add to This Sheet"),
+              QStringLiteral("取消Cancel")}});
+        if (answer != 0 && answer != 1)
+            return false;
+        if (answer == 0) {
+            lab::LabSheet fresh = ReadSettings();
+            fresh.quantities = {q};
+            ShowSheet(fresh);
+            ClearResults();
+            GridInput->setCurrentCell(0, ColReadings);
+            return true;
+        }
+    }
     for (int row = 0; row < GridInput->rowCount(); ++row) {
         const QTableWidgetItem* name = GridInput->item(row, ColName);
         if (name && name->text().trimmed() == q.name) {
@@ -364,6 +503,7 @@ void TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
     }
     AddRow(q);
     GridInput->setCurrentCell(GridInput->rowCount() - 1, ColReadings);
+    return true;
 }
 
 void TFrmUncertainty::BtnAddRowClick() {
@@ -411,10 +551,10 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
             throw Exception(
                 lab::Bilingual(zh.arg(where) + e.Message(), en.arg(where) + e.Message()));
         };
-        const QTableWidgetItem* readingsItem = GridInput->item(row, ColReadings);
-        const QVariant handed = readingsItem ? readingsItem->data(kReadingsRole) : QVariant();
-        if (handed.isValid() &&
-            readingsItem->text() == readingsItem->data(kHandedTextRole).toString()) {
+        const QVariant handed = Handed(GridInput->item(row, ColReadings));
+        if (handed.metaType() == QMetaType::fromType<double>()) {
+            q.value = handed.toDouble();
+        } else if (handed.isValid()) {
             const QList<double> list = handed.value<QList<double>>();
             q.hasReadings = true;
             q.readings.assign(list.begin(), list.end());
@@ -427,15 +567,23 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                     lab::Bilingual(QStringLiteral("%1 没有读数或数值").arg(where),
                                    QStringLiteral("%1 has no readings or value").arg(where)));
             try {
-                for (const QString& w : words)
-                    q.readings.push_back(StrToFloat(w, sep));
+                for (const QString& word : words) {
+                    q.readings.push_back(StrToFloat(word, sep));
+                    const QString w = Trim(word).toString();
+                    // Kept as typed, with the file's decimal point.
+                    q.readingTexts
+                        << (sep == QLatin1Char('.') ? w
+                                                    : QString(w).replace(sep, QLatin1Char('.')));
+                }
             } catch (const Exception& e) {
                 fail(QStringLiteral("%1 的读数："), QStringLiteral("Readings of %1: "), e);
             }
             q.hasReadings = q.readings.size() >= 2;
             if (!q.hasReadings) {
                 q.value = q.readings.front();
+                q.valueText = q.readingTexts.front();
                 q.readings.clear();
+                q.readingTexts.clear();
             }
         }
         const QString delta = text(row, ColDelta);
@@ -464,7 +612,8 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         }
         try {
             if (!delta.isEmpty()) {
-                const double d = StrToFloat(delta, sep);
+                const QVariant handedU = Handed(GridInput->item(row, ColDelta));
+                const double d = handedU.isValid() ? handedU.toDouble() : StrToFloat(delta, sep);
                 if (q.dofA > 0)
                     q.uA = d;
                 else
@@ -483,9 +632,16 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         }
         sheet.quantities.push_back(std::move(q));
     }
-    sheet.name = EditName->text().trimmed();
-    sheet.formula = EditFormula->text().trimmed();
-    sheet.unit = EditUnit->text().trimmed();
+    lab::LabSheet settings = ReadSettings();
+    settings.quantities = std::move(sheet.quantities);
+    settings.name = EditName->text().trimmed();
+    settings.formula = EditFormula->text().trimmed();
+    settings.unit = EditUnit->text().trimmed();
+    return settings;
+}
+
+lab::LabSheet TFrmUncertainty::ReadSettings() const {
+    lab::LabSheet sheet;
     const QVariantList coverage = CmbCoverage->currentData().toList();
     sheet.coverage.byLevel = coverage.value(0).toBool();
     (sheet.coverage.byLevel ? sheet.coverage.level : sheet.coverage.k) =
@@ -495,6 +651,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
     sheet.monteCarlo = ChkMonteCarlo->isChecked();
     sheet.mc.samples = SpinSamples->value();
     sheet.mc.seed = quint64(SpinSeed->value());
+    sheet.intermediateDigits = CmbIntermediate->currentData().toInt();
     return sheet;
 }
 
@@ -522,7 +679,15 @@ void TFrmUncertainty::ShowSheet(const lab::LabSheet& sheet) {
     ChkRoundUp->setChecked(sheet.roundUp);
     ChkMonteCarlo->setChecked(sheet.monteCarlo);
     SpinSamples->setValue(int(sheet.mc.samples));
-    SpinSeed->setValue(int(std::min<quint64>(sheet.mc.seed, 2147483647)));
+    SpinSeed->setValue(int(sheet.mc.seed)); // the sheet's reader keeps it within the box
+    const int intermediate = CmbIntermediate->findData(sheet.intermediateDigits);
+    if (intermediate >= 0) {
+        CmbIntermediate->setCurrentIndex(intermediate);
+    } else {
+        CmbIntermediate->addItem(QString::number(sheet.intermediateDigits),
+                                 sheet.intermediateDigits);
+        CmbIntermediate->setCurrentIndex(CmbIntermediate->count() - 1);
+    }
 }
 
 void TFrmUncertainty::BtnCalcClick() {
@@ -572,17 +737,12 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
             GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
     }
     if (e.y) {
-        GridSensitivities->setRowCount(int(e.y->sensitivities.size()));
-        for (int i = 0; i < int(e.y->sensitivities.size()); ++i) {
-            const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
-            GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
-            GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
-            GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
-        }
         QString result = lab::ResultText(e, sep);
         const QString relative = lab::RelativeText(e, sep);
         if (!relative.isEmpty())
-            result += QStringLiteral("\nU_rel = ") + relative;
+            result += (lab::ReportsStandardUncertainty(e) ? QStringLiteral("\nu_rel = ")
+                                                          : QStringLiteral("\nU_rel = ")) +
+                      relative;
         LblResult->setText(result);
     }
     if (e.mc) {
@@ -599,9 +759,28 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
         DrawHistogram(e);
         BtnSaveHistogram->setEnabled(true);
     }
-    MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    ShowReport();
     BtnAddToLog->setEnabled(true);
     BtnCopy->setEnabled(true);
+}
+
+void TFrmUncertainty::ShowReport() {
+    MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // The sensitivities are intermediate figures too: as many digits as the report's.
+    const lab::Evaluation& e = *shown_;
+    const std::size_t rows = e.y ? e.y->sensitivities.size() : 0;
+    const int digits = lab::IntermediateDigits(e);
+    const auto n = [digits](double x) {
+        return std::isnan(x) ? QStringLiteral("—")
+                             : lab::SignificantText(x, digits, DecimalSeparator());
+    };
+    GridSensitivities->setRowCount(int(rows));
+    for (int i = 0; i < int(rows); ++i) {
+        const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
+        GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
+        GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
+        GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
+    }
 }
 
 void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
@@ -691,13 +870,51 @@ void TFrmUncertainty::BtnOpenClick() {
     ClearResults();
     // Save offers the sheet's own file, not the one saved before it was opened.
     saveDlg_.SetFileName(openDlg_.FileName());
+    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::BtnSaveClick() {
+    SaveSheetAs();
+}
+
+bool TFrmUncertainty::SaveSheetAs() {
     const lab::LabSheet sheet = ReadSheet();
     if (!saveDlg_.Execute(this))
-        return;
+        return false;
     lab::SaveSheet(saveDlg_.FileName(), sheet);
+    saved_ = lab::SheetToJson(sheet);
+    return true;
+}
+
+bool TFrmUncertainty::SheetChanged() const {
+    try {
+        return lab::SheetToJson(ReadSheet()) != saved_;
+    } catch (const Exception&) {
+        return true; // something that does not read as a number was typed since
+    }
+}
+
+bool TFrmUncertainty::SheetMayClose() {
+    if (!SheetChanged())
+        return true;
+    switch (AskToSave(QStringLiteral("实验表已更改，关闭前是否保存？\r\n"
+                                     "The sheet has changed. Save it before the window closes?"))) {
+    case SaveChoice::Save:
+        return SaveSheetAs();
+    case SaveChoice::DontSave:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TFrmUncertainty::done(int result) {
+    bool close = !isVisible();
+    if (!close)
+        RunGuarded([this, &close] { close = SheetMayClose(); });
+    if (close)
+        ModalForm::done(result);
 }
 
 void TFrmUncertainty::BtnSaveHistogramClick() {

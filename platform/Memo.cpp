@@ -29,6 +29,9 @@ const QString kBarText = QStringLiteral("大文件只读显示Large file, read-o
 const QString kEditText = QStringLiteral("转为可编辑Editable");
 const QString kLoadingText = QStringLiteral("正在装入文件Loading the file...");
 const QString kMakingEditableText = QStringLiteral("正在转为可编辑Making it editable...");
+const QString kUndoLostText =
+    QStringLiteral("被替换的文本太大，未能保留，撤销无法恢复它。\r\n"
+                   "The text that was replaced was too large to keep: Undo cannot bring it back.");
 // Reading takes this share of a load's progress, filling the editor the rest.
 constexpr double kReadShare = 0.7;
 // What the undo stack may hold of replaced documents: the newest always, older ones while they
@@ -159,14 +162,13 @@ void Memo::SetLines(const QStringList& lines) {
     if (NeedsView(large))
         Show(std::move(large), nullptr, 0);
     else if (FillEditor(text, nullptr, 0))
-        LeaveView();
+        KeepView();
 }
 
 void Memo::Clear() {
     if (large_) {
-        // The editor under the view is empty already; the view's text is not kept.
-        LeaveView();
-        DropKept(redo_, 0);
+        // The editor under the view is empty already.
+        KeepView();
         return;
     }
     KeepReplaced(SwapDocument(NewDocument()));
@@ -198,11 +200,25 @@ Memo::Kept Memo::SwapDocument(QTextDocument* doc) {
     return old;
 }
 
+qsizetype Memo::KeptCharacters(const Kept& kept) {
+    return kept.doc ? kept.doc->characterCount() : kept.large->Text().size();
+}
+
+qsizetype Memo::KeptLines(const Kept& kept) {
+    return kept.doc ? kept.doc->blockCount() : kept.large->LineCount();
+}
+
 void Memo::KeepReplaced(Kept&& old) {
     DropKept(redo_, 0);
-    if ((old.doc->isEmpty() && !old.doc->isUndoAvailable()) ||
-        old.doc->blockCount() > kMaxKeptLines || old.doc->characterCount() > kMaxKeptCharacters) {
+    if (old.doc && old.doc->isEmpty() && !old.doc->isUndoAvailable()) {
         delete old.doc;
+        return;
+    }
+    if (KeptLines(old) > kMaxKeptLines || KeptCharacters(old) > kMaxKeptCharacters) {
+        // Older steps would take the user past this one to a content they did not replace.
+        delete old.doc;
+        DropKept(undo_, 0);
+        undoLost_ = true;
         return;
     }
     undo_.push_back(std::move(old));
@@ -210,12 +226,21 @@ void Memo::KeepReplaced(Kept&& old) {
     qsizetype lines = 0;
     std::size_t keep = 0;
     for (auto it = undo_.rbegin(); it != undo_.rend() && keep < kMaxKeptSteps; ++it, ++keep) {
-        characters += it->doc ? it->doc->characterCount() : 0;
-        lines += it->doc ? it->doc->blockCount() : 0;
+        characters += KeptCharacters(*it);
+        lines += KeptLines(*it);
         if (characters > kMaxKeptCharacters || lines > kMaxKeptLines)
             break;
     }
     DropKept(undo_, keep);
+}
+
+void Memo::KeepView() {
+    if (!large_)
+        return;
+    HideView();
+    Kept kept;
+    kept.large = std::move(large_);
+    KeepReplaced(std::move(kept));
 }
 
 // Drops the oldest entries beyond the newest 'keep'.
@@ -253,7 +278,8 @@ void Memo::PutContent(Kept&& kept) {
 }
 
 bool Memo::CanUndo() const {
-    return (!large_ && document()->isUndoAvailable()) || !undo_.empty();
+    // A step that could not be kept is still offered, to say so.
+    return (!large_ && document()->isUndoAvailable()) || !undo_.empty() || undoLost_;
 }
 
 bool Memo::CanRedo() const {
@@ -265,8 +291,12 @@ void Memo::Undo() {
         undo();
         return;
     }
-    if (undo_.empty())
+    if (undo_.empty()) {
+        if (std::exchange(undoLost_, false))
+            ShowMessageBox(
+                {QStringLiteral("系统提示System Hint"), kUndoLostText, MsgIcon::Information});
         return;
+    }
     Kept back = std::move(undo_.back());
     undo_.pop_back();
     redo_.push_back(TakeContent());
@@ -348,7 +378,7 @@ bool Memo::NeedsView(const LineText& text) {
            text.Text().size() > kViewTextLength;
 }
 
-void Memo::LoadFromFile(const QString& path) {
+bool Memo::LoadFromFile(const QString& path) {
     TextFileReader reader(path);
     WorkProgress progress(this, kLoadingText);
     while (!reader.AtEnd()) {
@@ -356,21 +386,28 @@ void Memo::LoadFromFile(const QString& path) {
         const double read =
             reader.Size() > 0 ? std::min(1.0, double(reader.Done()) / double(reader.Size())) : 0;
         if (!progress.Advance(read * kReadShare))
-            return;
+            return false;
     }
-    Show(reader.Take(), &progress, kReadShare);
+    return Show(reader.Take(), &progress, kReadShare);
 }
 
-void Memo::Show(LineText&& text, WorkProgress* progress, double from) {
+bool Memo::Show(LineText&& text, WorkProgress* progress, double from) {
     if (NeedsView(text)) {
-        // The editor's content is kept for undo, the view's is not.
-        if (!large_)
-            KeepReplaced(SwapDocument(NewDocument()));
-        DropKept(redo_, 0);
-        EnterView(std::make_unique<LineText>(std::move(text)));
-    } else if (FillEditor(text.Text(), progress, from)) {
-        LeaveView();
+        Kept old;
+        if (large_)
+            old.large = std::move(large_);
+        else
+            old = SwapDocument(NewDocument());
+        // The view is shown before the old text goes on the undo stack: the old text of a view
+        // stays the only copy, and the editor's scroll bars are the ones kept aside.
+        EnterView(std::make_unique<LineText>(std::move(text)), old.large != nullptr);
+        KeepReplaced(std::move(old));
+        return true;
     }
+    if (!FillEditor(text.Text(), progress, from))
+        return false;
+    KeepView();
+    return true;
 }
 
 // The text goes into a fresh document that is the control's own from the start: one handed to the
@@ -429,7 +466,7 @@ bool Memo::FillEditor(QStringView text, WorkProgress* progress, double from) {
     return true;
 }
 
-void Memo::EnterView(std::unique_ptr<LineText> text) {
+void Memo::EnterView(std::unique_ptr<LineText> text, bool viewShown) {
     if (!panel_) {
         panel_ = new QWidget(this);
         panel_->setObjectName(objectName() + QStringLiteral("Large"));
@@ -467,7 +504,7 @@ void Memo::EnterView(std::unique_ptr<LineText> text) {
         QWidget::setTabOrder(editButton_, view_);
     }
     const bool focused = hasFocus();
-    const bool largeBefore = large_ != nullptr;
+    const bool largeBefore = viewShown || large_ != nullptr;
     large_ = std::move(text);
     view_->SetText(large_.get());
     Touch();

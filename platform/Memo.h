@@ -44,9 +44,11 @@ public:
     // take the lines in pieces of their own. Valid until the control changes.
     QStringView AllLines(QChar* lineEnd) const;
     // SetLines, Clear and LoadFromFile replace the content as one step that Undo() takes back
-    // (Ctrl+Z): the replaced document is kept whole, with its own undo history. A text shown in
-    // the large-file view is not kept when it is replaced, so that a second copy of a file of
-    // millions of lines never stays in memory; an empty editor without history is not kept either.
+    // (Ctrl+Z): the replaced document or view text is kept whole, the document with its own undo
+    // history. A content beyond the kept bounds (lines, characters) is not kept, so that a second
+    // copy of a file of millions of lines never stays in memory; the steps before it are dropped
+    // then, and the next Undo says it cannot bring it back. An empty editor without history is not
+    // kept.
     void SetLines(const QStringList& lines);
     void Clear();
     // The log's add rule (MemoText.h). In the view the lines are added to it: making a large log
@@ -54,8 +56,8 @@ public:
     void Add(const QString& text);
 
     // Load replaces the whole content, with a progress dialog once it takes long; a failing or
-    // cancelled load leaves the control as it was.
-    void LoadFromFile(const QString& path);
+    // cancelled load leaves the control as it was. False when cancelled.
+    bool LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
 
     // The editor's undo and redo, then the replacements: what Ctrl+Z, Ctrl+Y and the context
@@ -91,6 +93,8 @@ private:
         int anchor = 0;
         int position = 0;
     };
+    static qsizetype KeptCharacters(const Kept& kept);
+    static qsizetype KeptLines(const Kept& kept);
 
     void WatchDocument();
     QTextDocument* NewDocument();
@@ -99,14 +103,17 @@ private:
     // The replaced document goes on the undo stack (or is deleted when there is nothing in it to
     // bring back) and the redo stack is dropped.
     void KeepReplaced(Kept&& old);
+    // The view's text, replaced, goes on the undo stack like a document.
+    void KeepView();
     Kept TakeContent();
     void PutContent(Kept&& kept);
     void DropKept(std::vector<Kept>& stack, std::size_t keep);
     void Touch() { ++revision_; }
     static bool NeedsView(const LineText& text);
     // Puts the text in the form it needs; a cancel leaves the control as it was.
-    void Show(LineText&& text, WorkProgress* progress, double from);
-    void EnterView(std::unique_ptr<LineText> text);
+    bool Show(LineText&& text, WorkProgress* progress, double from);
+    // 'viewShown': the view is up, though large_ was taken out to be kept.
+    void EnterView(std::unique_ptr<LineText> text, bool viewShown = false);
     void LeaveView();
     void HideView();
     bool FillEditor(QStringView text, WorkProgress* progress, double from);
@@ -124,6 +131,7 @@ private:
 
     std::vector<Kept> undo_;
     std::vector<Kept> redo_;
+    bool undoLost_ = false; // a replaced content was beyond the kept bounds
     quint64 revision_ = 0;
 
     std::unique_ptr<LineText> large_;

@@ -124,8 +124,9 @@ bool WriteInPlaceKeepingCopy(const QString& path, const QByteArray& bytes) {
     }
     const bool written = fsys::WriteInPlace(path, bytes, InterruptHook());
     // A failed write puts the old content back; only a file that holds what it should lets the
-    // copy go.
-    if (written || fsys::WriteInPlace(path, *old))
+    // copy go: the new content, the old put back, or the old never touched (a write refused at
+    // the start, which refuses the putting back too; its copy would warn at every start).
+    if (written || fsys::WriteInPlace(path, *old) || ReadRegularFile(path, old->size()) == *old)
         removeCopy();
     return written;
 }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -37,6 +38,15 @@ QString LongLine(qsizetype size) {
         line += QString::number(i * 7919 % 100000) + (i % 3 ? QString() : QStringLiteral(" "));
     line.truncate(size);
     return line;
+}
+
+// The body of the current printer's pages, where PrintStrings puts the lines.
+QRect PrintedBody() {
+    QPrinter& printer = CurrentPrinter();
+    const QFont font(QFont(), &printer);
+    const int lineHeight =
+        QFontMetrics(font, &printer).size(Qt::TextSingleLine, QStringLiteral("A")).height();
+    return LayoutPrintedPage(printer.pageLayout(), printer.resolution(), lineHeight).body;
 }
 
 } // namespace
@@ -113,6 +123,17 @@ void LargeLogTest::openAddSaveAndNew() {
     QVERIFY(!log->IsLargeView());
     QCOMPARE(log->LineCount(), 0);
     QVERIFY(!log->View()->isVisible());
+
+    // Ctrl+Z brings back what New replaced, the report with it; then what the open replaced.
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(log->IsLargeView());
+    QCOMPARE(log->LineCount(), int(Memo::kViewLines) + 3);
+    QCOMPARE(log->Line(log->LineCount() - 1), QStringLiteral("质量M(kg)=2"));
+    QTest::keyClick(log->View(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!log->IsLargeView());
+    QCOMPARE(log->Lines(), QStringList{QStringLiteral("就绪")});
+    QVERIFY(fixture_.Messages().isEmpty());
 }
 
 // Two megabytes on one line, printed in a time that grows with its length (one layout of the
@@ -126,9 +147,8 @@ void LargeLogTest::printsALongLineWhole() {
         main_->MnuPrint->trigger();
     }
     QVERIFY(fixture_.Messages().isEmpty());
-    QPrinter& printer = CurrentPrinter();
     const QList<PrintedPiece> pieces =
-        LayoutPrintedLines({line}, QFont(), &printer, printer.width(), printer.height());
+        LayoutPrintedLines({line}, QFont(), &CurrentPrinter(), PrintedBody());
     QString rebuilt;
     for (const PrintedPiece& p : pieces)
         rebuilt += p.text;

@@ -19,6 +19,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -54,6 +58,78 @@ QByteArray PdfTextString(const QString& text) {
 
 using Pieces = QList<PrintedPiece>;
 
+int PrinterLineHeight(QPrinter& printer) {
+    const QFont font(QFont(), &printer);
+    return QFontMetrics(font, &printer).size(Qt::TextSingleLine, QStringLiteral("A")).height();
+}
+
+// The body of the printer's pages, where PrintStrings puts the lines.
+QRect PrintedBody(QPrinter& printer) {
+    return LayoutPrintedPage(printer.pageLayout(), printer.resolution(), PrinterLineHeight(printer))
+        .body;
+}
+
+// Records the text a painter draws, with where it starts, in a page of A4 at 1200 dpi.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QPointF at;
+        QString text;
+    };
+    QList<Drawn> drawn;
+    int lines = 0;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return 9921; // 210 mm
+        case PdmHeight:
+            return 14031; // 297 mm
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1200;
+        case PdmWidthMM:
+            return 210;
+        case PdmHeightMM:
+            return 297;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device) : QPaintEngine(AllFeatures), device_(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            device_->drawn.append({p, item.text()});
+        }
+        void drawLines(const QLineF*, int count) override { device_->lines += count; }
+        void drawLines(const QLine*, int count) override { device_->lines += count; }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder* device_;
+    };
+    mutable Engine engine_{this};
+};
+
 } // namespace
 
 class LogCommandsTest : public QObject {
@@ -75,6 +151,9 @@ private Q_SLOTS:
     void dialogsOpenAndSave_data();
     void dialogsOpenAndSave();
     void failedSaveKeepsOldFile();
+    void exitAsksToSaveAChangedLog_data();
+    void exitAsksToSaveAChangedLog();
+    void exitQuestionBox();
     void fontDialog_data();
     void fontDialog();
     void fontDialogOpensOnTheLogsFont_data();
@@ -85,9 +164,15 @@ private Q_SLOTS:
     void longLineBreaksAsOneLayout();
     void printToPdf_data();
     void printToPdf();
+    void printTitledWithTheLogsFile();
+    void printedPageParts_data();
+    void printedPageParts();
+    void printedPageFrame_data();
+    void printedPageFrame();
     void printUsesPrinterFontNotLogFont();
     void printThroughWindowsPrintEngine();
     void noPrinter();
+    void unwritablePrintFile();
 
 private:
     QString Path(const QString& name) const { return fixture_->TempPath(name); }
@@ -319,6 +404,107 @@ void LogCommandsTest::failedSaveKeepsOldFile() {
 #endif
 }
 
+Q_DECLARE_METATYPE(SaveChoice)
+
+// Leaving with a log changed since it was last opened or saved (or since the start) asks Save /
+// Don't Save / Cancel; a log with nothing to lose closes without a word.
+void LogCommandsTest::exitAsksToSaveAChangedLog_data() {
+    QTest::addColumn<QString>("steps"); // what the user did before File > Exit
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<SaveChoice>("answer");
+    QTest::addColumn<QString>("saveTo"); // the save dialog's answer; empty: cancelled
+    QTest::addColumn<bool>("closed");
+    const auto no = SaveChoice::Cancel; // not asked
+    QTest::newRow("nothing done") << "" << false << no << "" << true;
+    QTest::newRow("a file opened") << "open" << false << no << "" << true;
+    QTest::newRow("a report added and saved") << "add save" << false << no << "" << true;
+    QTest::newRow("emptied by New") << "add new" << false << no << "" << true;
+    QTest::newRow("a report added, Don't Save")
+        << "add" << true << SaveChoice::DontSave << "" << true;
+    QTest::newRow("a report added, Cancel") << "add" << true << SaveChoice::Cancel << "" << false;
+    QTest::newRow("a report added to an opened file, Save")
+        << "open add" << true << SaveChoice::Save << "out.txt" << true;
+    QTest::newRow("saved, then a report added, Save")
+        << "save add" << true << SaveChoice::Save << "out.txt" << true;
+    QTest::newRow("Save, its dialog cancelled") << "add" << true << SaveChoice::Save << "" << false;
+    QTest::newRow("Save refused: the window stays")
+        << "add" << true << SaveChoice::Save << "folder.txt" << false;
+}
+
+void LogCommandsTest::exitAsksToSaveAChangedLog() {
+    QFETCH(QString, steps);
+    QFETCH(bool, asked);
+    QFETCH(SaveChoice, answer);
+    QFETCH(QString, saveTo);
+    QFETCH(bool, closed);
+    WriteBytes(Path("in.txt"), "from a file\r\n");
+    QVERIFY(QDir().mkpath(Path("folder.txt")));
+    for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+        if (step == "open") {
+            Answer(Path("in.txt"), main_->OpenDlg);
+            main_->MnuOpenText->trigger();
+        } else if (step == "save") {
+            Answer(Path("first.txt"), main_->SaveDlg);
+            main_->MnuSaveText->trigger();
+        } else if (step == "add") {
+            main_->Memo->Add(QStringLiteral("report"));
+        } else if (step == "new") {
+            main_->MnuNewText->trigger();
+        }
+    }
+    QVERIFY(fixture_->Messages().isEmpty());
+    const QStringList lines = main_->Memo->Lines();
+    int asks = 0;
+    SetSaveAnswerForTesting([&] {
+        ++asks;
+        return answer;
+    });
+    Answer(saveTo.isEmpty() ? std::nullopt : std::optional<QString>(Path(saveTo)), main_->SaveDlg);
+    main_->MnuExit->trigger();
+
+    QCOMPARE(asks, asked ? 1 : 0);
+    QCOMPARE(!main_->isVisible(), closed);
+    QCOMPARE(main_->Memo->Lines(), lines);
+    if (asked) {
+        const ShownMessage question = fixture_->Messages().value(0);
+        QCOMPARE(question.caption, QStringLiteral("系统提示System Hint"));
+        QCOMPARE(question.icon, MsgIcon::Question);
+        QCOMPARE(question.text, QStringLiteral("记录已更改，退出前是否保存？\r\n"
+                                               "The log has changed. Save it before you exit?"));
+    }
+    if (saveTo == "out.txt")
+        QCOMPARE(ReadBytes(Path("out.txt")), (lines.join("\r\n") + "\r\n").toUtf8());
+    if (saveTo == "folder.txt")
+        QCOMPARE(fixture_->LastMessageText(), "Cannot create file " + Path("folder.txt") + '.');
+    else
+        QCOMPARE(fixture_->Messages().size(), asked ? 1 : 0);
+}
+
+// The question's own box: the three answers in both languages, Save the default; Cancel keeps the
+// window and the log.
+void LogCommandsTest::exitQuestionBox() {
+    fixture_->UseRealMessageBoxes();
+    main_->Memo->Add(QStringLiteral("report"));
+    QStringList captions;
+    QString defaultButton;
+    QVERIFY(
+        UiFixture::WithModal([&] { main_->MnuExit->trigger(); },
+                             [&](QWidget* modal) {
+                                 auto* box = qobject_cast<QMessageBox*>(modal);
+                                 QVERIFY(box);
+                                 for (const char* name : {"BtnSave", "BtnDontSave", "BtnCancel"})
+                                     if (auto* b = box->findChild<QPushButton*>(name))
+                                         captions << b->text();
+                                 if (box->defaultButton())
+                                     defaultButton = box->defaultButton()->objectName();
+                                 QTest::keyClick(box, Qt::Key_Escape);
+                             }));
+    QCOMPARE(captions, (QStringList{"保存&Save", "不保存&Don't Save", "取消Cancel"}));
+    QCOMPARE(defaultButton, QStringLiteral("BtnSave"));
+    QVERIFY(main_->isVisible());
+    QCOMPARE(main_->Memo->Lines(), (QStringList{"就绪", "report"}));
+}
+
 void LogCommandsTest::fontDialog_data() {
     QTest::addColumn<bool>("accept");
     QTest::newRow("confirmed") << true;
@@ -438,7 +624,8 @@ void LogCommandsTest::layout() {
     const int h = fm.size(Qt::TextSingleLine, QStringLiteral("A")).height();
     const int pageHeight = 10 + linesPerPage * h + slack;
 
-    const Pieces pieces = LayoutPrintedLines(lines, font, &device, pageWidth, pageHeight);
+    const Pieces pieces =
+        LayoutPrintedLines(lines, font, &device, QRect(10, 10, pageWidth - 10, pageHeight - 10));
 
     if (piecesCount >= 0)
         QCOMPARE(pieces.size(), piecesCount);
@@ -519,7 +706,8 @@ void LogCommandsTest::longLineBreaksAsOneLayout() {
     QVERIFY(whole.size() > 100);
 
     QStringList pieces;
-    for (const PrintedPiece& p : LayoutPrintedLines({line}, font, &device, pageWidth, 1 << 30))
+    for (const PrintedPiece& p :
+         LayoutPrintedLines({line}, font, &device, QRect(10, 0, pageWidth - 10, 1 << 30)))
         pieces << p.text;
     if (asOneLayout)
         QCOMPARE(pieces, whole);
@@ -550,8 +738,7 @@ void LogCommandsTest::printToPdf() {
     QVERIFY(fixture_->Messages().isEmpty());
 
     QPrinter& printer = CurrentPrinter();
-    const Pieces expected =
-        LayoutPrintedLines(lines, QFont(), &printer, printer.width(), printer.height());
+    const Pieces expected = LayoutPrintedLines(lines, QFont(), &printer, PrintedBody(printer));
     const int expectedPages = expected.isEmpty() ? 1 : expected.constLast().page + 1;
     if (lineCount == 200)
         QVERIFY(expectedPages > 1);
@@ -559,7 +746,145 @@ void LogCommandsTest::printToPdf() {
     const QByteArray pdf = ReadBytes(Path("print.pdf"));
     QVERIFY(pdf.startsWith("%PDF"));
     QCOMPARE(PdfPageCount(pdf), expectedPages);
-    QVERIFY2(pdf.contains(PdfTextString(QStringLiteral("打印Memo1中的数据"))), "job title");
+    QVERIFY2(pdf.contains(PdfTextString(QStringLiteral("未命名记录Untitled log"))), "job title");
+}
+
+// The print, its queue's document name and a PDF's title carry the name of the log's file: the
+// one last opened or saved, none after New.
+void LogCommandsTest::printTitledWithTheLogsFile() {
+    WriteBytes(Path("实验 notes.txt"), "a\r\nb\r\n");
+    Answer(Path("实验 notes.txt"), main_->OpenDlg);
+    main_->MnuOpenText->trigger();
+    const struct {
+        const char* step;
+        QString title;
+    } steps[] = {{"open", QStringLiteral("实验 notes.txt")},
+                 {"save", QStringLiteral("saved.txt")},
+                 {"new", QStringLiteral("未命名记录Untitled log")}};
+    for (const auto& step : steps) {
+        if (QByteArray(step.step) == "save") {
+            Answer(Path("saved.txt"), main_->SaveDlg);
+            main_->MnuSaveText->trigger();
+        } else if (QByteArray(step.step) == "new") {
+            main_->MnuNewText->trigger();
+        }
+        QFile::remove(Path("print.pdf"));
+        main_->MnuPrint->trigger();
+        QVERIFY2(fixture_->Messages().isEmpty(), qPrintable(fixture_->LastMessageText()));
+        QCOMPARE(CurrentPrinter().docName(), step.title);
+        const QByteArray pdf = ReadBytes(Path("print.pdf"));
+        QVERIFY2(pdf.contains("/Title " + PdfTextString(step.title)), step.step);
+        QVERIFY(!pdf.contains(PdfTextString(QStringLiteral("打印Memo1中的数据"))));
+    }
+}
+
+// The page keeps its margins, wider ones of the printer as they are: header, body and footer one
+// under the other, at least kPrintMarginMm from the paper's edges.
+void LogCommandsTest::printedPageParts_data() {
+    QTest::addColumn<QMarginsF>("printerMargins"); // mm
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("no margins of the printer")
+        << QMarginsF(0, 0, 0, 0) << int(QPageLayout::Portrait);
+    QTest::newRow("narrow ones") << QMarginsF(4.2, 4.2, 4.2, 4.2) << int(QPageLayout::Portrait);
+    QTest::newRow("wider ones, uneven") << QMarginsF(25, 5, 18, 30) << int(QPageLayout::Portrait);
+    QTest::newRow("landscape") << QMarginsF(3, 3, 3, 3) << int(QPageLayout::Landscape);
+}
+
+void LogCommandsTest::printedPageParts() {
+    QFETCH(QMarginsF, printerMargins);
+    QFETCH(int, orientation);
+    const int dpi = 1200;
+    const QPageLayout page(QPageSize(QPageSize::A4), QPageLayout::Orientation(orientation),
+                           printerMargins, QPageLayout::Millimeter);
+    const int lineHeight = 166; // 10 points
+    const PrintedPageParts parts = LayoutPrintedPage(page, dpi, lineHeight);
+    const QRect full = page.fullRectPixels(dpi);
+    const QRect paint = page.paintRectPixels(dpi);
+    const QRect painted(QPoint(0, 0), paint.size()); // where a painter on the printer draws
+    const auto px = [dpi](double mm) { return mm / 25.4 * dpi; };
+    for (const QRect& r : {parts.header, parts.body, parts.footer}) {
+        QVERIFY(painted.contains(r));
+        QCOMPARE(r.left(), parts.header.left());
+        QCOMPARE(r.width(), parts.header.width());
+    }
+    QCOMPARE(parts.header.height(), lineHeight);
+    QCOMPARE(parts.footer.height(), lineHeight);
+    QVERIFY(parts.header.bottom() < parts.body.top());
+    QVERIFY(parts.body.bottom() < parts.footer.top());
+    QVERIFY(parts.body.height() > 40 * lineHeight);
+    // From the paper's edges, the printable area's own margin and then ours.
+    const double fromLeft = paint.left() - full.left() + parts.header.left();
+    const double fromTop = paint.top() - full.top() + parts.header.top();
+    const double fromRight = full.right() - paint.right() + painted.right() - parts.header.right();
+    const double fromBottom =
+        full.bottom() - paint.bottom() + painted.bottom() - parts.footer.bottom();
+    const QMarginsF expected(std::max(kPrintMarginMm, printerMargins.left()),
+                             std::max(kPrintMarginMm, printerMargins.top()),
+                             std::max(kPrintMarginMm, printerMargins.right()),
+                             std::max(kPrintMarginMm, printerMargins.bottom()));
+    QVERIFY2(std::abs(fromLeft - px(expected.left())) <= 2, qPrintable(QString::number(fromLeft)));
+    QVERIFY2(std::abs(fromTop - px(expected.top())) <= 2, qPrintable(QString::number(fromTop)));
+    QVERIFY2(std::abs(fromRight - px(expected.right())) <= 2,
+             qPrintable(QString::number(fromRight)));
+    QVERIFY2(std::abs(fromBottom - px(expected.bottom())) <= 2,
+             qPrintable(QString::number(fromBottom)));
+}
+
+// Each page's header holds the title at the left and the date at the right over a rule, its
+// footer the page number in the middle; a title too long for its room is shortened, clear of the
+// date.
+void LogCommandsTest::printedPageFrame_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("a file name") << QStringLiteral("实验 notes.txt") << false;
+    QTest::newRow("a name longer than the line")
+        << QStringLiteral("很长的名字 a long name ").repeated(40) + QStringLiteral(".txt") << true;
+}
+
+void LogCommandsTest::printedPageFrame() {
+    QFETCH(QString, title);
+    QFETCH(bool, shortened);
+    TextRecorder device;
+    QPainter painter(&device);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const int lineHeight = painter.fontMetrics().height();
+    const PrintedPageParts parts =
+        LayoutPrintedPage(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+                          1200, lineHeight);
+    DrawPrintedPageFrame(painter, parts, title, QStringLiteral("2027-01-04"), 2, 5);
+    painter.end();
+
+    QString left, date, footer;
+    qreal titleStart = 1e9, titleEnd = 0, dateStart = 1e9;
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 10), &device);
+    for (const TextRecorder::Drawn& d : device.drawn) {
+        const QPoint at = d.at.toPoint();
+        if (parts.footer.contains(at)) {
+            footer += d.text;
+            QVERIFY(d.at.x() > parts.footer.left() && d.at.x() < parts.footer.right());
+        } else if (parts.header.contains(at) && d.text.contains(QLatin1String("2027"))) {
+            date += d.text;
+            dateStart = std::min(dateStart, d.at.x());
+            QVERIFY(d.at.x() + metrics.horizontalAdvance(d.text) <= parts.header.right() + 2);
+        } else {
+            QVERIFY2(parts.header.contains(at), qPrintable(d.text));
+            left += d.text;
+            titleStart = std::min(titleStart, d.at.x());
+            titleEnd = std::max(titleEnd, d.at.x() + metrics.horizontalAdvance(d.text));
+        }
+    }
+    QCOMPARE(date, QStringLiteral("2027-01-04"));
+    QCOMPARE(footer, QStringLiteral("第 2/5 页  Page 2 of 5"));
+    QCOMPARE(PrintedPageNumber(2, 5), footer);
+    QVERIFY(std::abs(titleStart - parts.header.left()) <= 1);
+    QVERIFY(titleEnd < dateStart);
+    if (shortened) {
+        QVERIFY(left.contains(QChar(0x2026)));
+        QVERIFY(left.endsWith(QLatin1String(".txt")));
+    } else {
+        QCOMPARE(left, title);
+    }
+    QCOMPARE(device.lines, 1);
 }
 
 void LogCommandsTest::printUsesPrinterFontNotLogFont() {
@@ -597,8 +922,7 @@ void LogCommandsTest::printThroughWindowsPrintEngine() {
 
     main_->MnuPrint->trigger();
     QVERIFY(fixture_->Messages().isEmpty());
-    const Pieces expected =
-        LayoutPrintedLines(lines, QFont(), &printer, printer.width(), printer.height());
+    const Pieces expected = LayoutPrintedLines(lines, QFont(), &printer, PrintedBody(printer));
     QVERIFY(expected.constLast().page > 0);
     const QByteArray ps = ReadBytes(Path("print.ps"));
     QVERIFY(ps.startsWith("%!PS-Adobe"));
@@ -620,7 +944,21 @@ void LogCommandsTest::noPrinter() {
     printer.setOutputFileName(QString());
     main_->MnuPrint->trigger();
     QCOMPARE(fixture_->LastMessageText(),
-             QStringLiteral("There is no default printer currently selected."));
+             QStringLiteral("没有可用的打印机，请先在系统设置中添加打印机。\r\n"
+                            "There is no default printer currently selected: add a printer in the "
+                            "system's settings first."));
+    QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
+}
+
+// A file to print into that cannot be written is named, not called an invalid printer.
+void LogCommandsTest::unwritablePrintFile() {
+    const QString file = Path("missing folder/print.pdf");
+    CurrentPrinter().setOutputFileName(file);
+    main_->MnuPrint->trigger();
+    QCOMPARE(
+        fixture_->LastMessageText(),
+        QStringLiteral("无法写入打印文件 %1\nCannot write the file %1 to print into.").arg(file));
+    QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
 }
 

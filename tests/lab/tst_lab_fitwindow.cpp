@@ -1,3 +1,4 @@
+#include "lab/Rounding.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,7 +27,9 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace {
@@ -126,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(SeriesOf<QScatterSeries>(frm->ChartResiduals).first()->count(), 8);
         const QString report = frm->MemoReport->toPlainText();
         QVERIFY2(report.contains(L("b = (1.9976 ± 0.0097) cm/N")), qPrintable(report));
-        QVERIFY(report.contains(QStringLiteral("斜率b=") + FloatToStr(frm->Shown()->b)));
+        // Two digits more than the result line's 1.9976.
+        QVERIFY(report.contains(QStringLiteral("斜率b=") + L("1.997619")));
         QVERIFY(frm->BtnAddToLog->isEnabled() && frm->BtnCopy->isEnabled());
     }
 
@@ -140,6 +146,18 @@ private Q_SLOTS:
         QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("χ²/ν=")));
         // The bars reach y ± u(y); the axis takes them in.
         QVERIFY(Axis(frm->ChartFit, Qt::Vertical)->max() >= 8.1);
+    }
+
+    // A header row pasted from a spreadsheet names the units, which the report then uses.
+    void headerGivesUnits() {
+        frm->MemoInput->SetLines(
+            {QStringLiteral("F (N)\tx (mm)"), L("1\t2.1"), L("2\t3.9"), L("3\t6.2")});
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->EditXUnit->text(), QStringLiteral("N"));
+        QCOMPARE(frm->EditYUnit->text(), QStringLiteral("mm"));
+        QVERIFY(frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("mm/N")));
     }
 
     // A bad line is named, and what an earlier fit showed is gone.
@@ -164,11 +182,11 @@ private Q_SLOTS:
         const QStringList lines = log->Lines();
         QCOMPARE(lines.first(), QStringLiteral("就绪"));
         QVERIFY(lines.contains(QStringLiteral("Line Fit")));
-        QVERIFY(lines.contains(QStringLiteral("Slope b=") + FloatToStr(frm->Shown()->b)));
+        QVERIFY(lines.contains(QStringLiteral("Slope b=") + L("1.997619")));
         QVERIFY(lines.contains(L("b = (1.9976 ± 0.0097) cm/N")));
         chinese = true;
         frm->BtnAddToLog->click();
-        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + FloatToStr(frm->Shown()->b)));
+        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + L("1.997619")));
     }
 
     // Copy: results as label TAB value, then a header and one row of residuals per reading.
@@ -234,9 +252,11 @@ private Q_SLOTS:
         frm->BtnFit->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         QVERIFY(frm->BtnToUncertainty->isEnabled());
+        fx.AnswerQuestions(1); // add to the sheet that is open
         frm->BtnToUncertainty->click();
         frm->BtnToUncertainty->click();         // a second hand-over takes the place of the first
         QCOMPARE(unc.GridInput->rowCount(), 3); // after the window's own L and T
+        QCOMPARE(fx.Questions().size(), 2);
 
         const lab::FitResult& fit = *frm->Shown();
         const double slope = fit.B ? *fit.B : fit.b;
@@ -244,8 +264,14 @@ private Q_SLOTS:
         auto cell = [&](int column) { return unc.GridInput->item(2, column)->text(); };
         QCOMPARE(cell(TFrmUncertainty::ColName), name);
         QCOMPARE(cell(TFrmUncertainty::ColUnit), unit);
-        QCOMPARE(cell(TFrmUncertainty::ColReadings), FloatToStr(slope));
-        QCOMPARE(cell(TFrmUncertainty::ColDelta), FloatToStr(sb));
+        // Shown short: u to four digits, the slope to the same place; the full figures beside.
+        QCOMPARE(cell(TFrmUncertainty::ColDelta), lab::SignificantText(sb, 4, DecimalSeparator()));
+        const QString shownSlope = cell(TFrmUncertainty::ColReadings);
+        // (successive differences of the sample data agree exactly: s_b = 0, the slope in full)
+        QVERIFY2(std::fabs(StrToFloat(shownSlope) - slope) <=
+                     std::max(sb / 1000, 1e-14 * std::fabs(slope)),
+                 qPrintable(shownSlope));
+        QVERIFY(shownSlope.size() <= 9);
         QCOMPARE(cell(TFrmUncertainty::ColDof), dof);
         const auto* combo = qobject_cast<QComboBox*>(
             unc.GridInput->cellWidget(2, TFrmUncertainty::ColDistribution));
@@ -256,6 +282,75 @@ private Q_SLOTS:
         QVERIFY(std::fabs(r.u - sb) <= 1e-14 * sb);
         QCOMPARE(r.dof, dof.isEmpty() ? std::numeric_limits<double>::infinity() : dof.toDouble());
         QCOMPARE(r.HasTypeA(), !weighted);
+    }
+
+    // A fit shown goes once its input changes: the report and the slope handed over are never
+    // those of other readings.
+    void inputChangeClearsTheFit_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"pairs", "x unit", "y unit", "model", "method", "weighted"})
+            QTest::newRow(change) << change;
+    }
+    void inputChangeClearsTheFit() {
+        QFETCH(QString, change);
+        frm->OpenUncertainty = [](const lab::Quantity&) {};
+        frm->BtnFit->click();
+        QVERIFY(frm->Shown());
+        const std::map<QString, std::function<void()>> changes{
+            {"pairs",
+             [&] {
+                 frm->MemoInput->SetLines({L("1 2"), L("2 4.1"), L("3 6.3")});
+             }},
+            {"x unit", [&] { frm->EditXUnit->setText(QStringLiteral("kg")); }},
+            {"y unit", [&] { frm->EditYUnit->setText(QStringLiteral("mm")); }},
+            {"model", [&] { frm->RbOrigin->setChecked(true); }},
+            {"method", [&] { frm->RbDifferences->setChecked(true); }},
+            {"weighted", [&] { frm->ChkWeighted->setChecked(true); }},
+        };
+        changes.at(change)();
+        QVERIFY(!frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().isEmpty());
+        QVERIFY(frm->ChartFit->chart()->series().isEmpty());
+        QVERIFY(!frm->BtnToUncertainty->isEnabled());
+        QVERIFY(!frm->BtnAddToLog->isEnabled());
+    }
+
+    // The digits of the figures worked out only write the report again; the log and the clipboard
+    // take them too, the residual table keeps every digit.
+    void intermediateDigits() {
+        // In free space: clear of every other control, once the layout has placed them.
+        frm->layout()->activate();
+        for (QWidget* added : {static_cast<QWidget*>(frm->CmbIntermediate),
+                               frm->findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm->rect().contains(added->geometry()));
+            for (const QWidget* other : frm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(frm.get()))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
+        frm->BtnFit->click();
+        frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(3));
+        QVERIFY(frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") + L("2\n")));
+        frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(4));
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") + L("1.998\n")));
+        frm->BtnAddToLog->click();
+        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + L("1.998")));
+        frm->BtnCopy->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.contains(QStringLiteral("斜率b\t") + L("1.998\n")));
+        QVERIFY(copied.contains(L("\n4\t8.04\t")));
+        frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(lab::kFullPrecision));
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") +
+                                                        FloatToStr(frm->Shown()->b)));
+    }
+
+    void f1OpensItsSection() {
+        QStringList asked;
+        frm->OpenHelp = [&](const QString& section) { asked << section; };
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        QTest::keyClick(frm.get(), Qt::Key_F1);
+        QCOMPARE(asked, QStringList{QStringLiteral("linefit")});
     }
 
     // In free space below the report, clear of every other control; two points leave the slope

@@ -102,22 +102,42 @@ for _ in $(seq 1 300); do
 done
 [ -n "$win" ] || report "no window appeared"
 xdotool search --class '^Quirza$' | grep -qx "$win" || report "the window's class is not Quirza"
-sleep 0.5
+# A menu's item key is sent once its popup is up (a window of the program beside the main one),
+# and the next menu opened once it is gone: sent sooner, a key goes to the wrong window.
+popup() {
+  for _ in $(seq 1 300); do
+    if xdotool search --onlyvisible --class '^Quirza$' 2>/dev/null | grep -qvx "$win"; then
+      [ "$1" = up ] && return 0
+    else
+      [ "$1" = gone ] && return 0
+    fi
+    sleep 0.1
+  done
+  report "the menu's popup is not $1"
+}
+pick() {
+  xdotool key --clearmodifiers "$1"
+  popup up
+  xdotool key "$2"
+  popup gone
+}
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.3
 
 # Function > AoutoClear Memo: a change of setting, saved at once.
-xdotool key --clearmodifiers alt+u; sleep 0.5; xdotool key a; sleep 0.5
+pick alt+u a
 # Help > Content: the manual, found in the installed data folder.
-xdotool key --clearmodifiers alt+h; sleep 0.5; xdotool key c
-for _ in $(seq 1 50); do [ -s "$root/home/tester/opened.txt" ] && break; sleep 0.1; done
+pick alt+h c
+for _ in $(seq 1 300); do [ -s "$root/home/tester/opened.txt" ] && break; sleep 0.1; done
+# Room for an error box to come up.
 sleep 0.5
 boxes=$(xdotool search --onlyvisible --name '^(Quirza材料学软件|系统提示System Hint)$' 2>/dev/null || true)
 [ -z "$boxes" ] || report "a message box appeared"
 
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key --clearmodifiers alt+f; sleep 0.5; xdotool key e
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+xdotool key --clearmodifiers alt+f
+popup up
+xdotool key e
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; report "still running after File > Exit (an error box?)"; }
 rc=0; wait "$pid" || rc=$?
 [ "$rc" -eq 0 ] || report "exit code $rc"

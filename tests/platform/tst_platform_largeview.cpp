@@ -70,6 +70,9 @@ private Q_SLOTS:
     void whichFormOpens();
     void addClearAndSetLines();
     void undoAcrossTheView();
+    void undoBringsBackTheViewsText_data();
+    void undoBringsBackTheViewsText();
+    void undoSaysWhenItCannot();
     void switchToEditable();
     void cancelSwitchKeepsView();
     void switchBeyondEditorCapacity();
@@ -233,13 +236,72 @@ void TestLargeView::undoAcrossTheView() {
     QVERIFY(memo.IsLargeView());
     QCOMPARE(memo.LineCount(), large);
     QCOMPARE(memo.Line(large - 1), QStringLiteral("last"));
+}
 
-    memo.LoadFromFile(path);
-    memo.Clear();
+// Whatever replaces the view's text, Undo brings it back as it was, a line added to it included,
+// and only then what the view replaced.
+void TestLargeView::undoBringsBackTheViewsText_data() {
+    QTest::addColumn<QString>("replace");
+    QTest::newRow("cleared (File > New)") << "clear";
+    QTest::newRow("a large file loaded") << "load large";
+    QTest::newRow("a small file loaded") << "load small";
+    QTest::newRow("lines set") << "set";
+}
+
+void TestLargeView::undoBringsBackTheViewsText() {
+    QFETCH(QString, replace);
+    const QString path = fixture_.TempPath("in.txt");
+    WriteBytes(path, LargeFile("first\n", "\n", "last\n"));
+    const QString other = fixture_.TempPath("other.txt");
+    WriteBytes(other, replace == "load large" ? LargeFile("other\n", "\n", "") : "other\n");
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.SetLines({"small", "text"});
+    QVERIFY(memo.LoadFromFile(path));
+    memo.Add(QStringLiteral("report"));
+    const QStringList viewed = memo.Lines();
+    QVERIFY(memo.IsLargeView());
+    if (replace == "clear")
+        memo.Clear();
+    else if (replace == "set")
+        memo.SetLines({"set"});
+    else
+        QVERIFY(memo.LoadFromFile(other));
+    QCOMPARE(memo.Line(0), replace == "clear" ? QString() : replace == "set" ? "set" : "other");
     QVERIFY(memo.CanUndo());
+    memo.Undo();
+    QVERIFY(memo.IsLargeView());
+    QCOMPARE(memo.Lines(), viewed);
+    QCOMPARE(memo.Line(memo.LineCount() - 1), QStringLiteral("report"));
     memo.Undo();
     QCOMPARE(memo.Lines(), (QStringList{"small", "text"}));
     QVERIFY(!memo.CanUndo());
+    QVERIFY(fixture_.Messages().isEmpty());
+}
+
+// A text too large to keep is not kept: Undo says so once, and does not skip to what came before
+// it, which the user did not replace.
+void TestLargeView::undoSaysWhenItCannot() {
+    QByteArray huge;
+    for (int i = 0; i <= 100'000; ++i)
+        huge += QByteArray::number(i) + '\n';
+    const QString path = fixture_.TempPath("huge.txt");
+    WriteBytes(path, huge);
+    Memo memo(QStringLiteral("Memo"), nullptr);
+    memo.SetLines({"small", "text"});
+    QVERIFY(memo.LoadFromFile(path));
+    memo.Clear();
+    QVERIFY(memo.CanUndo());
+    memo.Undo();
+    QCOMPARE(memo.LineCount(), 0);
+    QCOMPARE(fixture_.Messages().size(), 1);
+    QCOMPARE(fixture_.Messages()[0].caption, QStringLiteral("系统提示System Hint"));
+    QCOMPARE(fixture_.LastMessageText(),
+             QStringLiteral("被替换的文本太大，未能保留，撤销无法恢复它。\r\n"
+                            "The text that was replaced was too large to keep: Undo cannot bring "
+                            "it back."));
+    QVERIFY(!memo.CanUndo());
+    memo.Undo();
+    QCOMPARE(fixture_.Messages().size(), 1);
 }
 
 void TestLargeView::switchToEditable() {

@@ -477,7 +477,9 @@ void TestTextFile::readOnlyFileIsKept_data() {
 }
 
 // A file marked read-only (the attribute on Windows, the mode bits elsewhere) is refused and kept,
-// whichever way it would have been written.
+// whichever way it would have been written, and the refused save leaves no copy of the old content
+// behind (the next start would warn of a save cut short). Root writes whatever the mode bits say:
+// there the save runs as an ordinary user.
 void TestTextFile::readOnlyFileIsKept() {
     QFETCH(bool, hardLinked);
     const QString path = dir_->filePath("log.txt");
@@ -488,16 +490,31 @@ void TestTextFile::readOnlyFileIsKept() {
         QVERIFY(MakeHardLink(path, dir_->filePath("other.txt")));
         names.append("other.txt");
     }
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup;
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
     QVERIFY(QFile::setPermissions(path, readOnly));
-    const bool mayWrite = QFileInfo(path).isWritable();
-    const QString error = ErrorOf([&] { SaveLines(path, {"new"}); });
+    const auto save = [&] { return ErrorOf([&] { SaveLines(path, {"new"}); }); };
+#ifdef Q_OS_WIN
+    const std::optional<QString> error = save();
+#else
+    // The ordinary user may create files in the folder, so a save by a new file is tried there.
+    QVERIFY(chmod(QFile::encodeName(dir_->path()).constData(), 0777) == 0);
+    QVERIFY(chmod(QFile::encodeName(cache_->path()).constData(), 0777) == 0);
+    QString why;
+    const std::optional<QString> error = RunUnprivileged(dir_->path(), save, &why);
+    chmod(QFile::encodeName(dir_->path()).constData(), 0700);
+#endif
     QVERIFY(QFile::setPermissions(path, readOnly | QFile::WriteOwner | QFile::WriteUser));
-    if (mayWrite)
-        QSKIP("this user may write files that are marked read-only (root)");
-    QCOMPARE(error, "Cannot create file " + path);
+#ifndef Q_OS_WIN
+    if (!error)
+        QSKIP(qPrintable("cannot run as an unprivileged user: " + why));
+#endif
+    QCOMPARE(*error, "Cannot create file " + path);
     QCOMPARE(ReadBytes(path), old);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), names);
+    QVERIFY(UnfinishedSaves().empty());
+    QCOMPARE(QDir(SaveCopyFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
 }
 
 // On Windows a program that holds a file open may forbid others to write or replace it (the share

@@ -30,13 +30,16 @@ done
 if [ -z "$win" ]; then echo "no window appeared"; kill "$pid"; exit 11; fi
 name=$(xdotool getwindowname "$win")
 if [ "$name" != "$title" ]; then echo "window title is '$name', expected '$title'"; kill "$pid"; exit 12; fi
-sleep 0.5
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-sleep 0.3
+# A menu's key is sent once its popup is up (a window of the program beside the main one);
+# sent sooner it would go to the main window.
 xdotool key --clearmodifiers alt+f
-sleep 0.5
+for _ in $(seq 1 300); do
+  xdotool search --onlyvisible --class '^Quirza$' 2>/dev/null | grep -qvx "$win" && break
+  sleep 0.1
+done
 xdotool key e
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -31,6 +31,8 @@ UiFixture::UiFixture() {
 
 UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
+    SetQuestionResponderForTesting({});
+    SetSaveAnswerForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
@@ -50,7 +52,14 @@ void UiFixture::Reset() {
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
+    SetSaveAnswerForTesting({});
     SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+    questions_.clear();
+    answer_ = -1;
+    SetQuestionResponderForTesting([this](const Question& q) {
+        questions_.append(q);
+        return answer_;
+    });
 }
 
 void UiFixture::UseRealMessageBoxes() {
