@@ -566,7 +566,7 @@ FitData ReadFitFile(const QString& path, QChar sep) {
         return ReadDecoded(path, sep);
 
     // A reading takes 24 bytes (32 with u); half the memory the program may use is the bound.
-    const std::size_t maxPairs = std::size_t(MemoryCapacity()) * sizeof(QChar) / 32;
+    const std::size_t maxPairs = std::size_t(MemoCapacity()) * sizeof(QChar) / 32;
     Joiner joiner(maxPairs);
     // A small file takes a small buffer; one that grows as it is read still fits lines of 64 KB.
     const qsizetype bufferBytes =
