@@ -14,7 +14,6 @@
 
 #include <numbers>
 
-TFrmElec* FrmElec = nullptr;
 
 namespace {
 

@@ -33,7 +33,6 @@
 #include <cmath>
 #include <limits>
 
-TFrmLineFit* FrmLineFit = nullptr;
 
 using namespace lab;
 

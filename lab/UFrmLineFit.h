@@ -101,5 +101,3 @@ private:
     lab::FitData data_;
     std::optional<lab::FitResult> fit_;
 };
-
-extern TFrmLineFit* FrmLineFit;

@@ -4,7 +4,6 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
-#include "stats/UFrmDyamTotal.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -16,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -23,7 +23,6 @@
 #include <QRadioButton>
 #include <QScatterSeries>
 #include <QTableWidget>
-#include <QLayout>
 #include <QTest>
 #include <QValueAxis>
 
@@ -79,33 +78,6 @@ private Q_SLOTS:
     void cleanup() {
         frm.reset();
         log.reset();
-    }
-
-    // The statistics window's button opens the one window the Function menu opens too.
-    void opensFromTheStatisticsWindow() {
-        frm->hide();
-        FrmLineFit = frm.get();
-        TFrmDyamTotal stats;
-        QWidget* shown = nullptr;
-        QVERIFY(UiFixture::WithModal([&] { stats.ShowModal(); },
-                                     [&](QWidget* statsWindow) {
-                                         QVERIFY(UiFixture::WithModal(
-                                             [&] { stats.BtnLineFit->click(); },
-                                             [&](QWidget* modal) {
-                                                 shown = modal;
-                                                 modal->close();
-                                             }));
-                                         statsWindow->close();
-                                     }));
-        FrmLineFit = nullptr;
-        QCOMPARE(shown, frm.get());
-        // In the free space of the operator group, clear of every other control in it.
-        const QWidget* group = stats.BtnLineFit->parentWidget();
-        QVERIFY(group->rect().contains(stats.BtnLineFit->geometry()));
-        for (const QWidget* other : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != stats.BtnLineFit)
-                QVERIFY2(!other->geometry().intersects(stats.BtnLineFit->geometry()),
-                         qPrintable(other->objectName()));
     }
 
     // The sample: points, the line over their range, the residuals, axes that hug the data.

@@ -1,3 +1,4 @@
+#include "app/Forms.h"
 #include "app/Startup.h"
 #include "app/UMain.h"
 #include "lab/UFrmLineFit.h"
@@ -18,10 +19,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>

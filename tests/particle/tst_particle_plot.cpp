@@ -2,6 +2,7 @@
 #include "ParticleFields.h"
 
 #include "particle/MotionPlot.h"
+#include "particle/ParticleRun.h"
 #include "particle/UFrmCalcParticle.h"
 #include "particle/UFrmMotionPlot.h"
 #include "platform/FileDialog.h"
@@ -361,7 +362,7 @@ void ParticlePlotTest::plotClosesWithTheRun() {
     bool usable = false, reopened = false;
     int ran = -1;
     const bool shown = UiFixture::WithModal(
-        [&] { ran = p.RunParticleDialog(); },
+        [&] { ran = RunParticleDialog(p); },
         [&](QWidget* modal) {
             auto* dialog = static_cast<TFrmCalcParticle*>(modal);
             dialog->BtnSample->click();
