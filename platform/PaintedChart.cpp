@@ -67,7 +67,11 @@ void DrawMarks(QPainter& painter, const std::vector<QPointF>& centres, const QCo
 }
 
 void DrawSeries(QPainter& painter, const ChartSeriesPicture& s) {
-    if (s.pen.style() != Qt::NoPen && s.points.size() >= 2) {
+    if (s.fill.style() != Qt::NoBrush && s.points.size() >= 3) {
+        painter.setPen(s.pen);
+        painter.setBrush(s.fill);
+        painter.drawPolygon(s.points.data(), int(s.points.size()));
+    } else if (s.pen.style() != Qt::NoPen && s.points.size() >= 2) {
         painter.setPen(s.pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(s.points.data(), int(s.points.size()));
@@ -102,7 +106,9 @@ Frame MakeFrame(const QString& title, QSize size, double rightMargin) {
                           std::max(0.0, size.height() - 2 * kInset));
     f.content = p.background.adjusted(kMargin, kMargin, -rightMargin, -kMargin);
     const QFontMetricsF fm(ChartFont());
-    p.title = TextAt(title, fm, false, 0, f.content.top() + 2);
+    // A title wider than the panel ends in an ellipsis, as it is cut.
+    const QString shown = fm.elidedText(title, Qt::ElideRight, f.content.width());
+    p.title = TextAt(shown, fm, false, 0, f.content.top() + 2);
     p.title.box.moveLeft(f.content.center().x() - p.title.box.width() / 2);
     p.title.baseline.setX(p.title.box.left());
     f.titleBlock = std::round(p.title.box.height() + 4);
@@ -192,7 +198,6 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
     const QFontMetricsF fm(ChartFont());
     const QFontMetricsF fb(ChartBoldFont());
     AxisTicks xt = chart.x, yt = chart.y;
-    const QString xTitle = chart.xTitle + xt.TitleSuffix();
     // The last x label stands centred on the plot's right end: the panel keeps room for its half.
     const std::vector<double> lastX = TickValues(xt);
     const double half =
@@ -202,32 +207,46 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
 
     // The legend's row under the title: a sample and the name of each named series.
     double legendBlock = 0;
+    const bool legendBelow = chart.legend.testFlag(Qt::AlignBottom);
+    const QString xTitle = chart.xTitle + xt.TitleSuffix();
+    const double xTitleBlock = xTitle.isEmpty() ? 0 : std::round(TextHeight(xTitle, fb) + 4);
     if (chart.legend) {
-        double width = 0;
-        for (const XYSeries& s : chart.series)
-            if (!s.name.isEmpty())
-                width += 16 + 4 + fm.horizontalAdvance(s.name) + 12;
-        if (width > 0) {
-            legendBlock = f.labelBlock + 2;
-            double left = std::max(f.content.left(), f.content.center().x() - (width - 12) / 2);
-            const double top = f.content.top() + f.titleBlock;
-            for (std::size_t i = 0; i < chart.series.size(); ++i) {
-                const XYSeries& s = chart.series[i];
-                if (s.name.isEmpty())
-                    continue;
+        // Rows of entries, each row centred; an entry that has no room left starts a row.
+        std::vector<std::vector<std::size_t>> rows;
+        std::vector<double> widths;
+        for (std::size_t i = 0; i < chart.series.size(); ++i) {
+            const QString& name = chart.series[i].name;
+            if (name.isEmpty())
+                continue;
+            const double w = 20 + fm.horizontalAdvance(name);
+            if (rows.empty() || widths.back() + 12 + w > f.content.width()) {
+                rows.emplace_back();
+                widths.push_back(-12);
+            }
+            rows.back().push_back(i);
+            widths.back() += 12 + w;
+        }
+        const double rowHeight = f.labelBlock + 2;
+        legendBlock = double(rows.size()) * rowHeight;
+        double top =
+            legendBelow ? f.content.bottom() - legendBlock + 2 : f.content.top() + f.titleBlock;
+        for (std::size_t r = 0; r < rows.size(); ++r, top += rowHeight) {
+            double left = std::max(f.content.left(), f.content.center().x() - widths[r] / 2);
+            for (std::size_t i : rows[r]) {
                 ChartLegendEntry entry;
                 entry.series = i;
                 entry.sample = QRectF(left, top, 16, f.labelBlock);
-                entry.name = TextAt(s.name, fm, false, left + 20, top);
+                entry.name = TextAt(chart.series[i].name, fm, false, left + 20, top);
                 left = entry.name.box.right() + 12;
                 p.legend.push_back(entry);
             }
         }
     }
 
-    const double top = f.content.top() + f.titleBlock + legendBlock + f.labelBlock / 2 + 1;
-    const double xTitleBlock = xTitle.isEmpty() ? 0 : std::round(TextHeight(xTitle, fb) + 4);
-    const double bottom = f.content.bottom() - 2 - xTitleBlock - 3 - f.labelBlock - 4;
+    const double top =
+        f.content.top() + f.titleBlock + (legendBelow ? 0 : legendBlock) + f.labelBlock / 2 + 1;
+    const double bottom = f.content.bottom() - (legendBelow ? legendBlock : 0) - 2 - xTitleBlock -
+                          3 - f.labelBlock - 4;
     const double right = f.content.right() - 1.5;
     AddValueAxis(p, yt, chart.yTitle, f.content, top, right, bottom);
     if (chart.equalScale) {
@@ -266,6 +285,7 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
         ChartSeriesPicture drawn;
         drawn.name = s.name;
         drawn.pen = s.pen;
+        drawn.fill = s.fill;
         drawn.markColour = s.markColour;
         drawn.markSize = s.markSize;
         drawn.shape = s.shape;
@@ -369,7 +389,11 @@ void PictureChart::paintEvent(QPaintEvent*) {
     for (const ChartLegendEntry& entry : p.legend) {
         const ChartSeriesPicture& s = p.series[entry.series];
         const QPointF mid = entry.sample.center();
-        if (s.pen.style() != Qt::NoPen) {
+        if (s.fill.style() != Qt::NoBrush) {
+            painter.setPen(s.pen);
+            painter.setBrush(s.fill);
+            painter.drawRect(entry.sample.adjusted(2, 2, -2, -2));
+        } else if (s.pen.style() != Qt::NoPen) {
             painter.setPen(s.pen);
             painter.drawLine(QLineF(entry.sample.left(), mid.y(), entry.sample.right(), mid.y()));
         }

@@ -44,6 +44,7 @@ struct ChartSeriesPicture {
     QString name; // in the legend when not empty
     std::vector<QPointF> points;
     QPen pen = QPen(Qt::NoPen);
+    QBrush fill; // the area the points enclose
     QColor markColour;
     double markSize = 0;
     MarkShape shape = MarkShape::Circle;
@@ -107,6 +108,7 @@ struct XYSeries {
     QString name; // in the legend when the chart has one
     std::vector<QPointF> points;
     QPen pen = QPen(Qt::NoPen); // the line through the points; NoPen: marks only
+    QBrush fill;                // the area the points enclose, as a histogram's staircase
     QColor markColour;
     double markSize = 0; // 0: no marks
     MarkShape shape = MarkShape::Circle;
@@ -116,7 +118,9 @@ struct XYChart {
     QString title, xTitle, yTitle; // the axis titles before the ticks' TitleSuffix
     AxisTicks x, y;
     std::vector<XYSeries> series;
-    bool legend = false;
+    // Where the legend stands: Qt::AlignTop under the title, Qt::AlignBottom under the x axis's
+    // title; none when empty.
+    Qt::Alignment legend;
     // The path of a plane: one unit per pixel on both axes, over these values' bounds
     // (EqualScaleAxes), in place of x and y.
     bool equalScale = false;
