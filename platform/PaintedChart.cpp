@@ -54,8 +54,8 @@ std::vector<double> TickValues(const AxisTicks& ticks) {
 
 // Marks of a series (or of its legend's sample) at their centres.
 void DrawMarks(QPainter& painter, const std::vector<QPointF>& centres, const QColor& colour,
-               double size, MarkShape shape) {
-    painter.setPen(Qt::NoPen);
+               double size, MarkShape shape, const QPen& rim) {
+    painter.setPen(rim);
     painter.setBrush(colour);
     const double r = size / 2;
     for (const QPointF& m : centres) {
@@ -77,7 +77,7 @@ void DrawSeries(QPainter& painter, const ChartSeriesPicture& s) {
         painter.drawPolyline(s.points.data(), int(s.points.size()));
     }
     if (s.markSize > 0)
-        DrawMarks(painter, s.points, s.markColour, s.markSize, s.shape);
+        DrawMarks(painter, s.points, s.markColour, s.markSize, s.shape, s.markPen);
 }
 
 } // namespace
@@ -255,6 +255,11 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
         for (int pass = 0; pass < 2; ++pass) {
             std::tie(xt, yt) = EqualScaleAxes(chart.xLo, chart.xHi, chart.yLo, chart.yHi,
                                               p.plot.width(), p.plot.height());
+            for (AxisTicks* t : {&xt, &yt}) {
+                const double pad = (t->max - t->min) * chart.equalScalePadding;
+                t->min -= pad;
+                t->max += pad;
+            }
             p.y = ChartAxis();
             p.grid.clear();
             p.axisLines.clear();
@@ -287,11 +292,13 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
         drawn.pen = s.pen;
         drawn.fill = s.fill;
         drawn.markColour = s.markColour;
+        drawn.markPen = s.markPen;
         drawn.markSize = s.markSize;
         drawn.shape = s.shape;
         drawn.points.reserve(s.points.size());
         for (const QPointF& v : s.points)
-            drawn.points.emplace_back(p.XPixel(v.x()), p.YPixel(v.y()));
+            drawn.points.emplace_back(p.XPixel(chart.equalScale ? xt.Shown(v.x()) : v.x()),
+                                      p.YPixel(chart.equalScale ? yt.Shown(v.y()) : v.y()));
         p.series.push_back(std::move(drawn));
     }
     return p;
@@ -398,7 +405,7 @@ void PictureChart::paintEvent(QPaintEvent*) {
             painter.drawLine(QLineF(entry.sample.left(), mid.y(), entry.sample.right(), mid.y()));
         }
         if (s.markSize > 0)
-            DrawMarks(painter, {mid}, s.markColour, s.markSize, s.shape);
+            DrawMarks(painter, {mid}, s.markColour, s.markSize, s.shape, s.markPen);
     }
 
     painter.setPen(kTextColour);

@@ -46,6 +46,7 @@ struct ChartSeriesPicture {
     QPen pen = QPen(Qt::NoPen);
     QBrush fill; // the area the points enclose
     QColor markColour;
+    QPen markPen = QPen(Qt::NoPen);
     double markSize = 0;
     MarkShape shape = MarkShape::Circle;
 };
@@ -110,7 +111,8 @@ struct XYSeries {
     QPen pen = QPen(Qt::NoPen); // the line through the points; NoPen: marks only
     QBrush fill;                // the area the points enclose, as a histogram's staircase
     QColor markColour;
-    double markSize = 0; // 0: no marks
+    QPen markPen = QPen(Qt::NoPen); // the marks' rim
+    double markSize = 0;            // 0: no marks
     MarkShape shape = MarkShape::Circle;
 };
 
@@ -121,10 +123,12 @@ struct XYChart {
     // Where the legend stands: Qt::AlignTop under the title, Qt::AlignBottom under the x axis's
     // title; none when empty.
     Qt::Alignment legend;
-    // The path of a plane: one unit per pixel on both axes, over these values' bounds
-    // (EqualScaleAxes), in place of x and y.
+    // The path of a plane: one scale on both axes, over these values' bounds (EqualScaleAxes),
+    // in place of x and y, the range 'equalScalePadding' of its width further at each end. The
+    // series' points are then values, shown in whatever units the scale takes.
     bool equalScale = false;
     double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+    double equalScalePadding = 0;
 };
 
 ChartPicture XYChartPicture(const XYChart& chart, QSize size);

@@ -5,6 +5,7 @@
 #include "platform/Memo.h"
 #include "platform/NumText.h"
 #include "platform/PaintedChart.h"
+#include "tests/support/ChartTexts.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
@@ -44,21 +45,6 @@ std::vector<XYSeries> LineSeries(const PlotChart* chart) {
         if (s.pen.style() != Qt::NoPen)
             out.push_back(s);
     return out;
-}
-
-// Texts of the picture that leave the widget or run into another text.
-QStringList CrowdedTexts(const PictureChart* chart) {
-    const ChartPicture& p = chart->Picture();
-    const std::vector<const ChartText*> texts = p.Texts();
-    QStringList bad;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!QRectF(QPointF(), QSizeF(p.size)).contains(texts[i]->box))
-            bad << texts[i]->text;
-        for (std::size_t j = i + 1; j < texts.size(); ++j)
-            if (texts[i]->box.intersects(texts[j]->box))
-                bad << texts[i]->text + QStringLiteral(" / ") + texts[j]->text;
-    }
-    return bad;
 }
 
 // Numbers as the user's locale writes them.
@@ -126,7 +112,8 @@ private Q_SLOTS:
         for (const PictureChart* chart : {static_cast<PictureChart*>(frm->ChartFit),
                                           static_cast<PictureChart*>(frm->ChartResiduals)}) {
             QVERIFY(!chart->Picture().x.labels.empty() && !chart->Picture().y.labels.empty());
-            QVERIFY2(CrowdedTexts(chart).isEmpty(), qPrintable(CrowdedTexts(chart).join(", ")));
+            QVERIFY2(CrowdedChartTexts(chart).isEmpty(),
+                     qPrintable(CrowdedChartTexts(chart).join(", ")));
         }
         const QString report = frm->MemoReport->toPlainText();
         QVERIFY2(report.contains(L("b = (1.9976 ± 0.0097) cm/N")), qPrintable(report));

@@ -45,7 +45,7 @@ function(allowed_links lib out)
   set(${out} ${allowed} PARENT_SCOPE)
 endfunction()
 
-set(window_libraries Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::Charts Qt6::Svg)
+set(window_libraries Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::Svg)
 foreach(lib IN LISTS LIBRARIES)
   layer_of(${lib} folder ui)
   allowed_links(${lib} allowed)
