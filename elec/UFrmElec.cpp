@@ -14,7 +14,6 @@
 
 #include <numbers>
 
-
 namespace {
 
 // Read and shown in this order; reading stops at the first bad edit, so the order is visible.
