@@ -240,7 +240,7 @@ void PrintStrings(const QStringList& lines, const QString& title) {
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Printer selected is not valid"));
+        ThrowPrinterFailed(printer);
     const int ascent = painter.fontMetrics().ascent();
     // Once drawing has begun, a cancel must be able to take everything back.
     if (!CanAbandonPrint(printer))
@@ -265,7 +265,7 @@ void PrintStrings(const QStringList& lines, const QString& title) {
         if (onPage != page) {
             if (!printer.newPage()) {
                 painter.end();
-                throw Exception(QStringLiteral("Printer selected is not valid"));
+                ThrowPrinterFailed(printer);
             }
             page = onPage;
             DrawPrintedPageFrame(painter, parts, title, date, page + 1, pages);

@@ -35,15 +35,21 @@ template <typename Char> bool IsBlank(Char c) {
     return u == ' ' || u == '\t' || u == '\r' || u == '\v' || u == '\f';
 }
 
-// The text of a line for a message: bytes as UTF-8 where they are, else as the legacy text
-// files; only the start of a long line, which is all a message quotes.
+// Lines up to this long are taken whole for a message or a header; of a longer one, which is no
+// header, a message quotes only its start.
+constexpr qsizetype kWholeLine = 1024;
+
+// The text of a line: bytes as UTF-8 where they are, else as the legacy text files.
 QString LineString(const char16_t* b, const char16_t* e) {
-    return QStringView(b, e).toString();
+    return QStringView(b, std::min<qsizetype>(e - b, kWholeLine)).toString();
 }
 QString LineString(const char* b, const char* e) {
-    const QByteArrayView bytes(b, std::min<qsizetype>(e - b, 256));
-    if (IsUtf8(bytes) || e - b > 256)
-        return QString::fromUtf8(bytes);
+    const QByteArrayView bytes(b, std::min<qsizetype>(e - b, kWholeLine));
+    // A BOM inside the text is a character, as in one decode of the whole.
+    TextDecoder utf8(TextDecoder::Kind::Utf8);
+    const QString text = utf8.Decode(bytes, true);
+    if (!utf8.HasError() || e - b > kWholeLine)
+        return text;
     return TextDecoder(TextDecoder::Kind::Legacy).Decode(bytes, true);
 }
 
@@ -284,7 +290,7 @@ template <typename Char> void PieceReader<Char>::Add(const Char* b, const Char* 
     }
     if (!numbers || count < 2) {
         const QString text = LineString(b, e);
-        if (first && count == 0 && TakeHeader(text))
+        if (first && count == 0 && e - b <= kWholeLine && TakeHeader(text))
             return;
         ThrowNotPair(lineNo_, text);
     }
@@ -560,10 +566,13 @@ FitData ReadFitFile(const QString& path, QChar sep) {
         return ReadDecoded(path, sep);
 
     // A reading takes 24 bytes (32 with u); half the memory the program may use is the bound.
-    const std::size_t maxPairs = std::size_t(MemoryCapacity()) * sizeof(QChar) / 32;
+    const std::size_t maxPairs = std::size_t(MemoCapacity()) * sizeof(QChar) / 32;
     Joiner joiner(maxPairs);
-    std::vector<char> buffer(
-        static_cast<std::size_t>(ReadBytesOverride() > 0 ? ReadBytesOverride() : kReadBytes));
+    // A small file takes a small buffer; one that grows as it is read still fits lines of 64 KB.
+    const qsizetype bufferBytes =
+        ReadBytesOverride() > 0 ? ReadBytesOverride()
+                                : qsizetype(std::clamp<qint64>(size + 65536, 65536, kReadBytes));
+    std::vector<char> buffer(static_cast<std::size_t>(bufferBytes));
     std::size_t held = 0; // an unfinished line carried over from the read before
     std::int64_t lines = 0;
     bool skipLf = false, first = true;

@@ -25,7 +25,11 @@ using numeric::TwoSum;
 
 double Checked(double v) {
     if (!std::isfinite(v))
-        throw Exception(QString::fromLatin1(kMsgOverflow));
+        throw Exception(
+            QStringLiteral("拟合的结果超出了双精度数的范围（约 1.8E308）：读数太大或太接近"
+                           "\nThe fit's result is out of range (beyond about 1.8E308, "
+                           "the double numbers' limit): the readings are too large "
+                           "or too close together"));
     return v;
 }
 

@@ -181,8 +181,9 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
         QStringLiteral("斜率及其标准不确定度和自由度作为测量量The slope, its standard "
                        "uncertainty and degrees of freedom as a measured quantity"));
 
-    // The data and the choices on the left, the plot in the middle, the report on the right, the
-    // commands along the bottom: at 175 % on a 1366x768 screen all of it shows at once.
+    // The data and the models on the left, the plot and the method in the middle, the report on
+    // the right, the commands along the bottom: at 175 % on a 1366x768 screen all of it shows
+    // at once.
     auto* inputButtons = new QHBoxLayout;
     for (QPushButton* b : {BtnClear, BtnLoad, BtnSave})
         inputButtons->addWidget(b);
@@ -205,7 +206,6 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     left->addWidget(GrpInput, 1);
     left->addLayout(units);
     left->addWidget(GrpModel);
-    left->addWidget(GrpMethod);
 
     auto* charts = new QVBoxLayout(Plot);
     charts->setContentsMargins(0, 0, 0, 0);
@@ -220,6 +220,9 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     note->addWidget(LblIntermediate);
     note->addWidget(CmbIntermediate);
     middle->addLayout(note);
+    // Under the plot rather than the models: a 1366x768 screen at 175 % has not the height for
+    // both groups in one column.
+    middle->addWidget(GrpMethod);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 0);
@@ -338,6 +341,11 @@ void TFrmLineFit::BtnFitClick() {
     QChar lineEnd;
     FitData data = ReadFitText(MemoInput->AllLines(&lineEnd), lineEnd, DecimalSeparator());
     FitResult fit = Fit(data, Options());
+    // A header's units are those of the readings below it.
+    if (!data.units.value(0).isEmpty())
+        EditXUnit->setText(data.units.value(0));
+    if (!data.units.value(1).isEmpty())
+        EditYUnit->setText(data.units.value(1));
     data_ = std::move(data);
     fit_ = std::move(fit);
     ShowResults();

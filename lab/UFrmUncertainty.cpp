@@ -243,7 +243,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
 
     ChartHistogram = new PlotChart(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"), this);
     ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
-    ChartHistogram->setMinimumSize(160, 120);
+    ChartHistogram->setMinimumSize(160, 100);
     ChartHistogram->setAccessibleName(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"));
 
     auto* lblName = MakeNamed<QLabel>("LblName", QStringLiteral("导出量Derived"), this);
@@ -337,18 +337,17 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     inputs->addLayout(Row({BtnAddRow, BtnDeleteRow, hint}));
     inputs->addWidget(GridQuantities, 2);
     inputs->addLayout(Row({lblName, EditName, lblEquals, EditFormula, lblUnit, EditUnit}));
+    inputs->addWidget(LblIndependent);
     inputs->addLayout(Row({lblCoverage, CmbCoverage, lblDigits, CmbDigits, ChkRoundUp}, 4));
-    // The report's digits with the other choices: the commands' row has no room for them.
-    inputs->addLayout(Row({ChkMonteCarlo, lblSamples, SpinSamples, lblSeed, SpinSeed,
-                           lblIntermediate, CmbIntermediate},
-                          6));
+    inputs->addLayout(Row({ChkMonteCarlo, lblSamples, SpinSamples, lblSeed, SpinSeed}, 4));
     auto* results = new QVBoxLayout;
     results->addWidget(ChartHistogram, 3);
-    results->addWidget(LblIndependent);
     results->addWidget(GridSensitivities, 2);
     results->addWidget(LblResult);
     results->addWidget(LblValidation);
     results->addWidget(MemoReport, 3);
+    // The report's digits under the report: the commands' row has no room for them.
+    results->addLayout(Row({lblIntermediate, CmbIntermediate}, 1));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -358,6 +357,8 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     form->setContentsMargins(8, 6, 8, 6);
     form->addLayout(columns, 1);
     form->addLayout(commands);
+    // Reached where it stands, after the report.
+    QWidget::setTabOrder(MemoReport, CmbIntermediate);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 

@@ -7,11 +7,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace {
 constexpr const char* kResultProp = "quirzaModalResult";
@@ -59,15 +59,8 @@ void ModalForm::FitLaidOut() {
     const QSize room = RoomOnScreen(this);
     QLayout* content = fitArea_ ? fitArea_->widget()->layout() : layout();
     const QSize least = content ? content->totalMinimumSize() : QSize();
-    if (!fitArea_ && (least.width() > room.width() || least.height() > room.height())) {
-        // The laid-out content moves as a whole into a resizing scroll area, which keeps it at
-        // its least size where the window cannot.
-        fitArea_ = MoveIntoFitArea(this);
-        fitArea_->setWidgetResizable(true);
-        auto* frame = new QVBoxLayout(this);
-        frame->setContentsMargins(0, 0, 0, 0);
-        frame->addWidget(fitArea_);
-    }
+    if (!fitArea_ && (least.width() > room.width() || least.height() > room.height()))
+        fitArea_ = MoveLaidOutIntoFitArea(this);
     resize(designed_.expandedTo(fitArea_ ? QSize() : least).boundedTo(room));
 }
 
@@ -143,10 +136,15 @@ void ModalForm::SetEnterButton(QWidget* edit, QAbstractButton* button) {
 }
 
 void ModalForm::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
     // Before the children are shown, so that a scroll area made here shows with them.
-    if (visible && !isVisible())
+    if (showing) {
         FitToScreen();
+        OwnByOpener(this);
+    }
     QDialog::setVisible(visible);
+    if (showing)
+        BringToFront(this);
 }
 
 void ModalForm::showEvent(QShowEvent* event) {

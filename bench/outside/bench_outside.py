@@ -24,18 +24,25 @@ import time
 
 BIN = os.path.dirname(os.path.abspath(__file__))
 QUIRZA = os.path.join(BIN, "Quirza")
-MAIN_TITLE = "Quirza材料学软件"
+MAIN_TITLE = "Quirza材料学软件"  # then the version
 STATS_TITLE = "运动统计Exercise to statistics"
 # Client coordinates from the statistics window's table of controls.
 LOAD_BUTTON = (260, 412)
 INPUT_LIST = (8, 24, 417, 369)
 STATS_BUTTON = (568, 36)
+EMPTY_SPACE = (600, 300)  # inside the operator group, below its buttons
 RESULT_LIST = (712, 16, 361, 377)
 QUIET_MS = 300
 
 
-def run(args, env, **kw):
-    return subprocess.run(args, env=env, check=True, capture_output=True, text=True, **kw).stdout
+def run(args, env, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
+
+
+def click(env, window, xy):
+    """A click not timed; quirza_xact's exit says whether its empty rectangle was painted."""
+    run([os.path.join(BIN, "quirza_xact"), window, "0", "0", "1", "1", "100", "5",
+         "click:%d,%d" % xy], env, check=False)
 
 
 def start_x():
@@ -94,40 +101,68 @@ def write_numbers(path, n):
 
 
 def window_id(env, title):
-    out = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-              env)
+    out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
+                         env=env, check=True, capture_output=True, text=True, timeout=15).stdout
     return out.split()[0]
 
 
 def settle():
     # The window manager's frame and the first paints of a new window come in a burst; the
     # timed input waits for it.
-    time.sleep(0.3)
+    time.sleep(0.5)
 
 
 def one_load(env, path):
     xact = os.path.join(BIN, "quirza_xact")
     p = subprocess.Popen([QUIRZA], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        main = window_id(env, MAIN_TITLE)
+        main = window_id(env, "^" + re.escape(MAIN_TITLE))
         settle()
-        run(["xdotool", "windowactivate", "--sync", main, "key", "alt+u", "s"], env)
-        stats = window_id(env, STATS_TITLE)
+        # Function menu, its third item ("s" is the access key of two items).
+        run(["xdotool", "windowactivate", "--sync", main, "key", "alt+u"], env)
         settle()
-        run(["xdotool", "mousemove", "--window", stats, str(LOAD_BUTTON[0]), str(LOAD_BUTTON[1]),
-             "click", "1"], env)
-        dialog = window_id(env, "Open|打开")
+        run(["xdotool", "key", "Down", "Down", "Return"], env)
+        stats = window_id(env, "^%s$" % re.escape(STATS_TITLE))
         settle()
-        run(["xdotool", "type", "--window", dialog, "--delay", "0", path], env)
+        # The first click into a window that has just appeared, or come back from under a
+        # dialog, only gives it the pointer; one on empty space takes it.
+        click(env, stats, EMPTY_SPACE)
         settle()
-        load = run([xact, stats, *map(str, INPUT_LIST), str(QUIET_MS), "20", "key:Return"], env)
+        click(env, stats, LOAD_BUTTON)
+        dialog = window_id(env, "^(Open|打开)$")
+        run(["xdotool", "windowactivate", "--sync", dialog], env)
         settle()
-        calc = run([xact, stats, *map(str, RESULT_LIST), str(QUIET_MS), "20",
+        # Typed through XTEST into the dialog's name box, as keys are.
+        run(["xdotool", "type", "--delay", "1", path], env)
+        settle()
+        load = run([xact, stats, *map(str, INPUT_LIST), str(QUIET_MS), "10", "key:Return"], env)
+        settle()
+        click(env, stats, EMPTY_SPACE)
+        settle()
+        calc = run([xact, stats, *map(str, RESULT_LIST), str(QUIET_MS), "10",
                     "click:%d,%d" % STATS_BUTTON], env)
+        if field(load, "roi_events") == 0 or field(calc, "roi_events") == 0:
+            return None
         return field(load, "last_roi_ms"), field(calc, "last_roi_ms")
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired):
+        return None
     finally:
         p.terminate()
         p.wait()
+
+
+def datamash_ms(path):
+    """datamash's whole run, from its spawn to its exit, its output thrown away."""
+    actions = [(os.POSIX_SPAWN_OPEN, 0, path, os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+    t = time.perf_counter()
+    pid = os.posix_spawnp("datamash", ["datamash", "count", "1", "max", "1", "min", "1", "sum",
+                                       "1", "mean", "1"], os.environ, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
+    ms = (time.perf_counter() - t) * 1000
+    if status != 0:
+        sys.exit("datamash failed on " + path)
+    return ms
 
 
 def in_process(env, sizes, rounds):
@@ -155,14 +190,20 @@ def load(env, sizes, rounds):
         files[n] = os.path.join(tmp, "numbers-%d.txt" % n)
         write_numbers(files[n], n)
     results = {n: {"load": [], "run": [], "datamash": [], "ratio": []} for n in sizes}
+    retries = 0
     for _ in range(rounds):
         for n in sizes:
-            l, c = one_load(env, files[n])
-            t = time.perf_counter()
-            with open(files[n]) as f:
-                subprocess.run(["datamash", "count", "1", "max", "1", "min", "1", "sum", "1",
-                                "mean", "1"], stdin=f, check=True, capture_output=True)
-            d = (time.perf_counter() - t) * 1000
+            # A round whose input went astray (a key before the dialog had its focus) is run
+            # again, and counted.
+            for _ in range(3):
+                got = one_load(env, files[n])
+                if got:
+                    break
+                retries += 1
+            else:
+                sys.exit("three rounds in a row painted nothing")
+            l, c = got
+            d = datamash_ms(files[n])
             r = results[n]
             r["load"].append(l)
             r["run"].append(c)
@@ -175,11 +216,13 @@ def load(env, sizes, rounds):
     for n in sizes:
         r = results[n]
         l, c, d = (statistics.median(r[k]) for k in ("load", "run", "datamash"))
-        mine = inside.get(size_text(n))
+        mine = inside.get(str(n))
         inner = "%.1f ms, %.1f ms" % mine if mine else "-"
         both = "%.2f" % ((l + c) / (mine[0] + mine[1])) if mine else "-"
         print("| %s | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %s | %s | %s |" % (
             size_text(n), l, c, l + c, d, ratio_text(r["ratio"]), inner, both))
+    if retries:
+        print("(%d rounds run again: their input painted nothing)" % retries)
     for f in files.values():
         os.remove(f)
     os.rmdir(tmp)

@@ -85,6 +85,12 @@ void LaidOutTest::wholeAndUncut() {
     const QRect available = form->screen()->availableGeometry();
     QVERIFY2(available.contains(form->frameGeometry()), qPrintable(Where(form.get())));
     QVERIFY(!form->FitArea());
+    // Room for the least layout on Windows too, where the taskbar (40), the title bar (31) and
+    // the borders (8) take more of the screen than this platform's frame does.
+    const QSize least = form->layout()->totalMinimumSize();
+    const QSize windowsRoom = form->screen()->geometry().size() - QSize(2 * 8, 40 + 31 + 8);
+    QVERIFY2(least.width() <= windowsRoom.width() && least.height() <= windowsRoom.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
     // Its preferred size where the screen has room for it.
     const QSize room = available.size() - (form->frameGeometry().size() - form->size());
     if (room.width() >= form->DesignedSize().width() &&

@@ -191,6 +191,19 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QLatin1Char('\r')));
     }
 
+    // A spreadsheet's header row names the units where the command line gives none.
+    void headerUnits() {
+        const QString path = dir_.filePath(QStringLiteral("header.csv"));
+        WriteBytes(path, "F (N)\tx (cm)\r\n" + kSpring);
+        const Run run = Calc({path, "--lang", "en"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(
+            QString::fromUtf8(run.out).contains(QStringLiteral("\nb = (1.9976 ± 0.0097) cm/N\n")),
+            run.out.constData());
+        const Run given = Calc({path, "--y-unit", "mm", "--lang", "en"});
+        QVERIFY(QString::fromUtf8(given.out).contains(QStringLiteral(" mm/N\n")));
+    }
+
     // Errors go to stderr with status 2 and nothing on stdout.
     void errors_data() {
         QTest::addColumn<QByteArray>("content"); // written to the file given, when not empty
@@ -204,6 +217,16 @@ private Q_SLOTS:
             << "Line 2: y ≤ 0 has no logarithm ln y.";
         QTest::newRow("weighted without u") << kSpring << QStringList{"--weighted"}
                                             << "The weighted fit needs u(y) in a third column.";
+        QTest::newRow("UTF-16 without BOM")
+            << QByteArray("1\0\t\0"
+                          "2\0\n\0",
+                          8)
+            << QStringList{}
+            << "Line 1 holds a NUL character: the file may be UTF-16 without a byte-order mark";
+        QTest::newRow("a result beyond the double range")
+            // A slope of 2e308 whatever the sums' precision.
+            << QByteArray("0 -1e308\n1e-300 1e308\n2e-300 1e308\n") << QStringList{}
+            << "The fit's result is out of range";
         QTest::newRow("an unknown model")
             << kSpring << QStringList{"--model", "cubic"} << "unknown model cubic";
     }

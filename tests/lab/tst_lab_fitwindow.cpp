@@ -134,6 +134,18 @@ private Q_SLOTS:
         QVERIFY(frm->ChartFit->Picture().yTicks.max >= 8.1);
     }
 
+    // A header row pasted from a spreadsheet names the units, which the report then uses.
+    void headerGivesUnits() {
+        frm->MemoInput->SetLines(
+            {QStringLiteral("F (N)\tx (mm)"), L("1\t2.1"), L("2\t3.9"), L("3\t6.2")});
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->EditXUnit->text(), QStringLiteral("N"));
+        QCOMPARE(frm->EditYUnit->text(), QStringLiteral("mm"));
+        QVERIFY(frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("mm/N")));
+    }
+
     // A bad line is named, and what an earlier fit showed is gone.
     void badLineLeavesNoResult() {
         frm->BtnFit->click();

@@ -472,6 +472,10 @@ private Q_SLOTS:
             << QStringLiteral("量的名称“%1…”太长：最多 100 个字符\nThe name \"%1…\" is too long: "
                               "at most 100 characters")
                    .arg(QString(40, QLatin1Char('a')));
+        QTest::newRow("formula longer than muparser takes")
+            << sheet(QStringList(10001, QStringLiteral("L")).join(QLatin1Char('+')))
+            << "公式有 20001 个字符，最多 20000 个\nThe formula holds 20001 characters; at most "
+               "20000 are taken";
         QTest::newRow("expanded uncertainty beyond the double range")
             << J("{'quantities': [{'name': 'x', 'value': 1, 'delta': 1.7e308}]}")
             << "扩展不确定度 U = k·u_c超出了双精度数的范围（约 1.8E308），算不出结果\nThe "

@@ -119,6 +119,12 @@ private Q_SLOTS:
         QTest::newRow("unknown name")
             << QByteArray(kSheet).replace("L/T^2", "L/Q^2") << QStringList()
             << QByteArray("Unknown name \"Q\" in the formula (character 11)");
+        QTest::newRow("U beyond the double range")
+            << QByteArray(R"({"quantities": [{"name": "x", "value": 1, "delta": 1.7e308}]})")
+            << QStringList() << QByteArray("The expanded uncertainty U = k·u_c is out of range");
+        QTest::newRow("an assignment for a formula")
+            << QByteArray(kSheet).replace("4*_pi^2*L/T^2", "L=5") << QStringList()
+            << QByteArray("The \"=\" at character 2 of the formula assigns");
         QTest::newRow("unknown option") << kSheet << QStringList{QStringLiteral("--csv")}
                                         << QByteArray("quirza-calc: unexpected argument --csv");
     }

@@ -424,6 +424,48 @@ private Q_SLOTS:
         QVERIFY(points[61].x() < points[62].x());
     }
 
+    // The window reads a sheet by quirza-calc's reader and limits: what it cannot hold as it is
+    // (a seed beyond its box, one reading) is refused on opening, and a result beyond the double
+    // range on calculating, each leaving the window as it was.
+    void sheetRefused_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("seed beyond the box")
+            << QByteArray(R"({"quantities":[{"name":"x","value":1,"u":0.1}],)"
+                          R"("montecarlo":{"seed":4294967296}})")
+            << false << "Not a usable lab sheet: seed must be a whole number from 0 to 2147483647.";
+        QTest::newRow("one reading")
+            << QByteArray(R"({"quantities":[{"name":"x","readings":[1]}]})") << false
+            << "Not a usable lab sheet: the readings of x must be at "
+               "least 2 (a single value goes in value)";
+        QTest::newRow("U beyond the double range")
+            << QByteArray(R"({"quantities":[{"name":"x","value":1,"delta":1.7e308}],)"
+                          R"("montecarlo":null})")
+            << true
+            << "The expanded uncertainty U = k·u_c is out of range (beyond about 1.8E308, the "
+               "double numbers' limit): there is no result.";
+    }
+    void sheetRefused() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, opens);
+        QFETCH(QString, english);
+        const QString path = fx.TempPath(QStringLiteral("refused.qzlab"));
+        WriteBytes(path, json);
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        TFrmUncertainty frm(nullptr);
+        const QByteArray before = lab::SheetToJson(frm.ReadSheet());
+        frm.BtnOpen->click();
+        if (opens) {
+            QVERIFY(fx.Messages().isEmpty());
+            Calculate(&frm);
+            QVERIFY(frm.LblResult->text().isEmpty());
+        } else {
+            QCOMPARE(lab::SheetToJson(frm.ReadSheet()), before);
+        }
+        QCOMPARE(fx.LastMessageText().section(QLatin1Char('\n'), 1), english);
+    }
+
     // Save and open a sheet; a damaged file leaves the window as it was.
     void sheetFiles() {
         TFrmUncertainty frm(nullptr);
