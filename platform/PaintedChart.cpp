@@ -205,7 +205,7 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
     Frame f = MakeFrame(chart.title, size, std::max(kMargin, half + 2));
     ChartPicture& p = f.picture;
 
-    // The legend's row under the title: a sample and the name of each named series.
+    // The legend: a sample and the name of each named series, under the title or at the bottom.
     double legendBlock = 0;
     const bool legendBelow = chart.legend.testFlag(Qt::AlignBottom);
     const QString xTitle = chart.xTitle + xt.TitleSuffix();
@@ -284,7 +284,9 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
         p.axisLines.emplace_back(px, plot.bottom(), px, plot.bottom() + kTickLength);
     }
     if (!xTitle.isEmpty()) {
-        p.x.title = TextAt(xTitle, fb, true, 0, plot.bottom() + 4 + f.labelBlock + 3 + 2);
+        // With the suffix of the final scale, which one scale on both axes may have changed.
+        p.x.title = TextAt(chart.xTitle + xt.TitleSuffix(), fb, true, 0,
+                           plot.bottom() + 4 + f.labelBlock + 3 + 2);
         p.x.title.box.moveLeft(plot.center().x() - p.x.title.box.width() / 2);
         p.x.title.baseline.setX(p.x.title.box.left());
     }
