@@ -57,6 +57,10 @@ void CreateForms(FormOwner& owner) {
         if (FrmMain)
             FrmMain->ShowUncertainty(nullptr, &slope);
     };
+    FrmLineFit->OpenHelp = [](const QString& section) {
+        if (FrmMain)
+            FrmMain->OpenHelp(section);
+    };
     // Add to Log writes the main window's log, in the language its menu chose.
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }

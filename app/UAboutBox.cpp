@@ -1,6 +1,7 @@
 #include "app/UAboutBox.h"
 
 #include "app/Pictures.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 
 #include <QFrame>
@@ -10,14 +11,62 @@
 TAboutBox* AboutBox = nullptr;
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                  bool wrap = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+FormTable AboutControls() {
+    const unsigned text = kAlignTop;
+    return {
+        {ControlKind::Panel, "Panel1", {8, 8, 281, 217}},
+        {ControlKind::Picture, "ProgramIcon", {16, 16, 33, 33}, {}, "Panel1"},
+        {ControlKind::Label,
+         "ProductName",
+         {64, 16, 181, 17},
+         QStringLiteral("Quirza材料计算器"),
+         "Panel1",
+         nullptr,
+         0,
+         text},
+        {ControlKind::Label,
+         "Version",
+         {64, 40, 201, 17},
+         QStringLiteral("版本号Version：2022"),
+         "Panel1",
+         nullptr,
+         0,
+         text},
+        {ControlKind::Label,
+         "Copyright",
+         {8, 72, 257, 17},
+         QStringLiteral("作者：Quirza开发组"),
+         "Panel1",
+         nullptr,
+         0,
+         text},
+        {ControlKind::Label,
+         "CopyrightEn",
+         {8, 96, 257, 17},
+         QStringLiteral("Author: the Quirza team"),
+         "Panel1",
+         nullptr,
+         0,
+         text},
+        {ControlKind::Label,
+         "Comments",
+         {8, 120, 257, 33},
+         QStringLiteral("本软件可以自由复制和传播，但请保持完整，不要修改后以他人名义发布。"),
+         "Panel1",
+         nullptr,
+         0,
+         text | kWrap},
+        {ControlKind::Label,
+         "CommentsEn",
+         {8, 160, 257, 49},
+         QStringLiteral("You may copy and pass on this program freely; please keep it whole and do "
+                        "not publish changed copies under another name."),
+         "Panel1",
+         nullptr,
+         0,
+         text | kWrap},
+        {ControlKind::Button, "OKButton", {103, 236, 75, 25}, QStringLiteral("关闭&OK")},
+    };
 }
 } // namespace
 
@@ -28,39 +77,16 @@ TAboutBox::TAboutBox(QWidget* owner) : ModalForm(owner) {
     setWindowIcon(::ProgramIcon());
     SetClientSize(298, 263);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 281, 217);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
-
-    ProgramIcon = new QLabel(Panel1);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(16, 16, 33, 33);
-    ProgramIcon->setScaledContents(true);
+    BuildForm(this, AboutControls());
+    Panel1 = Control<QFrame>(this, "Panel1");
+    ProgramIcon = Control<QLabel>(this, "ProgramIcon");
     ProgramIcon->setPixmap(ProgramPicture(64));
-
-    ProductName = MakeLabel(Panel1, "ProductName", QStringLiteral("Quirza材料计算器"),
-                            QRect(64, 16, 181, 17));
-    Version =
-        MakeLabel(Panel1, "Version", QStringLiteral("版本号Version：2022"), QRect(64, 40, 201, 17));
-    Copyright =
-        MakeLabel(Panel1, "Copyright", QStringLiteral("作者：Quirza开发组"), QRect(8, 72, 257, 17));
-    CopyrightEn = MakeLabel(Panel1, "CopyrightEn", QStringLiteral("Author: the Quirza team"),
-                            QRect(8, 96, 257, 17));
-    Comments = MakeLabel(
-        Panel1, "Comments",
-        QStringLiteral("本软件可以自由复制和传播，但请保持完整，不要修改后以他人名义发布。"),
-        QRect(8, 120, 257, 33), true);
-    CommentsEn =
-        MakeLabel(Panel1, "CommentsEn",
-                  QStringLiteral("You may copy and pass on this program freely; please keep "
-                                 "it whole and do not publish changed copies under another "
-                                 "name."),
-                  QRect(8, 160, 257, 49), true);
-
-    OKButton = new QPushButton(QStringLiteral("关闭&OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(103, 236, 75, 25);
+    ProductName = Control<QLabel>(this, "ProductName");
+    Version = Control<QLabel>(this, "Version");
+    Copyright = Control<QLabel>(this, "Copyright");
+    CopyrightEn = Control<QLabel>(this, "CopyrightEn");
+    Comments = Control<QLabel>(this, "Comments");
+    CommentsEn = Control<QLabel>(this, "CommentsEn");
+    OKButton = Control<QPushButton>(this, "OKButton");
     SetOkButton(OKButton);
 }

@@ -2,6 +2,7 @@
 
 #include "app/PaymentDetails.h"
 #include "app/Pictures.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 
 #include <QLabel>
@@ -15,10 +16,14 @@ TFrmRegQQ::TFrmRegQQ(QWidget* owner) : ModalForm(owner) {
     setFont(FormFont(QStringLiteral("宋体"), 12));
     SetClientSize(379, 519);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 377, 481);
-    Image1->setScaledContents(true);
+    BuildForm(
+        this,
+        {
+            {ControlKind::Picture, "Image1", {0, 0, 377, 481}},
+            {ControlKind::Button, "BtnClose", {136, 488, 105, 25}, QStringLiteral("关闭&Close")},
+        });
+    Image1 = Control<QLabel>(this, "Image1");
+    BtnClose = Control<QPushButton>(this, "BtnClose");
     const PaymentDetails details = LoadPaymentDetails();
     QPixmap picture = LoadPaymentPicture(details.QQPicture);
     if (picture.isNull())
@@ -26,8 +31,5 @@ TFrmRegQQ::TFrmRegQQ(QWidget* owner) : ModalForm(owner) {
             377, 481, QStringLiteral("QQ钱包付款码 示例\nQQ Wallet code EXAMPLE"));
     Image1->setPixmap(picture);
 
-    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setGeometry(136, 488, 105, 25);
     SetCloseButton(BtnClose);
 }

@@ -13,6 +13,7 @@
 #include "platform/Memo.h"
 #include "platform/ProgramFiles.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 #include "stats/UFrmDyamTotal.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
 
@@ -84,9 +86,9 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuEnglish, "MnuEnglish", "界面语言英文&English", &TFrmMain::MnuEnglishClick},
     // Lab work, after the original items.
     {&TFrmMain::N8, "N8", "-", nullptr},
-    {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度Uncertainty",
+    {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度&Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
-    {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合Line Fit", &TFrmMain::MnuLineFitClick},
+    {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合&Line Fit", &TFrmMain::MnuLineFitClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -325,13 +327,15 @@ void TFrmMain::MnuUncertaintyClick() {
 
 void TFrmMain::ShowUncertainty(const std::vector<double>* readings, const lab::Quantity* quantity) {
     // Made at first use and kept, so the sheet stays from one opening to the next.
-    if (!FrmUncertainty)
+    if (!FrmUncertainty) {
         FrmUncertainty = new TFrmUncertainty(Memo, this);
+        FrmUncertainty->OpenHelp = [this](const QString& section) { OpenHelp(section); };
+    }
     FrmUncertainty->bChinese = bGUIChinese;
     if (readings)
         FrmUncertainty->TakeReadings(*readings);
-    if (quantity)
-        FrmUncertainty->TakeQuantity(*quantity);
+    if (quantity && !FrmUncertainty->TakeQuantity(*quantity))
+        return;
     FrmUncertainty->ShowModal();
 }
 
@@ -361,6 +365,10 @@ void TFrmMain::MnuRegisteClick() {
 }
 
 void TFrmMain::MnuContentClick() {
+    OpenHelp(QString());
+}
+
+void TFrmMain::OpenHelp(const QString& section) {
     const QString path = ProgramFile(QString::fromLatin1(kHelpFileName));
     const QString warning = QStringLiteral("不能打开帮助文件") + path + QStringLiteral("\r\n") +
                             QStringLiteral("Can not Open Help File") + path;
@@ -372,7 +380,24 @@ void TFrmMain::MnuContentClick() {
         ShowMessageBox({QStringLiteral("系统提示System Hint"), warning, MsgIcon::Warning});
         return;
     }
-    OpenOnDesktop(this, QUrl::fromLocalFile(found), found, QStringLiteral("桌面无法打开帮助文件"),
+    QString opened = found;
+    if (!section.isEmpty()) {
+        // The desktop's openers drop the #section of a file (xdg-open, the Windows shell): a
+        // small page of our own opens in its place and sends the browser on to the section.
+        if (!helpPages_ || !helpPages_->isValid())
+            helpPages_ = std::make_unique<QTemporaryDir>();
+        const QString target =
+            QUrl::fromLocalFile(found).toString(QUrl::FullyEncoded) + QLatin1Char('#') + section;
+        const QString page =
+            QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                           "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head>"
+                           "<body><a href=\"%1\">%1</a></body></html>\n")
+                .arg(target.toHtmlEscaped());
+        opened = QDir::toNativeSeparators(helpPages_->filePath(section + QStringLiteral(".html")));
+        if (!WriteWholeFile(opened, page.toUtf8()))
+            opened = found;
+    }
+    OpenOnDesktop(this, QUrl::fromLocalFile(opened), found, QStringLiteral("桌面无法打开帮助文件"),
                   QStringLiteral("The desktop could not open the help file "));
 }
 

@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPrintDialog;
 class QStatusBar;
+class QTemporaryDir;
 class QToolBar;
 class TIniFile;
 class TFrmUncertainty;
@@ -74,6 +75,8 @@ public:
     void MnuLineFitClick();
     void MnuRegisteClick();
     void MnuContentClick();
+    // The manual, at a section ("uncertainty": its anchor) or from its start.
+    void OpenHelp(const QString& section);
     void MnuWebClick();
     void MnuAboutClick();
 
@@ -141,6 +144,8 @@ private:
     bool shownOnce_ = false;
     quint64 savedRevision_ = 0; // the log's revision when last opened or saved
     QString logFile_;           // the file the log was last opened from or saved to
+    // Pages that lead the browser to a section of the manual, for the life of the program.
+    std::unique_ptr<QTemporaryDir> helpPages_;
 };
 
 extern TFrmMain* FrmMain;

@@ -279,6 +279,8 @@ void PrintStrings(const QStringList& lines, const QString& title) {
 void TFrmMain::MnuNewTextClick() {
     Memo->Clear();
     logFile_.clear();
+    // A new log is saved under a name of its own, not over the last one.
+    SaveDlg.ForgetFileName();
 }
 
 void TFrmMain::MnuOpenTextClick() {

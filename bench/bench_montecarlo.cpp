@@ -1,23 +1,34 @@
-// The Monte Carlo check of the uncertainty window and quirza-calc, timed end to end: a lab sheet
-// with a five-input formula read from its file, the GUM propagation and M = 10^6 and 10^7
-// samples, as the user waits for them. The peer is the same sampling and interval with the
-// formula compiled into C++, the fastest this could be without a formula typed at run time.
-// Medians of interleaved rounds; the ratio is taken in each round.
+// The Monte Carlo check timed end to end, as the user waits for it: `quirza-calc uncertainty`
+// on a lab sheet with a five-input formula (a fresh process each round, from its start to its
+// exit), and the uncertainty window's Calculate until the window has painted its report and
+// histogram; beside NumPy's vectorised Monte Carlo of the same model, also a fresh process from
+// start to exit: the same draws, y, its mean and standard deviation, the interval's ranks by
+// partition and the histogram. Rounds take each tool in turn, so a slow moment of a machine that
+// others share spreads over all; every ratio is taken within a round.
 #include "bench/BenchSupport.h"
-#include "lab/LabSheet.h"
-#include "lab/UncertaintyReport.h"
+#include "lab/UFrmUncertainty.h"
+#include "platform/Application.h"
+#include "platform/FileDialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -25,8 +36,8 @@ namespace {
 using bench::CpuName;
 using bench::Median;
 
-// y = (a + b)·c/d² + sqrt(e): a and d from readings with a limit of error, b triangular, c
-// normal, e a standard uncertainty given directly.
+// y = (a + b)·c/d² + sqrt(e): a and d from readings with a limit of error (t and uniform),
+// b triangular, c normal, e a standard uncertainty given directly.
 QByteArray Sheet(qint64 samples) {
     return QStringLiteral(
                "{\"quantities\": ["
@@ -43,65 +54,161 @@ QByteArray Sheet(qint64 samples) {
         .toUtf8();
 }
 
-// The same model by hand: the draws of MonteCarlo.cpp, the formula compiled, the interval ends.
-double Native(qint64 m, const lab::Evaluation& e, double& low, double& high) {
-    QElapsedTimer t;
-    t.start();
-    const auto& q = e.quantities;
-    std::mt19937_64 rng(1);
-    std::student_t_distribution<double> ta(q[0].n - 1), td(q[3].n - 1);
-    std::uniform_real_distribution<double> ua(-0.05, 0.05), ub(0, 0.1), ud(-0.01, 0.01);
-    std::normal_distribution<double> nc(0, 0.02), ne(0, 0.2);
-    std::vector<double> y(static_cast<std::size_t>(m));
-    for (double& v : y) {
-        const double a = q[0].mean + q[0].uA * ta(rng) + ua(rng);
-        const double b0 = ub(rng);
-        const double b = 2.0 + b0 - ub(rng);
-        const double c = 3.0 + nc(rng);
-        const double d = q[3].mean + q[3].uA * td(rng) + ud(rng);
-        const double ee = 4.0 + ne(rng);
-        v = (a + b) * c / (d * d) + std::sqrt(ee);
+// The same model in NumPy; it prints the interval so the two can be held side by side.
+const char* const kNumPy = R"(
+import sys, numpy as np
+M = int(sys.argv[1])
+g = np.random.default_rng(1)
+ra = np.array([10.1, 10.3, 9.9, 10.0, 10.2, 10.1]); rd = np.array([1.51, 1.49, 1.50, 1.52])
+sa = ra.std(ddof=1) / np.sqrt(ra.size); sd = rd.std(ddof=1) / np.sqrt(rd.size)
+a = ra.mean() + sa * g.standard_t(ra.size - 1, M) + g.uniform(-0.05, 0.05, M)
+b = 2.0 + g.uniform(0, 0.1, M) - g.uniform(0, 0.1, M)
+c = 3.0 + g.normal(0, 0.02, M)
+d = rd.mean() + sd * g.standard_t(rd.size - 1, M) + g.uniform(-0.01, 0.01, M)
+e = 4.0 + g.normal(0, 0.2, M)
+y = (a + b) * c / d**2 + np.sqrt(e)
+y = y[np.isfinite(y)]
+m = y.size
+mean = y.mean(); s = y.std(ddof=1)
+q = int(np.floor(0.95 * m + 0.5)); r = (m - q + 1) // 2
+ranks = [r - 1, r + q - 1, max(0, int(0.0005 * m) - 1), max(0, int(0.9995 * m) - 1)]
+p = np.partition(y, ranks)
+counts, _ = np.histogram(y, bins=60, range=(min(p[ranks[0]], p[ranks[2]]), max(p[ranks[1]], p[ranks[3]])))
+print('[%.5f, %.5f]' % (p[ranks[0]], p[ranks[1]]))
+)";
+
+// A python3 that has NumPy, Debian's first.
+QString FindNumPy() {
+    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    for (const QString& python : candidates) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
     }
-    const qint64 k = qint64(std::floor(0.95 * double(m) + 0.5));
-    const qint64 r = (m - k + 1) / 2;
-    std::nth_element(y.begin(), y.begin() + (r - 1), y.end());
-    low = y[std::size_t(r - 1)];
-    std::nth_element(y.begin(), y.begin() + (r + k - 1), y.end());
-    high = y[std::size_t(r + k - 1)];
-    return double(t.nsecsElapsed()) / 1e9;
+    return {};
+}
+
+// A process from its start to its exit, in seconds; its standard output in 'out'.
+double TimeProcess(const QString& program, const QStringList& args, QByteArray* out) {
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    p.waitForFinished(-1);
+    const double s = double(clock.nsecsElapsed()) / 1e9;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    *out = p.readAllStandardOutput();
+    return s;
+}
+
+QString Interval(const QByteArray& json) {
+    const QJsonObject mc = QJsonDocument::fromJson(json)
+                               .object()
+                               .value(QStringLiteral("y"))
+                               .toObject()
+                               .value(QStringLiteral("mc"))
+                               .toObject();
+    return QStringLiteral("[%1, %2]")
+        .arg(mc.value(QStringLiteral("low")).toDouble(), 0, 'f', 5)
+        .arg(mc.value(QStringLiteral("high")).toDouble(), 0, 'f', 5);
+}
+
+// Calculate until the window has painted its report and histogram.
+double TimeWindow(TFrmUncertainty& frm) {
+    frm.LblResult->clear();
+    frm.repaint();
+    QElapsedTimer clock;
+    clock.start();
+    frm.BtnCalc->click();
+    frm.repaint();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+QString Ratios(const std::vector<double>& r) {
+    return QStringLiteral("%1 [%2–%3]")
+        .arg(Median(r), 0, 'f', 3)
+        .arg(*std::min_element(r.begin(), r.end()), 0, 'f', 3)
+        .arg(*std::max_element(r.begin(), r.end()), 0, 'f', 3);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("Quirza"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("The Monte Carlo check's whole wait."));
+    cli.addHelpOption();
+    const QCommandLineOption samplesOpt(QStringLiteral("samples"),
+                                        QStringLiteral("Sample counts, comma-separated."),
+                                        QStringLiteral("M"), QStringLiteral("1000000,10000000"));
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Rounds."),
+                                       QStringLiteral("n"), QStringLiteral("7"));
+    const QCommandLineOption noWindowOpt(QStringLiteral("no-window"),
+                                         QStringLiteral("Leave the window out."));
+    cli.addOptions({samplesOpt, roundsOpt, noWindowOpt});
+    cli.process(app);
+
+    const QString calc =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quirza-calc"));
+    const QString python = FindNumPy();
+    if (python.isEmpty()) {
+        std::fprintf(stderr, "No python3 with NumPy (Debian's python3-numpy)\n");
+        return 1;
+    }
+    const int rounds = std::max(1, cli.value(roundsOpt).toInt());
+    std::printf("%s, %s, Qt %s, platform %s, %d cores available; medians of %d interleaved "
+                "rounds, each a fresh process from start to exit\n",
+                qPrintable(QSysInfo::prettyProductName()), qPrintable(CpuName()), qVersion(),
+                qPrintable(QGuiApplication::platformName()), QThread::idealThreadCount(), rounds);
+    std::printf("%-9s %11s %11s %11s  %-22s %-22s  %s\n", "samples", "calc s", "window s",
+                "NumPy s", "calc / NumPy", "window / NumPy", "95 % interval: calc | NumPy");
+
     QTemporaryDir dir;
-    std::printf("%s, %s, %u hardware threads; medians of interleaved rounds\n",
-                qPrintable(QSysInfo::prettyProductName()), qPrintable(CpuName()),
-                std::thread::hardware_concurrency());
-    std::printf("%-10s %8s %12s %12s %10s  %s\n", "samples", "rounds", "Quirza s", "native s",
-                "ratio", "95 % interval, Quirza / native");
-    for (const qint64 m : {qint64(1000000), qint64(10000000)}) {
-        const int rounds = m > 1000000 ? 3 : 7;
-        const QString path = dir.filePath(QStringLiteral("bench.qzlab"));
+    const QString path = dir.filePath(QStringLiteral("bench.qzlab"));
+    for (const QString& m : cli.value(samplesOpt).split(QLatin1Char(','))) {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(Sheet(m)) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(Sheet(m.toLongLong())) < 0)
             return 1;
         f.close();
-        std::vector<double> ours, native, ratio;
-        lab::Evaluation last;
-        double low = 0, high = 0;
-        for (int i = 0; i < rounds; ++i) {
-            QElapsedTimer t;
-            t.start();
-            last = *lab::Evaluate(lab::LoadSheet(path));
-            ours.push_back(double(t.nsecsElapsed()) / 1e9);
-            native.push_back(Native(m, last, low, high));
-            ratio.push_back(ours.back() / native.back());
+        std::unique_ptr<TFrmUncertainty> frm;
+        if (!cli.isSet(noWindowOpt)) {
+            frm = std::make_unique<TFrmUncertainty>(nullptr);
+            FileDialog::SetResponderForTesting([&](const FileDialog&) { return path; });
+            frm->show();
+            frm->BtnOpen->click();
+            FileDialog::SetResponderForTesting({});
+            QCoreApplication::processEvents();
         }
-        std::printf("%-10lld %8d %12.3f %12.3f %10.2f  [%.5f, %.5f] / [%.5f, %.5f]\n",
-                    static_cast<long long>(m), rounds, Median(ours), Median(native), Median(ratio),
-                    last.mc->low, last.mc->high, low, high);
+        std::vector<double> calcS, windowS, numpyS, calcRatio, windowRatio;
+        QByteArray calcOut, numpyOut;
+        for (int i = 0; i < rounds; ++i) {
+            calcS.push_back(TimeProcess(
+                calc, {QStringLiteral("uncertainty"), path, QStringLiteral("--json")}, &calcOut));
+            numpyS.push_back(
+                TimeProcess(python, {QStringLiteral("-c"), QLatin1String(kNumPy), m}, &numpyOut));
+            calcRatio.push_back(calcS.back() / numpyS.back());
+            if (frm) {
+                windowS.push_back(TimeWindow(*frm));
+                windowRatio.push_back(windowS.back() / numpyS.back());
+            }
+        }
+        std::printf("%-9s %11.3f %11s %11.3f  %-22s %-22s  %s | %s\n", qPrintable(m), Median(calcS),
+                    frm ? qPrintable(QString::number(Median(windowS), 'f', 3)) : "-",
+                    Median(numpyS), qPrintable(Ratios(calcRatio)),
+                    frm ? qPrintable(Ratios(windowRatio)) : "-", qPrintable(Interval(calcOut)),
+                    numpyOut.trimmed().constData());
     }
     return 0;
 }

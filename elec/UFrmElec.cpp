@@ -2,6 +2,7 @@
 
 #include "elec/UFrmForcePicture.h"
 #include "platform/Application.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/LetterIcon.h"
@@ -70,19 +71,45 @@ constexpr LabelCaption kLabelCaptions[] = {
     {&TFrmElec::EditEps, u"相对介电常数Eps", u"Eps"},
 };
 
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent, int left,
-                        int top, int width, int height) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setGeometry(left, top, width, height);
-    return button;
-}
-
-LabeledEdit* MakeEdit(const QString& name, QWidget* parent, int left, int top, int width) {
-    auto* edit = new LabeledEdit(name, parent);
-    edit->Place(left, top, width, 20);
-    return edit;
+// In tab order: the compute area's edits and buttons, then the buttons under it.
+FormTable ElecControls() {
+    const auto edit = [](const char* name, int left, int top, int width) {
+        return FormControl{ControlKind::LabeledEdit, name, {left, top, width, 20}, {}, "GroupBox1"};
+    };
+    const auto button = [](const char* name, const QString& caption, int left, int top, int width) {
+        return FormControl{ControlKind::Button, name, {left, top, width, 25}, caption, "GroupBox1"};
+    };
+    return {
+        {ControlKind::Group, "GroupBox1", {0, 0, 833, 425}, QStringLiteral("计算区Compute Area")},
+        edit("EditX1", 8, 40, 121),
+        edit("EditY1", 8, 80, 121),
+        edit("EditZ1", 8, 120, 121),
+        edit("EditM1", 8, 160, 121),
+        edit("EditQ1", 8, 200, 121),
+        edit("EditQ2", 152, 200, 121),
+        edit("EditM2", 152, 160, 121),
+        edit("EditZ2", 152, 120, 121),
+        edit("EditY2", 152, 80, 121),
+        edit("EditX2", 152, 40, 121),
+        edit("EditFx", 664, 40, 161),
+        edit("EditFy", 664, 80, 161),
+        edit("EditFz", 664, 120, 161),
+        edit("EditAngleXY", 664, 160, 161),
+        edit("EditAngleXYZ", 664, 200, 161),
+        button("BtnCalc", QStringLiteral("计算电磁场的数值 Compute Electromagnetism"), 280, 40,
+               377),
+        edit("EditF", 664, 240, 161),
+        edit("EditS", 664, 280, 161),
+        button("BtnDatasSample", QStringLiteral("数值例子Datas Sample"), 8, 272, 265),
+        button("BtnFSample", QStringLiteral("力等数据的例子Sample"), 664, 312, 161),
+        edit("EditEps", 8, 240, 265),
+        button("BtnCalcF", QStringLiteral("用Fx/Fy/Fz计算F use Fx/Fy/Fz Compute F"), 280, 80, 377),
+        // Under the two computing buttons, in the middle column's free space.
+        button("BtnDiagram", QStringLiteral("图示Diagram"), 280, 120, 377),
+        {ControlKind::Button, "BtnClose", {336, 432, 145, 25}, QStringLiteral("关闭&Close")},
+        {ControlKind::Button, "BtnChinese", {0, 432, 105, 25}, QStringLiteral("中文Chinese")},
+        {ControlKind::Button, "BtnEnglish", {112, 432, 105, 25}, QStringLiteral("英文English")},
+    };
 }
 
 } // namespace
@@ -95,63 +122,39 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     setAutoFillBackground(true);
     SetClientSize(837, 463);
 
-    // Created in tab order, so the focus chain follows it.
-    GroupBox1 = new QGroupBox(QStringLiteral("计算区Compute Area"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, 833, 425);
-    QWidget* g = GroupBox1;
-    EditX1 = MakeEdit(QStringLiteral("EditX1"), g, 8, 40, 121);
-    EditY1 = MakeEdit(QStringLiteral("EditY1"), g, 8, 80, 121);
-    EditZ1 = MakeEdit(QStringLiteral("EditZ1"), g, 8, 120, 121);
-    EditM1 = MakeEdit(QStringLiteral("EditM1"), g, 8, 160, 121);
-    EditQ1 = MakeEdit(QStringLiteral("EditQ1"), g, 8, 200, 121);
-    EditQ2 = MakeEdit(QStringLiteral("EditQ2"), g, 152, 200, 121);
-    EditM2 = MakeEdit(QStringLiteral("EditM2"), g, 152, 160, 121);
-    EditZ2 = MakeEdit(QStringLiteral("EditZ2"), g, 152, 120, 121);
-    EditY2 = MakeEdit(QStringLiteral("EditY2"), g, 152, 80, 121);
-    EditX2 = MakeEdit(QStringLiteral("EditX2"), g, 152, 40, 121);
-    EditFx = MakeEdit(QStringLiteral("EditFx"), g, 664, 40, 161);
-    EditFy = MakeEdit(QStringLiteral("EditFy"), g, 664, 80, 161);
-    EditFz = MakeEdit(QStringLiteral("EditFz"), g, 664, 120, 161);
-    EditAngleXY = MakeEdit(QStringLiteral("EditAngleXY"), g, 664, 160, 161);
-    EditAngleXYZ = MakeEdit(QStringLiteral("EditAngleXYZ"), g, 664, 200, 161);
-    BtnCalc = MakeButton(QStringLiteral("BtnCalc"),
-                         QStringLiteral("计算电磁场的数值 Compute Electromagnetism"), g, 280, 40,
-                         377, 25);
-    EditF = MakeEdit(QStringLiteral("EditF"), g, 664, 240, 161);
-    EditS = MakeEdit(QStringLiteral("EditS"), g, 664, 280, 161);
-    BtnDatasSample = MakeButton(QStringLiteral("BtnDatasSample"),
-                                QStringLiteral("数值例子Datas Sample"), g, 8, 272, 265, 25);
-    BtnFSample = MakeButton(QStringLiteral("BtnFSample"), QStringLiteral("力等数据的例子Sample"), g,
-                            664, 312, 161, 25);
-    EditEps = MakeEdit(QStringLiteral("EditEps"), g, 8, 240, 265);
-    BtnCalcF =
-        MakeButton(QStringLiteral("BtnCalcF"),
-                   QStringLiteral("用Fx/Fy/Fz计算F use Fx/Fy/Fz Compute F"), g, 280, 80, 377, 25);
-
-    // Under the two computing buttons, in the middle column's free space.
-    BtnDiagram = MakeButton(QStringLiteral("BtnDiagram"), QStringLiteral("图示Diagram"), g, 280,
-                            120, 377, 25);
-
-    BtnClose = MakeButton(QStringLiteral("BtnClose"), QStringLiteral("关闭&Close"), this, 336, 432,
-                          145, 25);
+    BuildForm(this, ElecControls());
+    GroupBox1 = Control<QGroupBox>(this, "GroupBox1");
+    EditX1 = Control<LabeledEdit>(this, "EditX1");
+    EditY1 = Control<LabeledEdit>(this, "EditY1");
+    EditZ1 = Control<LabeledEdit>(this, "EditZ1");
+    EditM1 = Control<LabeledEdit>(this, "EditM1");
+    EditQ1 = Control<LabeledEdit>(this, "EditQ1");
+    EditQ2 = Control<LabeledEdit>(this, "EditQ2");
+    EditM2 = Control<LabeledEdit>(this, "EditM2");
+    EditZ2 = Control<LabeledEdit>(this, "EditZ2");
+    EditY2 = Control<LabeledEdit>(this, "EditY2");
+    EditX2 = Control<LabeledEdit>(this, "EditX2");
+    EditFx = Control<LabeledEdit>(this, "EditFx");
+    EditFy = Control<LabeledEdit>(this, "EditFy");
+    EditFz = Control<LabeledEdit>(this, "EditFz");
+    EditAngleXY = Control<LabeledEdit>(this, "EditAngleXY");
+    EditAngleXYZ = Control<LabeledEdit>(this, "EditAngleXYZ");
+    EditF = Control<LabeledEdit>(this, "EditF");
+    EditS = Control<LabeledEdit>(this, "EditS");
+    EditEps = Control<LabeledEdit>(this, "EditEps");
+    BtnCalc = Control<QPushButton>(this, "BtnCalc");
+    BtnDatasSample = Control<QPushButton>(this, "BtnDatasSample");
+    BtnFSample = Control<QPushButton>(this, "BtnFSample");
+    BtnCalcF = Control<QPushButton>(this, "BtnCalcF");
+    BtnDiagram = Control<QPushButton>(this, "BtnDiagram");
+    BtnClose = Control<QPushButton>(this, "BtnClose");
+    BtnChinese = Control<QPushButton>(this, "BtnChinese");
+    BtnEnglish = Control<QPushButton>(this, "BtnEnglish");
     BtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    BtnChinese = MakeButton(QStringLiteral("BtnChinese"), QStringLiteral("中文Chinese"), this, 0,
-                            432, 105, 25);
     BtnChinese->setIcon(LetterIcon(QStringLiteral("Cn")));
-    BtnEnglish = MakeButton(QStringLiteral("BtnEnglish"), QStringLiteral("英文English"), this, 112,
-                            432, 105, 25);
     BtnEnglish->setIcon(LetterIcon(QStringLiteral("En")));
     for (QPushButton* b : {BtnClose, BtnChinese, BtnEnglish})
         b->setIconSize(QSize(16, 16));
-
-    const QList<QWidget*> tabOrder = {
-        EditX1,       EditY1,     EditZ1,   EditM1,     EditQ1,         EditQ2,     EditM2,
-        EditZ2,       EditY2,     EditX2,   EditFx,     EditFy,         EditFz,     EditAngleXY,
-        EditAngleXYZ, BtnCalc,    EditF,    EditS,      BtnDatasSample, BtnFSample, EditEps,
-        BtnCalcF,     BtnDiagram, BtnClose, BtnChinese, BtnEnglish};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     SetCloseButton(BtnClose);
     OnClick(BtnChinese, this, [this] { BtnChineseClick(); });

@@ -1,6 +1,7 @@
 #include "lab/LabSheet.h"
 
 #include "platform/Exception.h"
+#include "platform/NumText.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
@@ -13,19 +14,39 @@
 namespace lab {
 namespace {
 
-// A lab sheet is a few kilobytes; this leaves room for long series of readings.
-constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
-
 [[noreturn]] void Bad(const QString& chinese, const QString& english) {
     throw Exception(Bilingual(QStringLiteral("不是可用的实验表：") + chinese,
                               QStringLiteral("Not a usable lab sheet: ") + english));
 }
 
 double Number(const QJsonValue& v, const QString& what) {
-    if (!v.isDouble())
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
         Bad(QStringLiteral("%1 应当是数").arg(what),
             QStringLiteral("%1 must be a number").arg(what));
     return v.toDouble();
+}
+
+// A reading: a number, or a string holding one as typed (its digits kept in 'text').
+double Reading(const QJsonValue& v, const QString& what, QString& text) {
+    if (!v.isString()) {
+        const double x = Number(v, what);
+        text = FloatToStr(x, QLatin1Char('.'));
+        return x;
+    }
+    text = v.toString().trimmed();
+    try {
+        return StrToFloat(text, QLatin1Char('.'));
+    } catch (const Exception& e) {
+        Bad(QStringLiteral("%1：%2").arg(what, e.Message()),
+            QStringLiteral("%1: %2").arg(what, e.Message()));
+    }
+}
+
+// A number where its text says no more than the number does, else the text as typed.
+QJsonValue ReadingToJson(double x, const QString& text) {
+    if (text.isEmpty() || text == FloatToStr(x, QLatin1Char('.')))
+        return x;
+    return text;
 }
 
 QString Text(const QJsonObject& o, const QString& key) {
@@ -101,7 +122,7 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
     Quantity q;
     q.name = Text(o, QStringLiteral("name"));
     q.unit = Text(o, QStringLiteral("unit"));
-    const QString where = q.name.isEmpty() ? QString::number(index + 1) : q.name;
+    const QString where = q.name.isEmpty() ? QString::number(index + 1) : Excerpt(q.name);
     const bool hasReadings = o.contains(QLatin1String("readings"));
     const bool hasValue = o.contains(QLatin1String("value"));
     if (hasReadings == hasValue)
@@ -113,10 +134,28 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
             Bad(QStringLiteral("%1 的 readings 应当是数的列表").arg(where),
                 QStringLiteral("the readings of %1 must be a list of numbers").arg(where));
         q.hasReadings = true;
-        for (const QJsonValue& x : r.toArray())
-            q.readings.push_back(Number(x, where + QStringLiteral(".readings")));
+        const QJsonArray list = r.toArray();
+        // One reading is no Type A evaluation; the window would show it as a single value.
+        if (list.size() < 2)
+            Bad(QStringLiteral("%1 的 readings 至少要有 2 个读数（单次值用 value）").arg(where),
+                QStringLiteral("the readings of %1 must be at least 2 (a single value goes in "
+                               "value)")
+                    .arg(where));
+        q.readings.reserve(std::size_t(list.size()));
+        bool typed = false;
+        for (const QJsonValue& x : list) {
+            QString text;
+            q.readings.push_back(Reading(x, where + QStringLiteral(".readings"), text));
+            q.readingTexts << text;
+            typed = typed || x.isString();
+        }
+        if (!typed)
+            q.readingTexts.clear();
     } else {
-        q.value = Number(o.value(QLatin1String("value")), where + QStringLiteral(".value"));
+        const QJsonValue v = o.value(QLatin1String("value"));
+        q.value = Reading(v, where + QStringLiteral(".value"), q.valueText);
+        if (!v.isString())
+            q.valueText.clear();
     }
     // "dof" beside "u": that u is a Type A evaluation made elsewhere, with those degrees of
     // freedom; "delta" may stand beside it as the first Type B component.
@@ -169,6 +208,11 @@ LabSheet ParseSheet(const QByteArray& json) {
     const QJsonObject o = doc.object();
     LabSheet sheet;
     const QJsonArray list = o.value(QLatin1String("quantities")).toArray();
+    if (list.size() > kMaxQuantities)
+        Bad(QStringLiteral("有 %1 个量，最多 %2 个").arg(list.size()).arg(kMaxQuantities),
+            QStringLiteral("it holds %1 quantities, at most %2 are taken")
+                .arg(list.size())
+                .arg(kMaxQuantities));
     for (int i = 0; i < list.size(); ++i)
         sheet.quantities.push_back(ParseQuantity(list.at(i), i));
     sheet.formula = Text(o, QStringLiteral("formula"));
@@ -202,6 +246,17 @@ LabSheet ParseSheet(const QByteArray& json) {
             Bad(QStringLiteral("digits 应为 1 或 2"), QStringLiteral("digits must be 1 or 2"));
         sheet.digits = int(d);
     }
+    const QJsonValue intermediate = o.value(QLatin1String("intermediate_digits"));
+    if (intermediate == QJsonValue(QStringLiteral("full"))) {
+        sheet.intermediateDigits = kFullPrecision;
+    } else if (!intermediate.isUndefined() && !intermediate.isNull()) {
+        const double d = intermediate.isDouble() ? intermediate.toDouble() : 0;
+        if (!(d >= 1 && d <= 14) || d != std::floor(d))
+            Bad(QStringLiteral("intermediate_digits 应为 1 到 14 的整数或 \"full\""),
+                QStringLiteral("intermediate_digits must be a whole number from 1 to 14, or "
+                               "\"full\""));
+        sheet.intermediateDigits = int(d);
+    }
     const QJsonValue roundUp = o.value(QLatin1String("round_up"));
     if (!roundUp.isUndefined() && !roundUp.isNull()) {
         if (!roundUp.isBool())
@@ -224,10 +279,9 @@ LabSheet ParseSheet(const QByteArray& json) {
         }
         if (m.contains(QLatin1String("seed"))) {
             const double s = Number(m.value(QLatin1String("seed")), QStringLiteral("seed"));
-            // Seeds a JSON number holds exactly.
-            if (!(s >= 0 && s <= 9007199254740992.0) || s != std::floor(s))
-                Bad(QStringLiteral("seed 应为不小于 0 的整数"),
-                    QStringLiteral("seed must be a whole number, 0 or more"));
+            if (!(s >= 0 && s <= double(kMaxSeed)) || s != std::floor(s))
+                Bad(QStringLiteral("seed 应为 0 到 %1 之间的整数").arg(kMaxSeed),
+                    QStringLiteral("seed must be a whole number from 0 to %1").arg(kMaxSeed));
             sheet.mc.seed = quint64(s);
         }
     } else if (!mc.isUndefined()) {
@@ -245,11 +299,11 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         o.insert(QStringLiteral("unit"), q.unit);
         if (q.hasReadings) {
             QJsonArray r;
-            for (double x : q.readings)
-                r.append(x);
+            for (std::size_t i = 0; i < q.readings.size(); ++i)
+                r.append(ReadingToJson(q.readings[i], q.readingTexts.value(qsizetype(i))));
             o.insert(QStringLiteral("readings"), r);
         } else {
-            o.insert(QStringLiteral("value"), q.value);
+            o.insert(QStringLiteral("value"), ReadingToJson(q.value, q.valueText));
         }
         // With a given Type A u, its "u" key is taken: every Type B component goes in the list.
         std::size_t listed = 0;
@@ -283,6 +337,10 @@ QByteArray SheetToJson(const LabSheet& sheet) {
     o.insert(QStringLiteral("coverage"), coverage);
     o.insert(QStringLiteral("digits"), sheet.digits);
     o.insert(QStringLiteral("round_up"), sheet.roundUp);
+    if (sheet.intermediateDigits == kFullPrecision)
+        o.insert(QStringLiteral("intermediate_digits"), QStringLiteral("full"));
+    else if (sheet.intermediateDigits != kAutoDigits)
+        o.insert(QStringLiteral("intermediate_digits"), sheet.intermediateDigits);
     if (sheet.monteCarlo) {
         QJsonObject mc;
         mc.insert(QStringLiteral("samples"), double(sheet.mc.samples));
@@ -296,14 +354,28 @@ QByteArray SheetToJson(const LabSheet& sheet) {
 
 LabSheet LoadSheet(const QString& path) {
     const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxSheetBytes);
-    if (!bytes)
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path));
+    if (!bytes) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.size() > kMaxSheetBytes)
+            throw Exception(Bilingual(
+                QStringLiteral("实验表 %1 太大：%2 MB，上限是 %3 MB")
+                    .arg(path)
+                    .arg(info.size() / (1024 * 1024))
+                    .arg(kMaxSheetBytes / (1024 * 1024)),
+                QStringLiteral("The lab sheet %1 is too large: %2 MB where the limit is %3 MB")
+                    .arg(path)
+                    .arg(info.size() / (1024 * 1024))
+                    .arg(kMaxSheetBytes / (1024 * 1024))));
+        throw Exception(Bilingual(QStringLiteral("无法打开文件 %1").arg(path),
+                                  QStringLiteral("Cannot open file %1").arg(path)));
+    }
     return ParseSheet(*bytes);
 }
 
 void SaveSheet(const QString& path, const LabSheet& sheet) {
     if (!WriteWholeFile(path, SheetToJson(sheet)))
-        throw Exception(QStringLiteral("Cannot create file %1").arg(path));
+        throw Exception(Bilingual(QStringLiteral("无法创建文件 %1").arg(path),
+                                  QStringLiteral("Cannot create file %1").arg(path)));
 }
 
 } // namespace lab

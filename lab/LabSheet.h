@@ -21,7 +21,17 @@
 // "u". A value's "u" with "dof" beside it ({"value": 2.013, "u": 0.021, "dof": 8}) is a Type A
 // standard uncertainty evaluated elsewhere, with those degrees of freedom; without "dof", u is
 // Type B (infinite ν). "montecarlo": null leaves the check out; absent, it runs with the defaults.
+// A reading or value may be a string as typed, "0.8950", which keeps its digits. The report's
+// intermediate figures take "intermediate_digits" significant digits (1 to 14, or "full"; absent:
+// two more than the result's value shows).
 namespace lab {
+
+inline constexpr int kAutoDigits = 0;
+inline constexpr int kFullPrecision = -1;
+// What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
+// (Uncertainty.h); the window's seed box takes seeds up to kMaxSeed.
+inline constexpr quint64 kMaxSeed = 2147483647;
+inline constexpr qsizetype kMaxSheetBytes = qsizetype(64) * 1024 * 1024;
 
 struct LabSheet {
     std::vector<Quantity> quantities;
@@ -31,16 +41,18 @@ struct LabSheet {
     Coverage coverage;
     int digits = 2;
     bool roundUp = false;
+    int intermediateDigits = kAutoDigits; // or kFullPrecision, or 1 to 14
     bool monteCarlo = true;
     MonteCarloSettings mc;
 };
 
-// Throws a bilingual Exception naming what is wrong; nothing is returned half read.
+// Throws a bilingual Exception naming what is wrong; nothing is returned half read. A sheet
+// read here shows in the window as it is: every limit above is checked here.
 LabSheet ParseSheet(const QByteArray& json);
 QByteArray SheetToJson(const LabSheet& sheet);
 
-// Through the safe whole-file save. Throws Exception("Cannot open file %1") or the parse error,
-// or Exception("Cannot create file %1").
+// Through the safe whole-file save. Throws a bilingual Exception: the file cannot be read, is
+// larger than kMaxSheetBytes, or the parse error; or it cannot be written.
 LabSheet LoadSheet(const QString& path);
 void SaveSheet(const QString& path, const LabSheet& sheet);
 

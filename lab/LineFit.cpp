@@ -1,5 +1,6 @@
 #include "lab/LineFit.h"
 
+#include "numeric/ErrorFree.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 #include "platform/Parallel.h"
@@ -15,82 +16,12 @@ namespace lab {
 
 namespace {
 
-// Double-double numbers: hi + lo with |lo| at most half an ulp of hi, about 32 significant
-// digits. The error-free steps are Knuth's TwoSum and Dekker's product with Veltkamp's split,
-// which needs no fused multiply-add (emulated ones are not exact everywhere).
-struct DD {
-    double hi = 0;
-    double lo = 0;
-};
-
-DD TwoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-DD FastTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-void Split(double a, double& high, double& low) {
-    const double c = 134217729.0 * a; // 2^27 + 1
-    high = c - (c - a);
-    low = a - high;
-}
-
-DD TwoProd(double a, double b) {
-    const double p = a * b;
-    double ah, al, bh, bl;
-    Split(a, ah, al);
-    Split(b, bh, bl);
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-DD operator+(DD a, DD b) {
-    DD s = TwoSum(a.hi, b.hi);
-    const DD t = TwoSum(a.lo, b.lo);
-    s.lo += t.hi;
-    s = FastTwoSum(s.hi, s.lo);
-    s.lo += t.lo;
-    return FastTwoSum(s.hi, s.lo);
-}
-
-DD operator-(DD a) {
-    return {-a.hi, -a.lo};
-}
-
-DD operator-(DD a, DD b) {
-    return a + (-b);
-}
-
-DD operator*(DD a, DD b) {
-    DD p = TwoProd(a.hi, b.hi);
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return FastTwoSum(p.hi, p.lo);
-}
-
-DD operator/(DD a, DD b) {
-    const double q1 = a.hi / b.hi;
-    DD r = a - b * DD{q1};
-    const double q2 = r.hi / b.hi;
-    r = r - b * DD{q2};
-    const double q3 = r.hi / b.hi;
-    return FastTwoSum(q1, q2) + DD{q3};
-}
-
-DD Sqrt(DD a) {
-    if (a.hi <= 0)
-        return {};
-    const double s = std::sqrt(a.hi);
-    const DD r = a - TwoProd(s, s);
-    return FastTwoSum(s, r.hi / (2 * s));
-}
-
-DD D(double v) {
-    return {v, 0};
-}
+using numeric::D;
+using numeric::DD;
+using numeric::FastTwoSum;
+using numeric::Sqrt;
+using numeric::TwoProd;
+using numeric::TwoSum;
 
 double Checked(double v) {
     if (!std::isfinite(v))
@@ -135,49 +66,19 @@ void Transform(const FitData& data, FitResult& fit) {
     const std::size_t n = data.Size();
     fit.X.resize(n);
     fit.Y.resize(n);
+    const FitModelRow& model = ModelRow(fit.options.model);
     std::vector<std::int64_t> bad;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = data.x[i];
         const double y = data.y[i];
-        switch (fit.options.model) {
-        case FitModel::Line:
-        case FitModel::Origin:
-            fit.X[i] = x;
-            fit.Y[i] = y;
-            break;
-        case FitModel::Exp:
-            if (!(y > 0))
-                bad.push_back(data.line[i]);
-            fit.X[i] = x;
-            fit.Y[i] = std::log(y);
-            break;
-        case FitModel::Power:
-            if (!(x > 0) || !(y > 0))
-                bad.push_back(data.line[i]);
-            fit.X[i] = std::log(x);
-            fit.Y[i] = std::log(y);
-            break;
-        case FitModel::Inverse:
-            if (x == 0)
-                bad.push_back(data.line[i]);
-            fit.X[i] = 1 / x;
-            fit.Y[i] = y;
-            break;
-        }
+        if (!model.accepts(x, y))
+            bad.push_back(data.line[i]);
+        fit.X[i] = model.toX(x);
+        fit.Y[i] = model.toY(y);
     }
-    if (!bad.empty()) {
-        switch (fit.options.model) {
-        case FitModel::Exp:
-            ThrowLines(bad, QStringLiteral("的y≤0，不能取对数ln y。"),
-                       QStringLiteral(": y ≤ 0 has no logarithm ln y."));
-        case FitModel::Power:
-            ThrowLines(bad, QStringLiteral("的x≤0或y≤0，不能取对数ln x、ln y。"),
-                       QStringLiteral(": x ≤ 0 or y ≤ 0 has no logarithm ln x, ln y."));
-        default:
-            ThrowLines(bad, QStringLiteral("的x=0，不能取倒数1/x。"),
-                       QStringLiteral(": x = 0 has no reciprocal 1/x."));
-        }
-    }
+    if (!bad.empty())
+        ThrowLines(bad, QString::fromUtf8(model.rejectChinese),
+                   QString::fromUtf8(model.rejectEnglish));
     if (!fit.options.weighted)
         return;
     if (!data.HasU())
@@ -188,10 +89,8 @@ void Transform(const FitData& data, FitResult& fit) {
         const double u = data.u[i];
         if (!(u > 0) || !std::isfinite(u))
             bad.push_back(data.line[i]);
-        const bool logY =
-            fit.options.model == FitModel::Exp || fit.options.model == FitModel::Power;
         // u(ln y) = u(y) / y to first order.
-        fit.U[i] = logY ? u / data.y[i] : u;
+        fit.U[i] = model.logY ? u / data.y[i] : u;
     }
     if (!bad.empty())
         ThrowLines(bad, QStringLiteral("的u(y)不大于0。"),
@@ -476,7 +375,7 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
         Differences(data, fit);
     else
         LeastSquares(fit);
-    if (options.model == FitModel::Exp || options.model == FitModel::Power) {
+    if (ModelRow(options.model).logY) {
         fit.A = Checked(std::exp(fit.a));
         fit.B = fit.b;
         if (fit.sa)
@@ -487,25 +386,14 @@ FitResult Fit(const FitData& data, const FitOptions& options) {
 }
 
 double ModelValue(const FitResult& fit, double x) {
-    switch (fit.options.model) {
-    case FitModel::Line:
-    case FitModel::Origin:
-        return fit.a + fit.b * x;
-    case FitModel::Exp:
-        return *fit.A * std::exp(fit.b * x);
-    case FitModel::Power:
-        return *fit.A * std::pow(x, fit.b);
-    case FitModel::Inverse:
-        return fit.a + fit.b / x;
-    }
-    return 0;
+    return ModelRow(fit.options.model).inverse(fit.a, fit.b, x);
 }
 
 std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult& fit, double xMin,
                                                                 double xMax, int samples) {
     std::vector<std::vector<std::pair<double, double>>> runs;
-    const FitModel model = fit.options.model;
-    if (model == FitModel::Line || model == FitModel::Origin) {
+    const FitModelRow& model = ModelRow(fit.options.model);
+    if (model.straight) {
         runs.push_back({{xMin, ModelValue(fit, xMin)}, {xMax, ModelValue(fit, xMax)}});
         return runs;
     }
@@ -513,8 +401,7 @@ std::vector<std::vector<std::pair<double, double>>> CurvePoints(const FitResult&
     std::vector<std::pair<double, double>> run;
     for (int i = 0; i <= samples; ++i) {
         const double x = i == samples ? xMax : xMin + (xMax - xMin) * i / samples;
-        if (model == FitModel::Inverse &&
-            (x == 0 || (!run.empty() && (run.back().first < 0) != (x < 0)))) {
+        if (model.poleAtZero && (x == 0 || (!run.empty() && (run.back().first < 0) != (x < 0)))) {
             if (!run.empty())
                 runs.push_back(std::move(run));
             run.clear();
@@ -556,36 +443,62 @@ std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vec
     return kept;
 }
 
+namespace {
+double Same(double v) {
+    return v;
+}
+double Ln(double v) {
+    return std::log(v);
+}
+double Reciprocal(double v) {
+    return 1 / v;
+}
+bool Any(double, double) {
+    return true;
+}
+} // namespace
+
+// The curves' inverses go through A = e^a, as the report states A.
+const FitModelRow kFitModels[5] = {
+    {FitModel::Line, "line", "y = a + b·x", "y = a + b·x", "x", "y", Any, "", "", Same, Same,
+     [](double a, double b, double x) { return a + b * x; }, true, false, false},
+    {FitModel::Origin, "origin", "y = b·x", "y = b·x", "x", "y", Any, "", "", Same, Same,
+     [](double a, double b, double x) { return a + b * x; }, true, false, false},
+    {FitModel::Exp, "exp", "y = A·e^(B·x)", "ln y = ln A + B·x", "x", "ln y",
+     [](double, double y) { return y > 0; }, "的y≤0，不能取对数ln y。",
+     ": y ≤ 0 has no logarithm ln y.", Same, Ln,
+     [](double a, double b, double x) { return std::exp(a) * std::exp(b * x); }, false, false,
+     true},
+    {FitModel::Power, "power", "y = A·x^B", "ln y = ln A + B·ln x", "ln x", "ln y",
+     [](double x, double y) { return x > 0 && y > 0; }, "的x≤0或y≤0，不能取对数ln x、ln y。",
+     ": x ≤ 0 or y ≤ 0 has no logarithm ln x, ln y.", Ln, Ln,
+     [](double a, double b, double x) { return std::exp(a) * std::pow(x, b); }, false, false, true},
+    {FitModel::Inverse, "inverse", "y = a + b/x", "y = a + b·(1/x)", "1/x", "y",
+     [](double x, double) { return x != 0; }, "的x=0，不能取倒数1/x。",
+     ": x = 0 has no reciprocal 1/x.", Reciprocal, Same,
+     [](double a, double b, double x) { return a + b / x; }, false, true, false},
+};
+
+const FitModelRow& ModelRow(FitModel model) {
+    for (const FitModelRow& row : kFitModels)
+        if (row.model == model)
+            return row;
+    return kFitModels[0];
+}
+
+const FitModelRow* ModelNamed(QStringView name) {
+    for (const FitModelRow& row : kFitModels)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
 QString ModelEquation(FitModel model) {
-    switch (model) {
-    case FitModel::Line:
-        return QStringLiteral("y = a + b·x");
-    case FitModel::Origin:
-        return QStringLiteral("y = b·x");
-    case FitModel::Exp:
-        return QStringLiteral("y = A·e^(B·x)");
-    case FitModel::Power:
-        return QStringLiteral("y = A·x^B");
-    case FitModel::Inverse:
-        return QStringLiteral("y = a + b/x");
-    }
-    return {};
+    return QString::fromUtf8(ModelRow(model).equation);
 }
 
 QString FittedLineText(FitModel model) {
-    switch (model) {
-    case FitModel::Line:
-        return QStringLiteral("y = a + b·x");
-    case FitModel::Origin:
-        return QStringLiteral("y = b·x");
-    case FitModel::Exp:
-        return QStringLiteral("ln y = ln A + B·x");
-    case FitModel::Power:
-        return QStringLiteral("ln y = ln A + B·ln x");
-    case FitModel::Inverse:
-        return QStringLiteral("y = a + b·(1/x)");
-    }
-    return {};
+    return QString::fromUtf8(ModelRow(model).fittedLine);
 }
 
 } // namespace lab

@@ -3,6 +3,7 @@
 #include "lab/FitInput.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <utility>
@@ -97,6 +98,35 @@ inline constexpr std::size_t kPlotAll = 2000;
 std::vector<std::size_t> PlotSubset(const std::vector<double>& x, const std::vector<double>& y,
                                     double xMin, double xMax, double yMin, double yMax, int columns,
                                     int rows);
+
+// A model as one row: its name, the equation a student writes, the line fitted for it with the
+// transform of each reading into that line's coordinates, and the way back to y. A new model is
+// a row of kFitModels (and its FitModel).
+struct FitModelRow {
+    FitModel model;
+    const char* name;       // as quirza-calc's --model takes it: "exp"
+    const char* equation;   // UTF-8, "y = A·e^(B·x)"
+    const char* fittedLine; // "ln y = ln A + B·x" (the equation itself for the line and origin)
+    const char* xSymbol;    // the fitted coordinates: "x", "ln x", "1/x"
+    const char* ySymbol;    // "y", "ln y"
+    // Whether a reading has a place in the fitted coordinates, and why not (Chinese, English:
+    // "的y≤0，不能取对数ln y。", ": y ≤ 0 has no logarithm ln y."); empty where all have.
+    bool (*accepts)(double x, double y);
+    const char* rejectChinese;
+    const char* rejectEnglish;
+    double (*toX)(double x);
+    double (*toY)(double y);
+    // y at x in the original coordinates from the line Y = a + b X.
+    double (*inverse)(double a, double b, double x);
+    bool straight;   // a straight line in the original coordinates too
+    bool poleAtZero; // y = a + b/x: the curve breaks at x = 0
+    // The constants A = e^a, B = b are the curve's (exp, power); u(ln y) = u(y) / y.
+    bool logY;
+};
+extern const FitModelRow kFitModels[5];
+const FitModelRow& ModelRow(FitModel model);
+// The model of a name of kFitModels, or nothing.
+const FitModelRow* ModelNamed(QStringView name);
 
 // The model as a student writes it ("y = A·e^(B·x)") and the line that was fitted for it
 // ("ln y = ln A + B·x"; the same text for the line and the origin).

@@ -96,19 +96,11 @@ QByteArray JsonString(const QString& s) {
 } // namespace
 
 QString XSymbol(FitModel model) {
-    switch (model) {
-    case FitModel::Power:
-        return QStringLiteral("ln x");
-    case FitModel::Inverse:
-        return QStringLiteral("1/x");
-    default:
-        return QStringLiteral("x");
-    }
+    return QString::fromUtf8(ModelRow(model).xSymbol);
 }
 
 QString YSymbol(FitModel model) {
-    return model == FitModel::Exp || model == FitModel::Power ? QStringLiteral("ln y")
-                                                              : QStringLiteral("y");
+    return QString::fromUtf8(ModelRow(model).ySymbol);
 }
 
 QList<FitRow> FitRows(const FitResult& fit, bool zh, QChar sep) {

@@ -2,19 +2,89 @@
 
 #include "lab/Rounding.h"
 #include "platform/NumText.h"
+#include "platform/Parallel.h"
+
+#include <QThread>
+
+#include <boost/random/normal_distribution.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <random>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace lab {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// Fixed, so a seed gives the same figures however the work is cut up for progress.
-constexpr int kChunk = 1 << 16;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kBins = 60;
+// Every block of draws has a stream of its own, so the figures depend on the seed alone, not on
+// how many threads share the blocks.
+constexpr qint64 kBlock = 1 << 16;
+// Inputs are drawn a step at a time, so the buffer of every input's draws stays in cache and
+// bounded however many inputs there are; a step also bounds how long a cancel waits.
+constexpr qint64 kStep = 4096;
+constexpr std::size_t kStepBytes = std::size_t(1) << 20;
+
+// SplitMix64's finaliser, a bijection that scatters nearby keys.
+std::uint64_t Mix64(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// xoshiro256++ (Blackman and Vigna, public domain reference): a quarter of mt19937_64's cost a
+// draw, with a state of four words, seeded through SplitMix64 as its authors advise.
+class Xoshiro256pp {
+public:
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
+
+    Xoshiro256pp(std::uint64_t seed, std::uint64_t block) {
+        std::uint64_t x = Mix64(Mix64(seed) + block);
+        for (std::uint64_t& w : s_) {
+            x += 0x9E3779B97F4A7C15u;
+            w = Mix64(x);
+        }
+    }
+    result_type operator()() {
+        const std::uint64_t result = std::rotl(s_[0] + s_[3], 23) + s_[0];
+        const std::uint64_t t = s_[1] << 17;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = std::rotl(s_[3], 45);
+        return result;
+    }
+    // [0, 1) from the top 53 bits.
+    double Uniform() { return double((*this)() >> 11) * 0x1.0p-53; }
+
+private:
+    std::uint64_t s_[4];
+};
+
+// Student's t with ν degrees of freedom by Bailey's polar method (Math. Comp. 62, 1994): exact,
+// one logarithm a draw; ν = ∞ gives the polar Box–Muller normal.
+double StudentT(Xoshiro256pp& g, double nu) {
+    double u, w;
+    do {
+        u = 2 * g.Uniform() - 1;
+        const double v = 2 * g.Uniform() - 1;
+        w = u * u + v * v;
+    } while (w >= 1 || w == 0);
+    const double lw = std::log(w);
+    const double r2 = std::isinf(nu) ? -2 * lw : nu * std::expm1(-2 * lw / nu);
+    return u * std::sqrt(r2 / w);
+}
 
 struct InputModel {
     double center = 0;
@@ -23,40 +93,157 @@ struct InputModel {
     std::vector<TypeB> typeB;
 };
 
-void Draw(const InputModel& m, std::mt19937_64& rng, double* out, int n) {
+void Draw(const InputModel& m, Xoshiro256pp& g, double* out, int n) {
     std::fill(out, out + n, m.center);
-    if (m.scaleA > 0) {
-        std::student_t_distribution<double> t(m.nu);
+    if (m.scaleA > 0)
         for (int j = 0; j < n; ++j)
-            out[j] += m.scaleA * t(rng);
-    }
+            out[j] += m.scaleA * StudentT(g, m.nu);
     for (const TypeB& b : m.typeB) {
         if (b.delta == 0)
             continue;
         switch (b.distribution) {
-        case Distribution::Uniform: {
-            std::uniform_real_distribution<double> d(-b.delta, b.delta);
+        case Distribution::Uniform:
             for (int j = 0; j < n; ++j)
-                out[j] += d(rng);
+                out[j] += b.delta * (2 * g.Uniform() - 1);
             break;
-        }
-        case Distribution::Triangular: {
-            std::uniform_real_distribution<double> d(0, b.delta);
+        case Distribution::Triangular:
             for (int j = 0; j < n; ++j) {
-                const double a = d(rng);
-                out[j] += a - d(rng);
+                const double a = g.Uniform();
+                out[j] += b.delta * (a - g.Uniform());
             }
             break;
-        }
         case Distribution::Normal:
         case Distribution::Standard: {
-            std::normal_distribution<double> d(0, StandardUncertainty(b));
+            boost::random::normal_distribution<double> d(0, StandardUncertainty(b));
             for (int j = 0; j < n; ++j)
-                out[j] += d(rng);
+                out[j] += d(g);
             break;
         }
         }
     }
+}
+
+// What each thread evaluates with: muparser's parser holds the variables it reads, so every
+// thread has its own formula and buffer of draws.
+struct Worker {
+    Worker(const QString& text, const QStringList& names, std::size_t inputs, qint64 step)
+        : formula(text, names), x(inputs * std::size_t(step)) {
+        for (std::size_t i = 0; i < inputs; ++i)
+            columns.push_back(x.data() + i * std::size_t(step));
+    }
+    Formula formula;
+    std::vector<double> x;
+    std::vector<const double*> columns;
+};
+
+class WorkerPool {
+public:
+    WorkerPool(std::size_t count, const QString& text, const QStringList& names, std::size_t inputs,
+               qint64 step) {
+        for (std::size_t i = 0; i < count; ++i)
+            free_.push_back(std::make_unique<Worker>(text, names, inputs, step));
+    }
+    // A worker for one piece, given back when the piece ends, also by an exception.
+    class Lease {
+    public:
+        explicit Lease(WorkerPool& pool) : pool_(pool) {
+            const std::lock_guard lock(pool_.mutex_);
+            worker_ = std::move(pool_.free_.back());
+            pool_.free_.pop_back();
+        }
+        ~Lease() {
+            const std::lock_guard lock(pool_.mutex_);
+            pool_.free_.push_back(std::move(worker_));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Worker* operator->() const { return worker_.get(); }
+
+    private:
+        WorkerPool& pool_;
+        std::unique_ptr<Worker> worker_;
+    };
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Worker>> free_;
+};
+
+struct Pieces {
+    qint64 total;
+    std::size_t count;
+    qint64 Begin(std::size_t i) const { return qint64(i) * kBlock; }
+    qint64 End(std::size_t i) const { return std::min(total, qint64(i + 1) * kBlock); }
+};
+
+// The values of the given 1-based ranks among the finite values of y (m of them): pivots from a
+// sorted sample bracket each rank, one parallel pass counts what lies below a bracket and
+// gathers what lies in it, and a selection within the few gathered values finds the rank. A
+// bracket the sample misjudged falls back to a selection over every finite value.
+std::vector<double> OrderStatistics(const double* y, const Pieces& pieces, qint64 m,
+                                    const std::vector<qint64>& ranks, unsigned threads) {
+    const qint64 n = pieces.total;
+    const qint64 stride = std::max<qint64>(1, n / 65536);
+    std::vector<double> sample;
+    for (qint64 j = 0; j < n; j += stride)
+        if (std::isfinite(y[j]))
+            sample.push_back(y[j]);
+    std::sort(sample.begin(), sample.end());
+    const qint64 s = qint64(sample.size());
+    const qint64 margin = qint64(3 * std::sqrt(double(s))) + 16;
+    std::vector<double> lo(ranks.size()), hi(ranks.size());
+    for (std::size_t r = 0; r < ranks.size(); ++r) {
+        const qint64 at = qint64(double(ranks[r]) / double(m) * double(s));
+        lo[r] = at - margin < 0 ? -kInf : sample[std::size_t(at - margin)];
+        hi[r] = at + margin >= s ? kInf : sample[std::size_t(at + margin)];
+    }
+    struct Gathered {
+        std::vector<qint64> below;
+        std::vector<std::vector<double>> within;
+    };
+    std::vector<Gathered> gathered(pieces.count);
+    ForEachPiece(
+        pieces.count,
+        [&](std::size_t p) {
+            Gathered& g = gathered[p];
+            g.below.assign(ranks.size(), 0);
+            g.within.resize(ranks.size());
+            for (qint64 j = pieces.Begin(p); j < pieces.End(p); ++j) {
+                const double v = y[j];
+                if (!std::isfinite(v))
+                    continue;
+                for (std::size_t r = 0; r < ranks.size(); ++r) {
+                    if (v < lo[r])
+                        ++g.below[r];
+                    else if (v <= hi[r])
+                        g.within[r].push_back(v);
+                }
+            }
+        },
+        threads);
+    std::vector<double> out(ranks.size());
+    std::vector<double> all; // only for a misjudged bracket
+    for (std::size_t r = 0; r < ranks.size(); ++r) {
+        qint64 below = 0;
+        std::vector<double> within;
+        for (const Gathered& g : gathered) {
+            below += g.below[r];
+            within.insert(within.end(), g.within[r].begin(), g.within[r].end());
+        }
+        const qint64 k = ranks[r] - 1 - below; // 0-based within the bracket
+        if (k >= 0 && k < qint64(within.size())) {
+            std::nth_element(within.begin(), within.begin() + k, within.end());
+            out[r] = within[std::size_t(k)];
+            continue;
+        }
+        if (all.empty())
+            for (qint64 j = 0; j < n; ++j)
+                if (std::isfinite(y[j]))
+                    all.push_back(y[j]);
+        std::nth_element(all.begin(), all.begin() + (ranks[r] - 1), all.end());
+        out[r] = all[std::size_t(ranks[r] - 1)];
+    }
+    return out;
 }
 
 } // namespace
@@ -80,75 +267,148 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
         models.push_back(std::move(m));
     }
     const QString text = Trim(formula).isEmpty() ? names.value(0) : formula;
-    const Formula f(text, names);
 
-    const qint64 total = settings.samples;
-    std::vector<double> y(static_cast<std::size_t>(total));
-    std::vector<std::vector<double>> x(models.size(), std::vector<double>(kChunk));
-    std::vector<const double*> inputs;
-    for (const auto& column : x)
-        inputs.push_back(column.data());
-    std::mt19937_64 rng(settings.seed);
-    for (qint64 done = 0; done < total;) {
-        const int n = int(std::min<qint64>(kChunk, total - done));
-        for (std::size_t i = 0; i < models.size(); ++i)
-            Draw(models[i], rng, x[i].data(), n);
-        f.EvalBulk(inputs, y.data() + done, n);
-        done += n;
-        if (progress && !progress(double(done) / double(total)))
-            return std::nullopt;
-    }
+    const qint64 total = std::max<qint64>(1, settings.samples);
+    const Pieces pieces{total, std::size_t((total + kBlock - 1) / kBlock)};
+    // Qt's count honours the process's affinity (taskset, a container's share of cores).
+    const unsigned hardware = unsigned(std::max(1, QThread::idealThreadCount()));
+    const unsigned threads = std::min<unsigned>(
+        settings.threads > 0 ? unsigned(settings.threads) : hardware, unsigned(pieces.count));
+    const qint64 step = std::clamp<qint64>(
+        qint64(kStepBytes / (sizeof(double) * std::max<std::size_t>(1, models.size()))), 1, kStep);
+    // Throws here, before any thread starts, for a formula that does not parse.
+    WorkerPool pool(std::min(threads, hardware), text, names, models.size(), step);
+
+    // Left uninitialised: each thread's first touch of its blocks is its own, not a serial fill.
+    const std::unique_ptr<double[]> y(new double[std::size_t(total)]);
+    struct BlockStats {
+        qint64 finite = 0;
+        double maxAbs = 0;
+    };
+    std::vector<BlockStats> stats(pieces.count);
+    std::atomic<qint64> drawn{0};
+    std::atomic<bool> cancelled{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    ForEachPiece(
+        pieces.count,
+        [&](std::size_t p) {
+            if (cancelled.load(std::memory_order_relaxed))
+                return;
+            const WorkerPool::Lease w(pool);
+            Xoshiro256pp g(settings.seed, p);
+            BlockStats& bs = stats[p];
+            for (qint64 at = pieces.Begin(p); at < pieces.End(p);) {
+                const int n = int(std::min(step, pieces.End(p) - at));
+                for (std::size_t i = 0; i < models.size(); ++i)
+                    Draw(models[i], g, w->x.data() + i * std::size_t(step), n);
+                double* out = y.get() + at;
+                w->formula.EvalBulk(w->columns, out, n);
+                for (int j = 0; j < n; ++j)
+                    if (std::isfinite(out[j])) {
+                        ++bs.finite;
+                        bs.maxAbs = std::max(bs.maxAbs, std::fabs(out[j]));
+                    }
+                at += n;
+                const qint64 done = drawn.fetch_add(n, std::memory_order_relaxed) + n;
+                if (cancelled.load(std::memory_order_relaxed))
+                    break;
+                // Only the calling thread reports: the callback may pump its event loop.
+                if (progress && std::this_thread::get_id() == caller &&
+                    !progress(double(done) / double(total)))
+                    cancelled = true;
+            }
+        },
+        threads);
+    if (cancelled)
+        return std::nullopt;
 
     MonteCarloResult r;
     r.samples = total;
     r.level = level;
-    const auto end = std::remove_if(y.begin(), y.end(), [](double v) { return !std::isfinite(v); });
-    r.failed = qint64(y.end() - end);
-    y.erase(end, y.end());
-    const qint64 m = qint64(y.size());
+    qint64 m = 0;
+    double maxAbs = 0;
+    for (const BlockStats& bs : stats) {
+        m += bs.finite;
+        maxAbs = std::max(maxAbs, bs.maxAbs);
+    }
+    r.failed = total - m;
     if (m == 0) {
         r.mean = r.sd = r.low = r.high = kNaN;
         return r;
     }
-    double sum = 0;
-    for (double v : y)
-        sum += v;
-    r.mean = sum / double(m);
-    double squares = 0;
-    for (double v : y)
-        squares += (v - r.mean) * (v - r.mean);
-    r.sd = m > 1 ? std::sqrt(squares / double(m - 1)) : kNaN;
+    // Sums of the values over a power of two near the largest, so values near the double's
+    // limit neither overflow the sums nor their spread; each block's sum is added in block
+    // order, whatever thread made it.
+    const double scale = maxAbs > 0 ? std::ldexp(1.0, std::ilogb(maxAbs)) : 1.0;
+    auto blockSums = [&](auto term) {
+        std::vector<double> sums(pieces.count);
+        ForEachPiece(
+            pieces.count,
+            [&](std::size_t p) {
+                double s = 0;
+                for (qint64 j = pieces.Begin(p); j < pieces.End(p); ++j)
+                    if (std::isfinite(y[j]))
+                        s += term(y[j] / scale);
+                sums[p] = s;
+            },
+            threads);
+        double s = 0;
+        for (double v : sums)
+            s += v;
+        return s;
+    };
+    const double meanScaled = blockSums([](double v) { return v; }) / double(m);
+    r.mean = meanScaled * scale;
+    const double squares = blockSums([&](double v) { return (v - meanScaled) * (v - meanScaled); });
+    r.sd = m > 1 ? std::sqrt(squares / double(m - 1)) * scale : kNaN;
 
     // JCGM 101 7.7.2: q = pM rounded, r = (M - q)/2 (or + 1/2), interval [y(r), y(r+q)] of the
-    // sorted values, counted from 1.
+    // sorted values, counted from 1. The histogram spans the middle 99.9 % and the interval.
     const double pm = level * double(m);
     const qint64 q = std::min<qint64>(m - 1, std::max<qint64>(0, qint64(std::floor(pm + 0.5))));
     const qint64 rank = std::max<qint64>(1, (m - q) % 2 == 0 ? (m - q) / 2 : (m - q + 1) / 2);
-    auto nth = [&](qint64 oneBased) {
-        const auto it = y.begin() + (std::min(oneBased, m) - 1);
-        std::nth_element(y.begin(), it, y.end());
-        return *it;
-    };
-    r.low = nth(rank);
-    r.high = nth(std::min(m, rank + q));
-
-    // The histogram spans the middle 99.9 % and the interval.
-    const double lo = std::min(r.low, nth(std::max<qint64>(1, qint64(0.0005 * double(m)))));
-    const double hi = std::max(r.high, nth(std::max<qint64>(1, qint64(0.9995 * double(m)))));
+    const std::vector<double> at = OrderStatistics(
+        y.get(), pieces, m,
+        {rank, std::min(m, rank + q), std::max<qint64>(1, qint64(0.0005 * double(m))),
+         std::min(m, std::max<qint64>(1, qint64(0.9995 * double(m))))},
+        threads);
+    r.low = at[0];
+    r.high = at[1];
+    const double lo = std::min(r.low, at[2]);
+    const double hi = std::max(r.high, at[3]);
     r.histogram.low = lo;
     r.histogram.high = hi;
     r.histogram.counts.assign(kBins, 0);
-    const double width = (hi - lo) / kBins;
-    for (double v : y) {
-        if (v < lo || v > hi || !(width > 0)) {
-            if (width > 0)
-                ++r.histogram.outside;
-            else
-                ++r.histogram.counts[0];
-            continue;
-        }
-        const int bin = std::min(kBins - 1, int((v - lo) / width));
-        ++r.histogram.counts[std::size_t(bin)];
+    // Halves, as hi - lo overflows for ends near the double's limit.
+    const double start = lo / 2, width = hi / 2 - lo / 2;
+    std::vector<std::vector<qint64>> counts(pieces.count);
+    std::vector<qint64> outside(pieces.count, 0);
+    ForEachPiece(
+        pieces.count,
+        [&](std::size_t p) {
+            std::vector<qint64>& c = counts[p];
+            c.assign(kBins, 0);
+            for (qint64 j = pieces.Begin(p); j < pieces.End(p); ++j) {
+                const double v = y[j];
+                if (!std::isfinite(v))
+                    continue;
+                if (!(width > 0)) {
+                    ++c[0];
+                    continue;
+                }
+                if (v < lo || v > hi) {
+                    ++outside[p];
+                    continue;
+                }
+                const double bin = (v / 2 - start) / width * kBins;
+                ++c[bin >= kBins - 1 ? kBins - 1 : bin > 0 ? std::size_t(bin) : 0];
+            }
+        },
+        threads);
+    for (std::size_t p = 0; p < pieces.count; ++p) {
+        r.histogram.outside += outside[p];
+        for (int b = 0; b < kBins; ++b)
+            r.histogram.counts[std::size_t(b)] += counts[p][std::size_t(b)];
     }
     return r;
 }
@@ -157,9 +417,10 @@ Validation Validate(const DerivedResult& y, const MonteCarloResult& mc, int sign
     Validation v;
     if (!std::isfinite(mc.low) || !std::isfinite(mc.high))
         return v;
-    // U as reported; without any, the Monte Carlo standard deviation sets the digit.
-    const double reported = y.U > 0 ? y.U : mc.sd;
-    const RoundedResult r = RoundResult(y.value, reported, significantDigits, false, QChar('.'));
+    // JCGM 101 7.9.2 and 8.2: δ is half a unit of the last of the significant digits of u(y);
+    // where the propagation gives none, the Monte Carlo standard deviation sets the digit.
+    const double u = y.u > 0 ? y.u : mc.sd;
+    const RoundedResult r = RoundResult(y.value, u, significantDigits, false, QChar('.'));
     v.tolerance = 0.5 * std::pow(10.0, r.lastDecimalExponent);
     v.dLow = std::fabs(y.value - y.U - mc.low);
     v.dHigh = std::fabs(y.value + y.U - mc.high);

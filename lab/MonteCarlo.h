@@ -15,7 +15,8 @@ namespace lab {
 
 struct MonteCarloSettings {
     qint64 samples = 1000000; // 10^4 to 10^7
-    quint64 seed = 1;         // of std::mt19937_64
+    quint64 seed = 1;         // every block of draws has its own xoshiro256++ stream from it
+    int threads = 0;          // at most this many (0: one a core); the figures do not depend on it
 };
 inline constexpr qint64 kMinSamples = 10000;
 inline constexpr qint64 kMaxSamples = 10000000;
@@ -41,7 +42,8 @@ struct MonteCarloResult {
 // s/√n, JCGM 101 6.4.9; for a u_A given with its ν, those), plus each Type B component by its
 // distribution (a standard uncertainty given directly: normal). An empty formula samples the one
 // quantity. 'progress' gets the fraction done and returns false to cancel, which gives nullopt.
-// Throws as Formula does.
+// Throws as Formula does. The draws are spread over the cores; memory is the samples' 8 bytes
+// each plus a bounded buffer a thread, however many quantities there are.
 std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
                                               const std::vector<Quantity>& quantities,
                                               const std::vector<QuantityResult>& results,
@@ -49,7 +51,7 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
                                               const std::function<bool(double)>& progress = {});
 
 // JCGM 101 section 8: the GUM interval y ± U and the Monte Carlo interval agree when both ends
-// differ by at most δ, half a unit of the last digit of U as reported.
+// differ by at most δ, half a unit of the last of u(y)'s significant digits.
 struct Validation {
     bool validated = false;
     double tolerance = 0; // δ

@@ -25,7 +25,6 @@ struct RoundedResult {
 // of that place, 1.9949999999999999 ± 9.1E-17 giving 1.99500000000000 ± 0.00000000000001.
 RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp,
                           QChar decimalSeparator);
-RoundedResult RoundResult(double value, double u, int significantDigits, bool roundUp);
 
 // "k = 2", "k = 2.26": the coverage factor to three significant digits.
 QString CoverageText(double k, QChar decimalSeparator);
@@ -43,5 +42,10 @@ QString ResultLine(const QString& name, double value, double U, const QString& u
 // finite.
 QString RelativeUncertaintyText(double value, double U, int significantDigits, bool roundUp,
                                 QChar decimalSeparator);
+
+// x rounded half to even on its decimal digits to 'significantDigits' (1 to 14) and written in
+// the program's number text: 0.0185 to 2 digits is "0.018", 2.0 to 4 is "2". Other counts, and
+// numbers that are not finite, give the number text of x itself.
+QString SignificantText(double x, int significantDigits, QChar decimalSeparator);
 
 } // namespace lab

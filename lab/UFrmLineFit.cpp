@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScatterSeries>
+#include <QShortcut>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -243,6 +244,25 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     OnClick(BtnSavePicture, this, [this] { BtnSavePictureClick(); });
     OnClick(BtnToUncertainty, this, [this] { BtnToUncertaintyClick(); });
     ClearResults();
+
+    // A fit shown belongs to the input it came from: any change takes it away, so neither the
+    // report nor the slope handed over can be stale.
+    const auto clear = [this] {
+        if (fit_)
+            ClearResults();
+    };
+    ConnectGuarded(MemoInput, &QPlainTextEdit::textChanged, this, clear);
+    for (QLineEdit* edit : {EditXUnit, EditYUnit})
+        ConnectGuarded(edit, &QLineEdit::textChanged, this, clear);
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{RbLine, RbOrigin, RbExp, RbPower, RbInverse,
+                                                 RbLeastSquares, RbDifferences, ChkWeighted})
+        ConnectGuarded(b, &QAbstractButton::toggled, this, clear);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    ConnectGuarded(help, &QShortcut::activated, this, [this] {
+        if (OpenHelp)
+            OpenHelp(QStringLiteral("linefit"));
+    });
 }
 
 void TFrmLineFit::SetLog(Memo* log, std::function<bool()> chinese) {
@@ -273,11 +293,15 @@ FitUnits TFrmLineFit::Units() const {
 
 void TFrmLineFit::BtnClearClick() {
     MemoInput->Clear();
+    ClearResults();
 }
 
 void TFrmLineFit::BtnLoadClick() {
-    if (OpenDlg.Execute(this))
-        MemoInput->LoadFromFile(OpenDlg.FileName());
+    if (!OpenDlg.Execute(this))
+        return;
+    MemoInput->LoadFromFile(OpenDlg.FileName());
+    // A large file goes to the memo's view, which the editor's signal does not see.
+    ClearResults();
 }
 
 void TFrmLineFit::BtnSaveClick() {

@@ -76,6 +76,8 @@ public:
     // Opens the uncertainty window with the fitted slope as a measured quantity (set by the
     // application, as the statistics window's hand-over is). Without it the button stays disabled.
     std::function<void(const lab::Quantity&)> OpenUncertainty;
+    // F1 opens the manual at this window's section (set by the application).
+    std::function<void(const QString& section)> OpenHelp;
 
     lab::FitOptions Options() const;
     lab::FitUnits Units() const;

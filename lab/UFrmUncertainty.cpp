@@ -25,18 +25,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-constexpr int kReadingsRole = Qt::UserRole;       // readings handed over, as a QList<double>
-constexpr int kHandedTextRole = Qt::UserRole + 1; // the cell's text when they were
+// A figure handed over (readings as a QList<double>, a value or u as a double) is kept beside
+// its cell, whose text shows it short; it counts while that text is unchanged.
+constexpr int kReadingsRole = Qt::UserRole;
+constexpr int kHandedTextRole = Qt::UserRole + 1; // the cell's text when it was
 // Longer lists from the statistics window are kept beside the cell, which shows their start.
 constexpr int kMaxReadingsText = 200;
 
@@ -145,6 +149,33 @@ QString Short(double x, QChar sep) {
     return FloatToStr(std::strtod(buf, nullptr), sep);
 }
 
+QTableWidgetItem* HandedItem(const QString& shown, const QVariant& full) {
+    auto* item = new QTableWidgetItem(shown);
+    item->setData(kReadingsRole, full);
+    item->setData(kHandedTextRole, shown);
+    return item;
+}
+
+QVariant Handed(const QTableWidgetItem* item) {
+    if (!item || item->text() != item->data(kHandedTextRole).toString())
+        return QVariant();
+    return item->data(kReadingsRole);
+}
+
+// A figure worked out elsewhere (the fit's slope and s_b), to two digits more than a result
+// would give u: enough to work with, short enough for the cell.
+constexpr int kHandedUDigits = 4;
+QString HandedUText(double u, QChar sep) {
+    return lab::SignificantText(u, kHandedUDigits, sep);
+}
+QString HandedValueText(double value, double u, QChar sep) {
+    if (!(std::isfinite(value) && std::isfinite(u) && u > 0 && value != 0))
+        return FloatToStr(value, sep);
+    const int last = int(std::floor(std::log10(u))) - kHandedUDigits + 1;
+    const int digits = int(std::floor(std::log10(std::fabs(value)))) - last + 1;
+    return lab::SignificantText(value, std::clamp(digits, 1, 14), sep);
+}
+
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -232,11 +263,13 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     auto* lblCoverage = MakeLabel("LblCoverage", QStringLiteral("包含Coverage"), this, 8, 362, 90);
     CmbCoverage = Named(new QComboBox(this), "CmbCoverage", lblCoverage);
     CmbCoverage->setGeometry(100, 360, 120, 22);
+    CmbCoverage->addItem(QStringLiteral("k = 1"), QVariantList{false, 1.0});
     CmbCoverage->addItem(QStringLiteral("k = 2"), QVariantList{false, 2.0});
     CmbCoverage->addItem(QStringLiteral("k = 3"), QVariantList{false, 3.0});
     CmbCoverage->addItem(QStringLiteral("p = 68.27 %"), QVariantList{true, 0.6827});
     CmbCoverage->addItem(QStringLiteral("p = 95 %"), QVariantList{true, 0.95});
     CmbCoverage->addItem(QStringLiteral("p = 99 %"), QVariantList{true, 0.99});
+    CmbCoverage->setCurrentIndex(1);
     auto* lblDigits = MakeLabel("LblDigits", QStringLiteral("有效数字Digits"), this, 228, 362, 90);
     CmbDigits = Named(new QComboBox(this), "CmbDigits", lblDigits);
     CmbDigits->setGeometry(320, 360, 50, 22);
@@ -258,7 +291,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     auto* lblSeed = MakeLabel("LblSeed", QStringLiteral("种子Seed"), this, 828, 362, 60);
     SpinSeed = Named(new QSpinBox(this), "SpinSeed", lblSeed);
     SpinSeed->setGeometry(890, 360, 90, 22);
-    SpinSeed->setRange(0, 2147483647);
+    SpinSeed->setRange(0, int(lab::kMaxSeed));
     SpinSeed->setValue(1);
 
     GridSensitivities = MakeGrid("GridSensitivities",
@@ -288,6 +321,16 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     BtnSave = MakeButton("BtnSave", QStringLiteral("保存Save"), this, 524, 650, 100);
     BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
                                   this, 632, 650, 180);
+    auto* lblIntermediate =
+        MakeLabel("LblIntermediate", QStringLiteral("中间值Steps"), this, 818, 652, 70);
+    CmbIntermediate = Named(new QComboBox(this), "CmbIntermediate", lblIntermediate);
+    CmbIntermediate->setGeometry(888, 650, 70, 25);
+    CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
+                                               "report's intermediate figures"));
+    CmbIntermediate->addItem(QStringLiteral("自动Auto"), lab::kAutoDigits);
+    for (int d = 3; d <= 10; ++d)
+        CmbIntermediate->addItem(QString::number(d), d);
+    CmbIntermediate->addItem(QStringLiteral("全部Full"), lab::kFullPrecision);
     BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 963, 650, 129);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
@@ -302,25 +345,53 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     OnClick(BtnDeleteRow, this, [this] { BtnDeleteRowClick(); });
 
     // A first sheet to start from: the pendulum of the manual.
-    lab::Quantity L{QStringLiteral("L"),
-                    QStringLiteral("m"),
-                    true,
-                    {0.9982, 0.9985, 0.9980, 0.9984, 0.9983, 0.9986},
-                    0,
-                    {{0.0005, lab::Distribution::Uniform}}};
-    lab::Quantity T{QStringLiteral("T"),
-                    QStringLiteral("s"),
-                    true,
-                    {2.006, 2.004, 2.007, 2.005, 2.006, 2.008},
-                    0,
-                    {{0.001, lab::Distribution::Uniform}}};
+    const auto measured = [](const char* name, const char* unit, const QStringList& readings,
+                             double delta) {
+        lab::Quantity q;
+        q.name = QLatin1String(name);
+        q.unit = QLatin1String(unit);
+        q.hasReadings = true;
+        q.readingTexts = readings;
+        for (const QString& r : readings)
+            q.readings.push_back(StrToFloat(r, QLatin1Char('.')));
+        q.typeB = {{delta, lab::Distribution::Uniform}};
+        return q;
+    };
     lab::LabSheet sheet;
-    sheet.quantities = {L, T};
+    sheet.quantities = {
+        measured("L", "m", {"0.9982", "0.9985", "0.9980", "0.9984", "0.9983", "0.9986"}, 0.0005),
+        measured("T", "s", {"2.006", "2.004", "2.007", "2.005", "2.006", "2.008"}, 0.001)};
     sheet.name = QStringLiteral("g");
     sheet.formula = QStringLiteral("4*π^2*L/T^2");
     sheet.unit = QStringLiteral("m/s^2");
     ShowSheet(sheet);
     ClearResults();
+
+    // Figures shown belong to the inputs they came from: any change of an input takes them away.
+    const auto clear = [this] { ClearResults(); };
+    ConnectGuarded(GridInput, &QTableWidget::itemChanged, this, clear);
+    ConnectGuarded(GridInput->model(), &QAbstractItemModel::rowsInserted, this, clear);
+    ConnectGuarded(GridInput->model(), &QAbstractItemModel::rowsRemoved, this, clear);
+    for (QLineEdit* edit : {EditName, EditFormula, EditUnit})
+        ConnectGuarded(edit, &QLineEdit::textChanged, this, clear);
+    for (QComboBox* combo : {CmbCoverage, CmbDigits})
+        ConnectGuarded(combo, &QComboBox::currentIndexChanged, this, clear);
+    for (QCheckBox* check : {ChkRoundUp, ChkMonteCarlo})
+        ConnectGuarded(check, &QCheckBox::toggled, this, clear);
+    for (QSpinBox* spin : {SpinSamples, SpinSeed})
+        ConnectGuarded(spin, &QSpinBox::valueChanged, this, clear);
+    // Only how the report writes its figures: the report is written again.
+    ConnectGuarded(CmbIntermediate, &QComboBox::currentIndexChanged, this, [this] {
+        if (!shown_)
+            return;
+        shown_->sheet.intermediateDigits = CmbIntermediate->currentData().toInt();
+        ShowReport();
+    });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    ConnectGuarded(help, &QShortcut::activated, this, [this] {
+        if (OpenHelp)
+            OpenHelp(QStringLiteral("uncertainty"));
+    });
     saved_ = lab::SheetToJson(ReadSheet());
 }
 
@@ -330,9 +401,19 @@ void TFrmUncertainty::AddRow(const lab::Quantity& q) {
     GridInput->insertRow(row);
     GridInput->setItem(row, ColName, new QTableWidgetItem(q.name));
     GridInput->setItem(row, ColUnit, new QTableWidgetItem(q.unit));
-    const QString readings =
-        q.hasReadings ? NumberList(q.readings, sep, q.readings.size()) : FloatToStr(q.value, sep);
-    GridInput->setItem(row, ColReadings, new QTableWidgetItem(readings));
+    QStringList readings;
+    for (int i = 0; i < int(q.readings.size()); ++i)
+        readings << q.ReadingText(i, sep);
+    // A single value with a given u came worked out from elsewhere: short, the full one beside.
+    const bool givenStandard = !q.hasReadings && q.valueText.isEmpty() && q.typeB.size() == 1 &&
+                               q.typeB.front().distribution == lab::Distribution::Standard;
+    const bool handed = q.HasGivenTypeA() || givenStandard;
+    const double givenU = q.HasGivenTypeA() ? q.uA : givenStandard ? q.typeB.front().delta : 0;
+    GridInput->setItem(row, ColReadings,
+                       q.hasReadings ? new QTableWidgetItem(readings.join(QLatin1Char(' ')))
+                       : handed      ? HandedItem(HandedValueText(q.value, givenU, sep), q.value)
+                                     : new QTableWidgetItem(q.ReadingText(-1, sep)));
+    QTableWidgetItem* deltaItem = nullptr;
     auto* combo = new QComboBox();
     for (const DistributionEntry& d : kDistributions)
         combo->addItem(QString::fromUtf8(d.caption), int(d.distribution));
@@ -340,22 +421,44 @@ void TFrmUncertainty::AddRow(const lab::Quantity& q) {
     std::vector<lab::TypeB> more;
     if (q.HasGivenTypeA()) {
         // Its u in the Δ cell as a standard uncertainty, ν beside it; Type B all in More B.
-        delta = FloatToStr(q.uA, sep);
+        deltaItem = HandedItem(HandedUText(q.uA, sep), q.uA);
         dof = FloatToStr(q.dofA, sep);
         combo->setCurrentIndex(int(lab::Distribution::Standard));
         more = q.typeB;
     } else if (!q.typeB.empty()) {
         delta = FloatToStr(q.typeB.front().delta, sep);
+        if (handed)
+            deltaItem = HandedItem(HandedUText(givenU, sep), givenU);
         combo->setCurrentIndex(int(q.typeB.front().distribution));
         more.assign(q.typeB.begin() + 1, q.typeB.end());
     }
-    GridInput->setItem(row, ColDelta, new QTableWidgetItem(delta));
+    GridInput->setItem(row, ColDelta, deltaItem ? deltaItem : new QTableWidgetItem(delta));
     GridInput->setCellWidget(row, ColDistribution, combo);
+    ConnectGuarded(combo, &QComboBox::currentIndexChanged, this, [this] { ClearResults(); });
     GridInput->setItem(row, ColMoreB, new QTableWidgetItem(MoreTypeBText(more, sep)));
     GridInput->setItem(row, ColDof, new QTableWidgetItem(dof));
 }
 
-void TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
+bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
+    if (GridInput->rowCount() > 0) {
+        const int answer = AskQuestion(
+            {QStringLiteral("不确定度Uncertainty"),
+             QStringLiteral("%1 开始新的实验表，还是加入当前的实验表？\nStart a new sheet with %1, "
+                            "or add it to the sheet that is open?")
+                 .arg(q.name),
+             {QStringLiteral("新实验表New Sheet"), QStringLiteral("加入本表Add to This Sheet"),
+              QStringLiteral("取消Cancel")}});
+        if (answer != 0 && answer != 1)
+            return false;
+        if (answer == 0) {
+            lab::LabSheet fresh = ReadSettings();
+            fresh.quantities = {q};
+            ShowSheet(fresh);
+            ClearResults();
+            GridInput->setCurrentCell(0, ColReadings);
+            return true;
+        }
+    }
     for (int row = 0; row < GridInput->rowCount(); ++row) {
         const QTableWidgetItem* name = GridInput->item(row, ColName);
         if (name && name->text().trimmed() == q.name) {
@@ -365,6 +468,7 @@ void TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
     }
     AddRow(q);
     GridInput->setCurrentCell(GridInput->rowCount() - 1, ColReadings);
+    return true;
 }
 
 void TFrmUncertainty::BtnAddRowClick() {
@@ -412,10 +516,10 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
             throw Exception(
                 lab::Bilingual(zh.arg(where) + e.Message(), en.arg(where) + e.Message()));
         };
-        const QTableWidgetItem* readingsItem = GridInput->item(row, ColReadings);
-        const QVariant handed = readingsItem ? readingsItem->data(kReadingsRole) : QVariant();
-        if (handed.isValid() &&
-            readingsItem->text() == readingsItem->data(kHandedTextRole).toString()) {
+        const QVariant handed = Handed(GridInput->item(row, ColReadings));
+        if (handed.metaType() == QMetaType::fromType<double>()) {
+            q.value = handed.toDouble();
+        } else if (handed.isValid()) {
             const QList<double> list = handed.value<QList<double>>();
             q.hasReadings = true;
             q.readings.assign(list.begin(), list.end());
@@ -428,15 +532,22 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                     lab::Bilingual(QStringLiteral("%1 没有读数或数值").arg(where),
                                    QStringLiteral("%1 has no readings or value").arg(where)));
             try {
-                for (const QString& w : words)
+                for (const QString& w : words) {
                     q.readings.push_back(StrToFloat(w, sep));
+                    // Kept as typed, with the file's decimal point.
+                    q.readingTexts
+                        << (sep == QLatin1Char('.') ? w
+                                                    : QString(w).replace(sep, QLatin1Char('.')));
+                }
             } catch (const Exception& e) {
                 fail(QStringLiteral("%1 的读数："), QStringLiteral("Readings of %1: "), e);
             }
             q.hasReadings = q.readings.size() >= 2;
             if (!q.hasReadings) {
                 q.value = q.readings.front();
+                q.valueText = q.readingTexts.front();
                 q.readings.clear();
+                q.readingTexts.clear();
             }
         }
         const QString delta = text(row, ColDelta);
@@ -465,7 +576,8 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         }
         try {
             if (!delta.isEmpty()) {
-                const double d = StrToFloat(delta, sep);
+                const QVariant handedU = Handed(GridInput->item(row, ColDelta));
+                const double d = handedU.isValid() ? handedU.toDouble() : StrToFloat(delta, sep);
                 if (q.dofA > 0)
                     q.uA = d;
                 else
@@ -484,9 +596,16 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         }
         sheet.quantities.push_back(std::move(q));
     }
-    sheet.name = EditName->text().trimmed();
-    sheet.formula = EditFormula->text().trimmed();
-    sheet.unit = EditUnit->text().trimmed();
+    lab::LabSheet settings = ReadSettings();
+    settings.quantities = std::move(sheet.quantities);
+    settings.name = EditName->text().trimmed();
+    settings.formula = EditFormula->text().trimmed();
+    settings.unit = EditUnit->text().trimmed();
+    return settings;
+}
+
+lab::LabSheet TFrmUncertainty::ReadSettings() const {
+    lab::LabSheet sheet;
     const QVariantList coverage = CmbCoverage->currentData().toList();
     sheet.coverage.byLevel = coverage.value(0).toBool();
     (sheet.coverage.byLevel ? sheet.coverage.level : sheet.coverage.k) =
@@ -496,6 +615,7 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
     sheet.monteCarlo = ChkMonteCarlo->isChecked();
     sheet.mc.samples = SpinSamples->value();
     sheet.mc.seed = quint64(SpinSeed->value());
+    sheet.intermediateDigits = CmbIntermediate->currentData().toInt();
     return sheet;
 }
 
@@ -523,7 +643,15 @@ void TFrmUncertainty::ShowSheet(const lab::LabSheet& sheet) {
     ChkRoundUp->setChecked(sheet.roundUp);
     ChkMonteCarlo->setChecked(sheet.monteCarlo);
     SpinSamples->setValue(int(sheet.mc.samples));
-    SpinSeed->setValue(int(std::min<quint64>(sheet.mc.seed, 2147483647)));
+    SpinSeed->setValue(int(sheet.mc.seed)); // the sheet's reader keeps it within the box
+    const int intermediate = CmbIntermediate->findData(sheet.intermediateDigits);
+    if (intermediate >= 0) {
+        CmbIntermediate->setCurrentIndex(intermediate);
+    } else {
+        CmbIntermediate->addItem(QString::number(sheet.intermediateDigits),
+                                 sheet.intermediateDigits);
+        CmbIntermediate->setCurrentIndex(CmbIntermediate->count() - 1);
+    }
 }
 
 void TFrmUncertainty::BtnCalcClick() {
@@ -583,7 +711,9 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
         QString result = lab::ResultText(e, sep);
         const QString relative = lab::RelativeText(e, sep);
         if (!relative.isEmpty())
-            result += QStringLiteral("\nU_rel = ") + relative;
+            result += (lab::ReportsStandardUncertainty(e) ? QStringLiteral("\nu_rel = ")
+                                                          : QStringLiteral("\nU_rel = ")) +
+                      relative;
         LblResult->setText(result);
     }
     if (e.mc) {
@@ -600,9 +730,13 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
         DrawHistogram(e);
         BtnSaveHistogram->setEnabled(true);
     }
-    MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    ShowReport();
     BtnAddToLog->setEnabled(true);
     BtnCopy->setEnabled(true);
+}
+
+void TFrmUncertainty::ShowReport() {
+    MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
@@ -620,7 +754,8 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     const AxisTicks yt = RoundAxis(0, double(highest));
 
     auto* outline = new QLineSeries();
-    const double width = (h.high - h.low) / double(h.counts.size());
+    // Halves, as h.high - h.low overflows for ends near the double's limit.
+    const double width = (h.high / 2 - h.low / 2) / double(h.counts.size()) * 2;
     outline->append(xt.Shown(h.low), 0);
     for (std::size_t i = 0; i < h.counts.size(); ++i) {
         const double left = h.low + double(i) * width;
@@ -690,6 +825,8 @@ void TFrmUncertainty::BtnOpenClick() {
     ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
     ClearResults();
     saved_ = lab::SheetToJson(ReadSheet());
+    // Save offers the sheet's own file, not the one saved before it was opened.
+    saveDlg_.SetFileName(openDlg_.FileName());
 }
 
 void TFrmUncertainty::BtnSaveClick() {

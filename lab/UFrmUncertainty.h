@@ -4,6 +4,7 @@
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     QLabel* LblIndependent;
     QComboBox* CmbCoverage;
     QComboBox* CmbDigits;
+    QComboBox* CmbIntermediate; // significant digits of the report's intermediate figures
     QCheckBox* ChkRoundUp;
     QCheckBox* ChkMonteCarlo;
     QSpinBox* SpinSamples;
@@ -71,9 +73,13 @@ public:
 
     // The statistics input's numbers become the readings of the first quantity.
     void TakeReadings(const std::vector<double>& values);
-    // A quantity from another window (the line fit's slope): it takes the place of the row of its
-    // name, or comes last.
-    void TakeQuantity(const lab::Quantity& q);
+    // A quantity from another window (the line fit's slope). Over a sheet with rows it asks
+    // whether to start a new sheet with it or add it to this one, where it takes the place of the
+    // row of its name, or comes last. False when the question was cancelled.
+    bool TakeQuantity(const lab::Quantity& q);
+
+    // F1 opens the manual at this window's section (set by the application).
+    std::function<void(const QString& section)> OpenHelp;
 
     // The sheet the controls hold; throws a bilingual Exception for a number that does not read.
     lab::LabSheet ReadSheet() const;
@@ -92,6 +98,9 @@ private:
     bool SaveSheetAs();
     void AddRow(const lab::Quantity& q);
     void ShowEvaluation(const lab::Evaluation& e);
+    void ShowReport();
+    // The settings of the sheet (coverage, digits, Monte Carlo) without its quantities.
+    lab::LabSheet ReadSettings() const;
     void DrawHistogram(const lab::Evaluation& e);
     void ClearResults();
 

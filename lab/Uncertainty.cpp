@@ -1,10 +1,9 @@
 #include "lab/Uncertainty.h"
 
+#include "numeric/Quantiles.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
 
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
 #include <muParser.h>
 
 #include <QRegularExpression>
@@ -50,6 +49,37 @@ struct Sum {
     double Value() const { return sum + c; }
 };
 
+// √(Σ x_i²) with the squares scaled by the largest term so far (as LAPACK's dnrm2), so that terms
+// near 1e300 do not overflow nor terms near 1e-300 vanish.
+struct RootSumSquares {
+    double scale = 0, sum = 1;
+    void Add(double x) {
+        x = std::fabs(x);
+        if (x == 0 || std::isnan(scale))
+            return;
+        if (std::isnan(x) || std::isinf(x)) {
+            scale = x;
+            return;
+        }
+        if (x > scale) {
+            const double r = scale / x;
+            sum = 1 + sum * r * r;
+            scale = x;
+        } else {
+            const double r = x / scale;
+            sum += r * r;
+        }
+    }
+    double Value() const { return std::isfinite(scale) ? scale * std::sqrt(sum) : scale; }
+};
+
+[[noreturn]] void FailOutOfRange(const QString& chinese, const QString& english) {
+    Fail(QStringLiteral("%1超出了双精度数的范围（约 1.8E308），算不出结果").arg(chinese),
+         QStringLiteral("%1 is out of range (beyond about 1.8E308, the double numbers' limit): "
+                        "there is no result")
+             .arg(english));
+}
+
 } // namespace
 
 QString Bilingual(const QString& chinese, const QString& english) {
@@ -70,18 +100,40 @@ double StandardUncertainty(const TypeB& b) {
     return b.delta;
 }
 
+QString Quantity::ReadingText(int i, QChar sep) const {
+    const bool typed = i < 0 ? !valueText.isEmpty() : i < readingTexts.size();
+    if (!typed)
+        return FloatToStr(i < 0 ? value : readings[std::size_t(i)], sep);
+    QString text = i < 0 ? valueText : readingTexts.at(i);
+    if (sep != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), sep);
+    return text;
+}
+
 void CheckNames(const std::vector<Quantity>& quantities) {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (quantities.empty())
         Fail(QStringLiteral("没有测量量"), QStringLiteral("There is no measured quantity"));
+    if (quantities.size() > std::size_t(kMaxQuantities))
+        Fail(QStringLiteral("有 %1 个量，最多 %2 个").arg(quantities.size()).arg(kMaxQuantities),
+             QStringLiteral("There are %1 quantities; at most %2 are taken")
+                 .arg(quantities.size())
+                 .arg(kMaxQuantities));
     QSet<QString> seen;
     for (const Quantity& q : quantities) {
+        if (q.name.size() > mu::MaxLenIdentifier)
+            Fail(QStringLiteral("量的名称“%1”太长：最多 %2 个字符")
+                     .arg(Excerpt(q.name))
+                     .arg(mu::MaxLenIdentifier),
+                 QStringLiteral("The name \"%1\" is too long: at most %2 characters")
+                     .arg(Excerpt(q.name))
+                     .arg(mu::MaxLenIdentifier));
         if (!valid.match(q.name).hasMatch())
             Fail(QStringLiteral("量的名称“%1”不可用：只能用字母、数字和_，并以字母或_开头")
-                     .arg(q.name),
+                     .arg(Excerpt(q.name)),
                  QStringLiteral("The name \"%1\" cannot be used: letters, digits and _ only, "
                                 "starting with a letter or _")
-                     .arg(q.name));
+                     .arg(Excerpt(q.name)));
         if (IsFunctionName(q.name))
             Fail(QStringLiteral("量的名称“%1”是函数或常量的名称").arg(q.name),
                  QStringLiteral("The name \"%1\" is that of a function or constant").arg(q.name));
@@ -95,15 +147,14 @@ void CheckNames(const std::vector<Quantity>& quantities) {
 QuantityResult EvaluateQuantity(const Quantity& q) {
     QuantityResult r;
     r.name = q.name;
-    double sumB = 0;
+    RootSumSquares sumB;
     for (const TypeB& b : q.typeB) {
         if (!(b.delta >= 0) || !std::isfinite(b.delta))
             Fail(QStringLiteral("%1 的极限误差Δ不能为负").arg(q.name),
                  QStringLiteral("The limit of error Δ of %1 cannot be negative").arg(q.name));
-        const double ub = StandardUncertainty(b);
-        sumB += ub * ub;
+        sumB.Add(StandardUncertainty(b));
     }
-    r.uB = std::sqrt(sumB);
+    r.uB = sumB.Value();
     if (q.hasReadings) {
         const int n = int(q.readings.size());
         if (n < 2)
@@ -114,18 +165,28 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         for (double x : q.readings)
             sum.Add(x);
         double mean = sum.Value() / n;
+        if (!std::isfinite(mean)) {
+            // Readings near the double's limit: their sum overflows where their mean does not.
+            Sum scaled;
+            for (double x : q.readings)
+                scaled.Add(x / n);
+            mean = scaled.Value();
+        }
         Sum shift;
         for (double x : q.readings)
             shift.Add(x - mean);
         mean += shift.Value() / n;
-        Sum sq;
+        RootSumSquares sq;
         for (double x : q.readings)
-            sq.Add((x - mean) * (x - mean));
+            sq.Add(x - mean);
         r.n = n;
         r.mean = mean;
-        r.s = std::sqrt(sq.Value() / (n - 1));
+        r.s = sq.Value() / std::sqrt(double(n - 1));
         r.uA = r.s / std::sqrt(double(n));
         r.dofA = double(n - 1);
+        if (!std::isfinite(r.mean) || !std::isfinite(r.s))
+            FailOutOfRange(QStringLiteral("%1 的读数").arg(q.name),
+                           QStringLiteral("The spread of the readings of %1").arg(q.name));
     } else {
         r.n = 1;
         r.mean = q.value;
@@ -145,8 +206,8 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         }
     }
     if (r.HasTypeA()) {
-        r.u = std::sqrt(r.uA * r.uA + sumB);
-        r.dof = sumB == 0 ? r.dofA : WelchSatterthwaite(r.u, {{r.uA, r.dofA}});
+        r.u = std::hypot(r.uA, r.uB);
+        r.dof = r.uB == 0 ? r.dofA : WelchSatterthwaite(r.u, {{r.uA, r.dofA}});
     } else {
         r.u = r.uB;
         r.dof = kInf;
@@ -155,17 +216,20 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
 }
 
 double WelchSatterthwaite(double uc, const std::vector<DofTerm>& terms) {
+    // Each term relative to u_c: the fourth powers of 1e-100 or 1e100 leave the double range.
+    if (!(uc > 0) || std::isinf(uc))
+        return kInf;
     double denominator = 0;
     for (const DofTerm& t : terms) {
         if (std::isinf(t.dof))
             continue;
-        const double c2 = t.contribution * t.contribution;
-        denominator += c2 * c2 / t.dof;
+        const double r = t.contribution / uc;
+        const double r2 = r * r;
+        denominator += r2 * r2 / t.dof;
     }
     if (denominator == 0)
         return kInf;
-    const double u2 = uc * uc;
-    return u2 * u2 / denominator;
+    return 1 / denominator;
 }
 
 double CoverageFactor(const Coverage& c, double dofEff) {
@@ -173,9 +237,9 @@ double CoverageFactor(const Coverage& c, double dofEff) {
         return c.k;
     const double tail = (1 - c.level) / 2;
     if (std::isinf(dofEff) || std::isnan(dofEff))
-        return boost::math::quantile(boost::math::complement(boost::math::normal(), tail));
+        return numeric::NormalUpperQuantile(tail);
     const double nu = TruncatedDof(dofEff);
-    return boost::math::quantile(boost::math::complement(boost::math::students_t(nu), tail));
+    return numeric::StudentUpperQuantile(nu, tail);
 }
 
 double TruncatedDof(double dofEff) {
@@ -187,6 +251,58 @@ double CoverageProbability(const Coverage& c) {
 }
 
 // ---- Formula ----
+
+namespace {
+
+bool IsIdentifierChar(QChar c) {
+    return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+}
+
+// What muparser would take but is no formula of a quantity: a control character (a NUL ends
+// muparser's text where it stands), an assignment "L=5", and a comma outside a function's
+// arguments ("L,T" is a list whose last member muparser returns).
+void CheckFormulaText(const QString& text) {
+    std::vector<bool> calls; // for each open parenthesis: a function's arguments
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const int at = i + 1;
+        if ((c.unicode() < 32 && c != QLatin1Char('\t')) ||
+            (c.unicode() >= 127 && c.unicode() < 160))
+            Fail(QStringLiteral("公式第 %1 个字符是控制字符（代码 %2）").arg(at).arg(c.unicode()),
+                 QStringLiteral("The formula holds a control character (code %2) at character %1")
+                     .arg(at)
+                     .arg(c.unicode()));
+        if (c == QLatin1Char('=')) {
+            const QChar before = i > 0 ? text.at(i - 1) : QChar();
+            const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            const bool comparison = after == QLatin1Char('=') || before == QLatin1Char('=') ||
+                                    before == QLatin1Char('<') || before == QLatin1Char('>') ||
+                                    before == QLatin1Char('!');
+            if (!comparison)
+                Fail(QStringLiteral("公式第 %1 个字符处的“=”是赋值：只写等号右边的式子").arg(at),
+                     QStringLiteral("The \"=\" at character %1 of the formula assigns: write "
+                                    "only what stands right of the equals sign")
+                         .arg(at));
+        } else if (c == QLatin1Char('(')) {
+            int j = i - 1;
+            while (j >= 0 && (text.at(j) == QLatin1Char(' ') || text.at(j) == QLatin1Char('\t')))
+                --j;
+            calls.push_back(j >= 0 && IsIdentifierChar(text.at(j)));
+        } else if (c == QLatin1Char(')')) {
+            if (!calls.empty())
+                calls.pop_back();
+        } else if (c == QLatin1Char(',') && (calls.empty() || !calls.back())) {
+            Fail(QStringLiteral("公式第 %1 个字符处的逗号不在函数的参数之间"
+                                "（小数点用“.”）")
+                     .arg(at),
+                 QStringLiteral("The comma at character %1 of the formula stands outside a "
+                                "function's arguments (decimals take a \".\")")
+                     .arg(at));
+        }
+    }
+}
+
+} // namespace
 
 struct Formula::Impl {
     std::string expression;       // what muparser reads
@@ -250,6 +366,7 @@ Formula::Formula(const QString& text, const QStringList& names)
         vars.push_back(&v);
     if (Trim(text).isEmpty())
         Fail(QStringLiteral("公式是空的"), QStringLiteral("The formula is empty"));
+    CheckFormulaText(text);
     try {
         m.Define(m.parser, vars);
         m.parser.Eval();
@@ -326,24 +443,40 @@ double Ridders(const std::function<double(double)>& f, double x, double h, doubl
 
 } // namespace
 
-double Formula::Derivative(int i, const std::vector<double>& x, double* error) const {
-    std::vector<double> at = x;
-    auto f = [&](double xi) {
-        at[std::size_t(i)] = xi;
-        return Eval(at);
-    };
+double Formula::Derivative(int i, const std::vector<double>& x, double* error, double u) const {
+    // Only x_i moves: with many inputs a copy of all of them at every step would make the
+    // sensitivities take time quadratic in their number.
+    std::vector<double>& at = impl_->x;
+    std::copy(x.begin(), x.end(), at.begin());
     const double xi = x[std::size_t(i)];
-    const double scale = xi != 0 ? std::fabs(xi) : 1.0;
+    auto f = [&](double v) {
+        at[std::size_t(i)] = v;
+        return impl_->parser.Eval();
+    };
+    // Steps from |x_i| and from u(x_i): a zero-mean correction has no |x_i| to scale from, and a
+    // formula may change over a length as short as u(x_i) (an interference fringe). Each estimate
+    // comes with its error; the best one wins.
+    double scales[2];
+    int count = 0;
+    if (xi != 0 && std::isfinite(xi))
+        scales[count++] = std::fabs(xi);
+    if (u > 0 && std::isfinite(u))
+        scales[count++] = u;
+    if (count == 0)
+        scales[count++] = 1.0;
     double best = kNaN, bestErr = kInf;
-    // A large first step suits smooth formulas best; smaller ones stay inside a domain edge.
-    for (double s : {0.1, 0.01, 1e-3, 1e-4, 1e-6}) {
-        double err = kInf;
-        const double d = Ridders(f, xi, s * scale, err);
-        if (std::isfinite(d) && err < bestErr) {
-            best = d;
-            bestErr = err;
+    for (int k = 0; k < count; ++k) {
+        // A large first step suits smooth formulas best; smaller ones stay inside a domain edge.
+        for (double s : {0.1, 0.01, 1e-3, 1e-4, 1e-6}) {
+            double err = kInf;
+            const double d = Ridders(f, xi, s * scales[k], err);
+            if (std::isfinite(d) && err < bestErr) {
+                best = d;
+                bestErr = err;
+            }
         }
     }
+    at[std::size_t(i)] = xi;
     if (error)
         *error = bestErr;
     return best;
@@ -401,23 +534,29 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
             Fail(QStringLiteral("公式在平均值处没有定义（如负数的平方根或 0/0）"),
                  QStringLiteral("The formula is not defined at the means (such as the square "
                                 "root of a negative number, or 0/0)"));
-        double sum = 0;
+        RootSumSquares sum;
         for (std::size_t i = 0; i < results.size(); ++i) {
-            const double c = f.Derivative(int(i), means);
+            const double c = f.Derivative(int(i), means, nullptr, results[i].u);
             if (!std::isfinite(c))
                 Fail(QStringLiteral("∂f/∂%1 在平均值处不是有限的数").arg(results[i].name),
                      QStringLiteral("∂f/∂%1 is not finite at the means").arg(results[i].name));
             const double contribution = std::fabs(c) * results[i].u;
-            sum += contribution * contribution;
+            sum.Add(contribution);
             y.sensitivities.push_back({results[i].name, c, contribution});
             if (results[i].HasTypeA())
                 terms.push_back({std::fabs(c) * results[i].uA, results[i].dofA});
         }
-        y.u = std::sqrt(sum);
+        y.u = sum.Value();
     }
     y.dofEff = WelchSatterthwaite(y.u, terms);
     y.k = CoverageFactor(coverage, y.dofEff);
     y.U = y.k * y.u;
+    if (!std::isfinite(y.u))
+        FailOutOfRange(QStringLiteral("合成标准不确定度 u_c"),
+                       QStringLiteral("The combined standard uncertainty u_c"));
+    if (!std::isfinite(y.U))
+        FailOutOfRange(QStringLiteral("扩展不确定度 U = k·u_c"),
+                       QStringLiteral("The expanded uncertainty U = k·u_c"));
     return y;
 }
 

@@ -33,7 +33,14 @@ struct Quantity {
     // s_b with n − 2 degrees of freedom): uA with its dofA, given when dofA > 0.
     double uA = 0;
     double dofA = 0;
+    // The readings (or the value) as typed, decimal point '.': their digits say the instrument's
+    // resolution, which the number loses (0.8950 reads as 0.895). Empty where none was typed;
+    // otherwise one text per reading.
+    QStringList readingTexts;
+    QString valueText;
     bool HasGivenTypeA() const { return !hasReadings && dofA > 0; }
+    // Reading i (or the value, i < 0) as typed, else as its number text.
+    QString ReadingText(int i, QChar decimalSeparator) const;
 };
 
 // One row of the quantities table. s is NaN without readings, uA NaN without Type A; dofA is the
@@ -52,10 +59,13 @@ struct QuantityResult {
     bool HasTypeA() const { return dofA > 0; }
 };
 
-// Throws a bilingual Exception for a bad name, fewer than two readings, a negative Δ or u_A, or
-// degrees of freedom that are not a positive number.
+// Throws a bilingual Exception for a bad name, fewer than two readings, a negative Δ or u_A,
+// degrees of freedom that are not a positive number, or readings whose mean or spread is
+// beyond the double range.
 QuantityResult EvaluateQuantity(const Quantity& q);
-// Names checked together: each valid and used once.
+// Names checked together: each valid and used once, at most kMaxQuantities of them: more would
+// make the sensitivities and the Monte Carlo draws take minutes and gigabytes.
+inline constexpr int kMaxQuantities = 1000;
 void CheckNames(const std::vector<Quantity>& quantities);
 
 // ν_eff = u_c⁴ / Σ (c_i u_A,i)⁴ / ν_i over the Type A components; infinite when there is none.
@@ -92,8 +102,10 @@ public:
 
     double Eval(const std::vector<double>& x) const;
     // ∂f/∂x_i at x by Ridders' extrapolation of central differences (the tableau of
-    // Richardson steps); 'error' receives its own estimate of the absolute error.
-    double Derivative(int i, const std::vector<double>& x, double* error = nullptr) const;
+    // Richardson steps), with steps scaled from |x_i| and from u, the standard uncertainty of x_i
+    // where given; 'error' receives its own estimate of the absolute error.
+    double Derivative(int i, const std::vector<double>& x, double* error = nullptr,
+                      double u = 0) const;
     // Many points: inputs[i] holds n values of x_i; out receives n results.
     void EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const;
 
@@ -125,7 +137,7 @@ struct DerivedResult {
 
 // The derived quantity at the means. An empty formula reports the one quantity itself. Throws a
 // bilingual Exception for a value that is not finite at the means (a division by zero, a result
-// outside the double range, a domain error).
+// outside the double range, a domain error), and for u_c or U beyond the double range.
 DerivedResult Propagate(const QString& name, const QString& unit, const QString& formula,
                         const std::vector<Quantity>& quantities,
                         const std::vector<QuantityResult>& results, const Coverage& coverage);

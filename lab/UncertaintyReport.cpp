@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lab {
@@ -61,10 +62,60 @@ QString UnitText(const QString& unit) {
     return out;
 }
 
+namespace {
+
+// k is the coverage factor unless a quantity is named so (a spring constant): then k_p, the
+// GUM's coverage factor for the level p, keeps "k = (24.866 ± 0.054) N/m" unambiguous.
+QString CoverageSymbol(const Evaluation& e) {
+    const QString k = QStringLiteral("k");
+    bool taken = e.y && e.y->name == k;
+    for (const Quantity& q : e.sheet.quantities)
+        taken = taken || q.name == k;
+    return taken ? QStringLiteral("k_p") : k;
+}
+
+QString CoverageOf(const Evaluation& e, QChar sep) {
+    return CoverageSymbol(e) + CoverageText(e.y->k, sep).mid(1);
+}
+
+// Significant digits of the rounded value's fixed text: "9.794" 4, "0.0012" 2, "1200" with its
+// last digit at 10^2 2 (the zeros after it only hold the place).
+int ShownDigits(const RoundedResult& r) {
+    qsizetype digits = 0;
+    bool leading = true;
+    for (QChar c : r.value) {
+        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits == 0 ? 0 : int(digits) - std::max(r.lastDecimalExponent, 0);
+}
+
+} // namespace
+
+bool ReportsStandardUncertainty(const Evaluation& e) {
+    return !e.sheet.coverage.byLevel && e.sheet.coverage.k == 1;
+}
+
+int IntermediateDigits(const Evaluation& e) {
+    const int chosen = e.sheet.intermediateDigits;
+    if (chosen == kFullPrecision)
+        return 0;
+    if (chosen > 0)
+        return std::min(chosen, 14);
+    int shown = 4;
+    if (e.y && std::isfinite(e.y->value) && std::isfinite(e.y->U) && e.y->U > 0)
+        shown = std::max(ShownDigits(RoundResult(e.y->value, e.y->U, e.sheet.digits,
+                                                 e.sheet.roundUp, QLatin1Char('.'))),
+                         e.sheet.digits);
+    return std::clamp(shown + 2, 3, 14);
+}
+
 QString ResultText(const Evaluation& e, QChar sep) {
     if (!e.y)
         return QString();
-    return ResultLine(e.y->name, e.y->value, e.y->U, UnitText(e.y->unit), CoverageText(e.y->k, sep),
+    return ResultLine(e.y->name, e.y->value, e.y->U, UnitText(e.y->unit), CoverageOf(e, sep),
                       e.sheet.digits, e.sheet.roundUp, sep);
 }
 
@@ -78,24 +129,31 @@ namespace {
 
 class Lines {
 public:
-    Lines(bool chinese, QChar sep) : chinese_(chinese), sep_(sep) {}
+    // 'digits': significant digits of the intermediate figures, 0 for all of them.
+    Lines(bool chinese, QChar sep, int digits) : chinese_(chinese), sep_(sep), digits_(digits) {}
     void Add(const QString& zh, const QString& en) {
         text_ += chinese_ ? zh : en;
         text_ += QLatin1String("\r\n");
     }
-    QString N(double x) const { return std::isnan(x) ? QStringLiteral("—") : FloatToStr(x, sep_); }
+    // A figure worked out, to the digits asked for; In, a figure given, as it is.
+    QString N(double x) const {
+        return std::isnan(x) ? QStringLiteral("—") : SignificantText(x, digits_, sep_);
+    }
+    QString In(double x) const { return FloatToStr(x, sep_); }
     QString Dof(double x) const { return std::isinf(x) ? QStringLiteral("∞") : N(x); }
     QString Percent(double p) const { return FloatToStr(std::round(p * 1e6) / 1e4, sep_); }
     const QString& Text() const { return text_; }
+    QChar Separator() const { return sep_; }
 
 private:
     bool chinese_;
     QChar sep_;
+    int digits_;
     QString text_;
 };
 
 QString DistributionFormula(const TypeB& b, const Lines& l) {
-    const QString d = l.N(b.delta);
+    const QString d = l.In(b.delta);
     switch (b.distribution) {
     case Distribution::Uniform:
         return QStringLiteral("Δ/√3 = %1/√3").arg(d);
@@ -115,16 +173,8 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
     l.Add(QStringLiteral("测量量 %1%2").arg(q.name, unit),
           QStringLiteral("Measured quantity %1%2").arg(q.name, unit));
     if (q.hasReadings) {
-        // A long series from the statistics window is shown by its start.
-        constexpr std::size_t kListed = 100;
-        QStringList readings;
-        for (std::size_t i = 0; i < q.readings.size() && i < kListed; ++i)
-            readings << l.N(q.readings[i]);
-        QString list = readings.join(QStringLiteral("; "));
-        if (q.readings.size() > kListed)
-            list += QStringLiteral("; …");
-        l.Add(QStringLiteral("  读数（n = %1）：%2").arg(r.n).arg(list),
-              QStringLiteral("  Readings (n = %1): %2").arg(r.n).arg(list));
+        l.Add(QStringLiteral("  读数个数 n = %1").arg(r.n),
+              QStringLiteral("  Number of readings n = %1").arg(r.n));
         l.Add(QStringLiteral("  平均值 x̄ = Σx_i/n = %1").arg(l.N(r.mean)),
               QStringLiteral("  Mean x̄ = Σx_i/n = %1").arg(l.N(r.mean)));
         l.Add(QStringLiteral("  实验标准差 s = √(Σ(x_i − x̄)²/(n − 1)) = %1").arg(l.N(r.s)),
@@ -133,19 +183,21 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
         l.Add(QStringLiteral("  A类标准不确定度 u_A = s/√n = %1").arg(l.N(r.uA)),
               QStringLiteral("  Type A standard uncertainty u_A = s/√n = %1").arg(l.N(r.uA)));
     } else {
-        l.Add(QStringLiteral("  单次测量值 x = %1").arg(l.N(r.mean)),
-              QStringLiteral("  Single value x = %1").arg(l.N(r.mean)));
+        const QString x = q.ReadingText(-1, l.Separator());
+        l.Add(QStringLiteral("  单次测量值 x = %1").arg(x),
+              QStringLiteral("  Single value x = %1").arg(x));
         if (r.HasTypeA())
             l.Add(QStringLiteral("  A类标准不确定度 u_A（另行评定，自由度 ν_A = %1）= %2")
-                      .arg(l.N(r.dofA), l.N(r.uA)),
+                      .arg(l.In(r.dofA), l.In(r.uA)),
                   QStringLiteral("  Type A standard uncertainty u_A (evaluated elsewhere, "
                                  "ν_A = %1 degrees of freedom) = %2")
-                      .arg(l.N(r.dofA), l.N(r.uA)));
+                      .arg(l.In(r.dofA), l.In(r.uA)));
     }
     for (std::size_t i = 0; i < q.typeB.size(); ++i) {
         const TypeB& b = q.typeB[i];
         const QString index = q.typeB.size() > 1 ? QString::number(i + 1) : QString();
-        const QString value = l.N(StandardUncertainty(b));
+        const QString value =
+            b.distribution == Distribution::Standard ? l.In(b.delta) : l.N(StandardUncertainty(b));
         if (b.distribution == Distribution::Standard) {
             l.Add(QStringLiteral("  B类标准不确定度 u_B%1（直接给出）= %2").arg(index, value),
                   QStringLiteral("  Type B standard uncertainty u_B%1 (given) = %2")
@@ -168,20 +220,53 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
     l.Add(QStringLiteral("  合成标准不确定度 u = √(u_A² + u_B²) = %1").arg(l.N(r.u)),
           QStringLiteral("  Combined standard uncertainty u = √(u_A² + u_B²) = %1").arg(l.N(r.u)));
     const QString nuA = q.hasReadings ? QStringLiteral("n − 1") : QStringLiteral("ν_A");
-    const QString dofRule = !r.HasTypeA()     ? QStringLiteral("∞")
+    // Type B alone: ν is infinite by definition, with no rule to show beside it.
+    const QString dofRule = !r.HasTypeA()     ? QString()
                             : q.typeB.empty() ? nuA
                             : q.hasReadings   ? QStringLiteral("u⁴/(u_A⁴/(n − 1))")
                                               : QStringLiteral("u⁴/(u_A⁴/ν_A)");
-    l.Add(QStringLiteral("  自由度 ν = %1 = %2").arg(dofRule, l.Dof(r.dof)),
-          QStringLiteral("  Degrees of freedom ν = %1 = %2").arg(dofRule, l.Dof(r.dof)));
+    const QString dof =
+        dofRule.isEmpty() ? l.Dof(r.dof) : QStringLiteral("%1 = %2").arg(dofRule, l.Dof(r.dof));
+    l.Add(QStringLiteral("  自由度 ν = %1").arg(dof),
+          QStringLiteral("  Degrees of freedom ν = %1").arg(dof));
+}
+
+// The readings side by side, one column a quantity, as typed; tabs part the columns so that
+// the lines paste as a table. A long series from the statistics window is shown by its start.
+void ReadingsTable(Lines& l, const std::vector<Quantity>& quantities) {
+    constexpr std::size_t kListed = 100;
+    QStringList header{QStringLiteral("i")};
+    std::vector<const Quantity*> columns;
+    std::size_t rows = 0;
+    for (const Quantity& q : quantities) {
+        if (!q.hasReadings)
+            continue;
+        columns.push_back(&q);
+        header << (q.unit.isEmpty() ? q.name
+                                    : QStringLiteral("%1 (%2)").arg(q.name, UnitText(q.unit)));
+        rows = std::max(rows, q.readings.size());
+    }
+    if (columns.empty())
+        return;
+    l.Add(QStringLiteral("读数表"), QStringLiteral("Table of readings"));
+    l.Add(header.join(QLatin1Char('\t')), header.join(QLatin1Char('\t')));
+    for (std::size_t i = 0; i < rows && i < kListed; ++i) {
+        QStringList row{QString::number(i + 1)};
+        for (const Quantity* q : columns)
+            row << (i < q->readings.size() ? q->ReadingText(int(i), l.Separator()) : QString());
+        l.Add(row.join(QLatin1Char('\t')), row.join(QLatin1Char('\t')));
+    }
+    if (rows > kListed)
+        l.Add(QStringLiteral("…"), QStringLiteral("…"));
 }
 
 } // namespace
 
 QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
-    Lines l(chinese, sep);
+    Lines l(chinese, sep, IntermediateDigits(e));
     l.Add(QStringLiteral("测量不确定度评定"),
           QStringLiteral("Evaluation of measurement uncertainty"));
+    ReadingsTable(l, e.sheet.quantities);
     for (std::size_t i = 0; i < e.quantities.size(); ++i)
         QuantityLines(l, e.sheet.quantities[i], e.quantities[i]);
     if (!e.y)
@@ -216,23 +301,29 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
           QStringLiteral("  Effective degrees of freedom ν_eff = u_c⁴/Σ((c_i·u_A,i)⁴/ν_i) = %1")
               .arg(l.Dof(y.dofEff)));
     const Coverage& c = e.sheet.coverage;
+    const QString k = CoverageSymbol(e);
     if (!c.byLevel) {
-        l.Add(QStringLiteral("  包含因子 k = %1").arg(l.N(y.k)),
-              QStringLiteral("  Coverage factor k = %1").arg(l.N(y.k)));
+        l.Add(QStringLiteral("  包含因子 %1 = %2").arg(k, l.In(y.k)),
+              QStringLiteral("  Coverage factor %1 = %2").arg(k, l.In(y.k)));
     } else if (std::isinf(y.dofEff)) {
-        l.Add(QStringLiteral("  包含因子 k = z_p（p = %1 %）= %2（正态分布）")
-                  .arg(l.Percent(c.level), l.N(y.k)),
-              QStringLiteral("  Coverage factor k = z_p (p = %1 %) = %2 (normal distribution)")
-                  .arg(l.Percent(c.level), l.N(y.k)));
+        l.Add(QStringLiteral("  包含因子 %1 = z_p（p = %2 %）= %3（正态分布）")
+                  .arg(k, l.Percent(c.level), l.N(y.k)),
+              QStringLiteral("  Coverage factor %1 = z_p (p = %2 %) = %3 (normal distribution)")
+                  .arg(k, l.Percent(c.level), l.N(y.k)));
     } else {
-        const QString nu = l.N(TruncatedDof(y.dofEff));
-        l.Add(QStringLiteral("  包含因子 k = t_p(ν)（p = %1 %，ν = %2）= %3")
-                  .arg(l.Percent(c.level), nu, l.N(y.k)),
-              QStringLiteral("  Coverage factor k = t_p(ν) (p = %1 %, ν = %2) = %3")
-                  .arg(l.Percent(c.level), nu, l.N(y.k)));
+        const QString nu = l.In(TruncatedDof(y.dofEff));
+        l.Add(QStringLiteral("  包含因子 %1 = t_p(ν)（p = %2 %，ν = %3）= %4")
+                  .arg(k, l.Percent(c.level), nu, l.N(y.k)),
+              QStringLiteral("  Coverage factor %1 = t_p(ν) (p = %2 %, ν = %3) = %4")
+                  .arg(k, l.Percent(c.level), nu, l.N(y.k)));
     }
-    l.Add(QStringLiteral("  扩展不确定度 U = k·u_c = %1").arg(l.N(y.U)),
-          QStringLiteral("  Expanded uncertainty U = k·u_c = %1").arg(l.N(y.U)));
+    if (ReportsStandardUncertainty(e))
+        l.Add(QStringLiteral("  报告合成标准不确定度 u_c = %1").arg(l.N(y.U)),
+              QStringLiteral("  The combined standard uncertainty u_c = %1 is reported")
+                  .arg(l.N(y.U)));
+    else
+        l.Add(QStringLiteral("  扩展不确定度 U = %1·u_c = %2").arg(k, l.N(y.U)),
+              QStringLiteral("  Expanded uncertainty U = %1·u_c = %2").arg(k, l.N(y.U)));
 
     if (e.mc) {
         const MonteCarloResult& m = *e.mc;
@@ -274,7 +365,12 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
     const QString result = ResultText(e, sep);
     const QString relative = RelativeText(e, sep);
     l.Add(QStringLiteral("测量结果 %1").arg(result), QStringLiteral("Result %1").arg(result));
-    if (!relative.isEmpty())
+    if (relative.isEmpty())
+        return l.Text();
+    if (ReportsStandardUncertainty(e))
+        l.Add(QStringLiteral("相对标准不确定度 u_rel = %1").arg(relative),
+              QStringLiteral("Relative standard uncertainty u_rel = %1").arg(relative));
+    else
         l.Add(QStringLiteral("相对扩展不确定度 U_rel = %1").arg(relative),
               QStringLiteral("Relative expanded uncertainty U_rel = %1").arg(relative));
     return l.Text();

@@ -29,12 +29,21 @@ std::optional<Evaluation> Evaluate(const LabSheet& sheet,
 // "m/s^2" as "m/s²": powers of a unit as superscripts.
 QString UnitText(const QString& unit);
 
-// "g = (9.794 ± 0.018) m/s², k = 2" and "0.19 %"; empty without a derived quantity.
+// k = 1: the result states the combined standard uncertainty itself, not an expanded one.
+bool ReportsStandardUncertainty(const Evaluation& e);
+
+// Significant digits of the report's intermediate figures: as the sheet chooses, by default two
+// more than the result's value shows (six without a result); 0 for all of them.
+int IntermediateDigits(const Evaluation& e);
+
+// "g = (9.794 ± 0.018) m/s², k = 2" and "0.19 %"; empty without a derived quantity. Where a
+// quantity is named k, the coverage factor is written k_p.
 QString ResultText(const Evaluation& e, QChar decimalSeparator);
 QString RelativeText(const Evaluation& e, QChar decimalSeparator);
 
 // Every step with its formula and figures, lines ending in CR LF, numbers in the program's
-// number text.
+// number text: the table of readings as typed, figures given as they are, figures worked out to
+// IntermediateDigits.
 QString FormatReport(const Evaluation& e, bool chinese, QChar decimalSeparator);
 
 // The figures at full precision (the shortest text that reads back to the same double), null

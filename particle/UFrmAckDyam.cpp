@@ -1,5 +1,6 @@
 #include "particle/UFrmAckDyam.h"
 
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 
 #include <QFont>
@@ -15,10 +16,14 @@ TFrmAckDyam::TFrmAckDyam(QWidget* owner) : ModalForm(owner) {
     setWindowTitle(QStringLiteral("运动学知识"));
     setFont(FormFont(QStringLiteral("宋体"), 12));
 
-    REdit = new QTextEdit(this);
-    REdit->setObjectName(QStringLiteral("REdit"));
-    REdit->setAccessibleName(QStringLiteral("REdit"));
-    REdit->setGeometry(8, 8, 417, 201);
+    BuildForm(
+        this,
+        {
+            {ControlKind::TextEdit, "REdit", {8, 8, 417, 201}, {}, {}, nullptr, 0, kAccessible},
+            {ControlKind::Button, "BtnClose", {168, 216, 105, 25}, QStringLiteral("关闭&Close")},
+        });
+    REdit = Control<QTextEdit>(this, "REdit");
+    BtnClose = Control<QPushButton>(this, "BtnClose");
     REdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     REdit->setAcceptRichText(true);
     // Trailing blanks belong to the lines.
@@ -37,8 +42,5 @@ TFrmAckDyam::TFrmAckDyam(QWidget* owner) : ModalForm(owner) {
     };
     REdit->setPlainText(lines.join(QLatin1Char('\n')));
 
-    BtnClose = new QPushButton(QStringLiteral("关闭&Close"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setGeometry(168, 216, 105, 25);
     SetCloseButton(BtnClose);
 }

@@ -5,6 +5,7 @@
 #include "particle/UFrmMotionPlot.h"
 #include "particle/Uparticle.h"
 #include "platform/Application.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/LabeledEdit.h"
 #include "platform/LetterIcon.h"
@@ -28,7 +29,7 @@ struct EditPlace {
     int width;
 };
 
-// Created in tab order; three columns and nine rows inside the group box.
+// In tab order; three columns and nine rows inside the group box.
 const EditPlace kEditPlaces[] = {
     {&Form::EditmdX0, "EditmdX0", 8, 40, 153},      {&Form::EditmdY0, "EditmdY0", 8, 80, 153},
     {&Form::EditmdZ0, "EditmdZ0", 8, 120, 153},     {&Form::EditmdXt, "EditmdXt", 176, 40, 169},
@@ -140,12 +141,35 @@ const EditField kWriteOrder[] = {
     {&Form::EditF, &ParticleState::F},       {&Form::EditV, &ParticleState::V},
 };
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
-                        int top, int width) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, width, 25);
-    return button;
+// In tab order: the two answer buttons, the group box with its edits and buttons, the
+// language buttons.
+FormTable ParticleControls() {
+    FormTable t = {
+        {ControlKind::Button, "BtnNo", {304, 616, 105, 25}, QStringLiteral("放弃&No")},
+        {ControlKind::Button, "BtnYes", {200, 616, 99, 25}, QStringLiteral("接受&Yes")},
+        {ControlKind::Group, "GroupBox1", {0, 0, 537, 609}, QStringLiteral("参数区Argument Area")},
+    };
+    for (const EditPlace& place : kEditPlaces)
+        t.push_back({ControlKind::LabeledEdit,
+                     place.name,
+                     {place.left, place.top, place.width, 20},
+                     {},
+                     "GroupBox1"});
+    for (const ButtonPlace& place : kGroupButtons)
+        t.push_back({ControlKind::Button,
+                     place.name,
+                     {place.left, place.top, place.width, 25},
+                     QString::fromUtf8(place.caption),
+                     "GroupBox1"});
+    // In the free cell between the two buttons of the third column.
+    t.push_back({ControlKind::Button,
+                 "BtnMotionPlot",
+                 {360, 320, 169, 25},
+                 QStringLiteral("运动图像Motion Plot"),
+                 "GroupBox1"});
+    t.push_back({ControlKind::Button, "BtnSetEn", {0, 616, 89, 25}, QStringLiteral("English")});
+    t.push_back({ControlKind::Button, "BtnSetCn", {96, 616, 97, 25}, QStringLiteral("界面中文")});
+    return t;
 }
 } // namespace
 
@@ -155,44 +179,22 @@ TFrmCalcParticle::TFrmCalcParticle(QWidget* owner) : ModalForm(owner) {
     setWindowTitle(QStringLiteral("粒子基本运动Particle Dyam"));
     setFont(FormFont(QStringLiteral("宋体"), 12));
 
-    BtnNo = MakeButton(this, "BtnNo", QStringLiteral("放弃&No"), 304, 616, 105);
-    BtnYes = MakeButton(this, "BtnYes", QStringLiteral("接受&Yes"), 200, 616, 99);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("参数区Argument Area"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, 537, 609);
-
-    QWidget* previous = BtnYes;
-    setTabOrder(BtnNo, BtnYes);
-    for (const EditPlace& place : kEditPlaces) {
-        auto* edit = new LabeledEdit(QString::fromLatin1(place.name), GroupBox1);
-        edit->Place(place.left, place.top, place.width);
-        this->*place.edit = edit;
-        setTabOrder(previous, edit);
-        previous = edit;
-    }
-    for (const ButtonPlace& place : kGroupButtons) {
-        QPushButton* button = MakeButton(GroupBox1, place.name, QString::fromUtf8(place.caption),
-                                         place.left, place.top, place.width);
-        this->*place.button = button;
-        setTabOrder(previous, button);
-        previous = button;
-    }
+    BuildForm(this, ParticleControls());
+    BtnNo = Control<QPushButton>(this, "BtnNo");
+    BtnYes = Control<QPushButton>(this, "BtnYes");
+    GroupBox1 = Control<QGroupBox>(this, "GroupBox1");
+    for (const EditPlace& place : kEditPlaces)
+        this->*place.edit = Control<LabeledEdit>(this, place.name);
+    for (const ButtonPlace& place : kGroupButtons)
+        this->*place.button = Control<QPushButton>(this, place.name);
     BtnCalcAllF->setText(QStringLiteral("BtnCalcAllF"));
-    // In the free cell between the two buttons of the third column.
-    BtnMotionPlot = MakeButton(GroupBox1, "BtnMotionPlot", QStringLiteral("运动图像Motion Plot"),
-                               360, 320, 169);
-    setTabOrder(previous, BtnMotionPlot);
-    previous = BtnMotionPlot;
-
-    BtnSetEn = MakeButton(this, "BtnSetEn", QStringLiteral("English"), 0, 616, 89);
+    BtnMotionPlot = Control<QPushButton>(this, "BtnMotionPlot");
+    BtnSetEn = Control<QPushButton>(this, "BtnSetEn");
     BtnSetEn->setIcon(LetterIcon(QStringLiteral("En")));
     BtnSetEn->setIconSize(QSize(16, 16));
-    BtnSetCn = MakeButton(this, "BtnSetCn", QStringLiteral("界面中文"), 96, 616, 97);
+    BtnSetCn = Control<QPushButton>(this, "BtnSetCn");
     BtnSetCn->setIcon(LetterIcon(QStringLiteral("Cn")));
     BtnSetCn->setIconSize(QSize(16, 16));
-    setTabOrder(previous, BtnSetEn);
-    setTabOrder(BtnSetEn, BtnSetCn);
 
     SetYesButton(BtnYes);
     SetNoButton(BtnNo);

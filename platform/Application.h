@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,7 +12,7 @@ class QWidget;
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
-enum class MsgIcon { Error, Warning, Information, Question };
+enum class MsgIcon { Error, Warning, Information };
 
 struct ShownMessage {
     QString caption;
@@ -25,12 +26,22 @@ using MessageSink = std::function<void(const ShownMessage&)>;
 void SetMessageSinkForTesting(MessageSink sink);
 void ShowMessageBox(const ShownMessage& message);
 
-// Asks whether to save what would otherwise be lost, in a box captioned "系统提示System Hint" with
-// Save (the default), Don't Save and Cancel (Esc). Under a test's message sink the question goes
-// to the sink, with the Question icon, and the test's answerer replies (Don't Save without one).
+// A question with buttons of its own, through the same sink idea: tests answer it with a
+// responder instead of a box. Returns the index of the button chosen, or -1 when the box was
+// closed without one (Esc).
+struct Question {
+    QString caption;
+    QString text;
+    QStringList buttons;
+};
+using QuestionResponder = std::function<int(const Question&)>;
+void SetQuestionResponderForTesting(QuestionResponder responder);
+int AskQuestion(const Question& question);
+
+// Asks whether to save what would otherwise be lost, as a question captioned "系统提示System Hint":
+// Save (the default, button 0), Don't Save (1) or Cancel (2, and Esc).
 enum class SaveChoice { Save, DontSave, Cancel };
 SaveChoice AskToSave(const QString& text);
-void SetSaveAnswerForTesting(std::function<SaveChoice()> answer);
 
 // The default exception handler: a box captioned with the application title, error icon, OK.
 // A "." is appended when the message is not empty and its last character's code is above '.'.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <exception>
 
@@ -15,6 +16,17 @@ private:
     QString message_;
     QByteArray utf8_;
 };
+
+// A user's text as a message quotes it: a line of a file may be a gigabyte long, so at most 'max'
+// characters of its start, then "…".
+inline QString Excerpt(QStringView text, qsizetype max = 40) {
+    if (text.size() <= max)
+        return text.toString();
+    // Never half of a surrogate pair.
+    if (text.at(max - 1).isHighSurrogate())
+        --max;
+    return text.first(max).toString() + QChar(0x2026);
+}
 
 // Exact texts of the floating-point errors; the program and its users know them by these words.
 inline constexpr const char* kMsgDivByZero = "Floating point division by zero";

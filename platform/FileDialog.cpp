@@ -1,7 +1,10 @@
 #include "platform/FileDialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -10,12 +13,54 @@ FileDialog::Responder& TestResponder() {
     static FileDialog::Responder responder;
     return responder;
 }
+
+// The folder of the name last confirmed in any of the program's dialogs.
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString FolderOf(const QString& fileName) {
+    const QFileInfo info(fileName);
+    return info.isAbsolute() ? info.absolutePath() : QString();
+}
 } // namespace
 
 FileDialog::FileDialog(Kind kind, QString filter, QString defaultExt)
     : kind_(kind), filter_(std::move(filter)), defaultExt_(std::move(defaultExt)) {
     if (defaultExt_.startsWith(QLatin1Char('.')))
         defaultExt_.remove(0, 1);
+}
+
+FileDialog::~FileDialog() {
+    // A dialog kept past the application (a static one) goes with the process.
+    if (window_ && QCoreApplication::instance())
+        delete window_.data();
+}
+
+void FileDialog::SetFileName(const QString& fileName) {
+    fileName_ = fileName;
+    if (const QString folder = FolderOf(fileName); !folder.isEmpty())
+        folder_ = folder;
+}
+
+void FileDialog::ForgetFileName() {
+    fileName_.clear();
+}
+
+QString FileDialog::StartFolder() const {
+    if (const QString own = FolderOf(fileName_); !own.isEmpty())
+        return own;
+    if (!folder_.isEmpty())
+        return folder_;
+    if (!LastFolder().isEmpty())
+        return LastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void FileDialog::ForgetLastFolderForTesting() {
+    LastFolder().clear();
 }
 
 void FileDialog::SetResponderForTesting(Responder responder) {
@@ -67,37 +112,58 @@ QString FileDialog::WithDefaultExt(const QString& path) const {
     return path + QLatin1Char('.') + ext;
 }
 
+QFileDialog* FileDialog::Window(QWidget* parent) {
+    // Qt's own dialog cannot be told to offer no name once it has offered one: a new one is made.
+    if (window_ && fileName_.isEmpty() && windowHasName_)
+        delete window_.data();
+    if (window_) {
+        if (window_->parentWidget() != parent)
+            window_->setParent(parent, window_->windowFlags());
+        return window_;
+    }
+    window_ = new QFileDialog(parent);
+    QFileDialog* dialog = window_;
+    dialog->setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // The open dialog takes a name that does not exist; loading then reports it.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The names carry their patterns already ("所有文件(*.*)"), and Qt's own part holds what
+    // really matches ("*": files without extension too), so only the names are shown.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters(QtFilters());
+    // Choosing "SVG (*.svg)" makes a typed name a .svg file, not one of the default extension.
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [this, dialog](const QString& filter) {
+                         dialog->setDefaultSuffix(ExtForFilter(EntryOf(filter)));
+                     });
+    windowHasName_ = false;
+    return dialog;
+}
+
 bool FileDialog::Execute(QWidget* parent) {
     if (TestResponder()) {
         const std::optional<QString> chosen = TestResponder()(*this);
         if (!chosen)
             return false;
-        fileName_ = WithDefaultExt(*chosen);
+        SetFileName(WithDefaultExt(*chosen));
+        LastFolder() = FolderOf(fileName_);
         return true;
     }
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    // The open dialog takes a name that does not exist; loading then reports it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // The names carry their patterns already ("所有文件(*.*)"), and Qt's own part holds what
-    // really matches ("*": files without extension too), so only the names are shown.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QFileDialog* dialog = Window(parent);
     const QStringList filters = QtFilters();
-    dialog.setNameFilters(filters);
     if (filterIndex_ >= 1 && filterIndex_ <= filters.size())
-        dialog.selectNameFilter(filters[filterIndex_ - 1]);
-    if (!fileName_.isEmpty())
-        dialog.selectFile(fileName_);
-    // Choosing "SVG (*.svg)" makes a typed name a .svg file, not one of the default extension.
-    dialog.setDefaultSuffix(ExtForFilter(filterIndex_));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [this, &dialog](const QString& filter) {
-                         dialog.setDefaultSuffix(ExtForFilter(EntryOf(filter)));
-                     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectNameFilter(filters[filterIndex_ - 1]);
+    dialog->setDefaultSuffix(ExtForFilter(filterIndex_));
+    dialog->setDirectory(StartFolder());
+    if (!fileName_.isEmpty()) {
+        dialog->selectFile(fileName_);
+        windowHasName_ = true;
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    fileName_ = dialog.selectedFiles().constFirst();
-    filterIndex_ = std::max(EntryOf(dialog.selectedNameFilter()), 1);
+    SetFileName(dialog->selectedFiles().constFirst());
+    LastFolder() = FolderOf(fileName_);
+    filterIndex_ = std::max(EntryOf(dialog->selectedNameFilter()), 1);
+    windowHasName_ = true;
     return true;
 }
 

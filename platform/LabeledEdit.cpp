@@ -1,7 +1,10 @@
 #include "platform/LabeledEdit.h"
 
+#include "platform/ScreenFit.h"
+
 #include <QLabel>
 
+#include <cmath>
 #include <limits>
 
 LabeledEdit::LabeledEdit(const QString& name, QWidget* parent)
@@ -9,6 +12,7 @@ LabeledEdit::LabeledEdit(const QString& name, QWidget* parent)
     setObjectName(name);
     label_->setObjectName(name + QStringLiteral("Label"));
     label_->setBuddy(this);
+    MarkFitsText(label_);
     label_->setText(name);
     setAccessibleName(name);
     // Qt cuts typed and pasted text at 32767 characters; the number grammar and its error
@@ -39,5 +43,7 @@ void LabeledEdit::moveEvent(QMoveEvent* event) {
 
 void LabeledEdit::PlaceLabel() {
     const int h = label_->sizeHint().height();
-    label_->setGeometry(x(), y() - 3 - h, std::max(label_->sizeHint().width(), width()), h);
+    // 3 pixels above an edit of the usual 20, in proportion on a form drawn smaller.
+    const int gap = int(std::lround(3.0 * height() / 20));
+    label_->setGeometry(x(), y() - gap - h, std::max(label_->sizeHint().width(), width()), h);
 }

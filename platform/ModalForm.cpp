@@ -50,7 +50,7 @@ void ModalForm::FitToScreen() {
     const QSize room = RoomOnScreen(this);
     const double scale = std::min({1.0, double(room.width()) / designed_.width(),
                                    double(room.height()) / designed_.height()});
-    if (scale >= kLeastFitScale) {
+    if (scale >= LeastFitScale(this)) {
         if (fitArea_) {
             MoveChildren(fitArea_->widget(), this);
             delete fitArea_;

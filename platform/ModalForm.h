@@ -32,7 +32,7 @@ public:
 
     // The designed client size. Each showing centres the window on the desktop; where the
     // screen's available area cannot hold that size, the whole layout is drawn a little smaller
-    // (down to kLeastFitScale), or, on a much smaller screen, the window takes what there is and
+    // (down to LeastFitScale), or, on a much smaller screen, the window takes what there is and
     // its content scrolls inside it, every control in its designed place.
     void SetClientSize(int width, int height);
     QSize DesignedSize() const { return designed_; }

@@ -87,6 +87,7 @@ constexpr char kDesignedGeometry[] = "quirzaDesignedGeometry";
 constexpr char kDesignedMin[] = "quirzaDesignedMinimumSize";
 constexpr char kDesignedMax[] = "quirzaDesignedMaximumSize";
 constexpr char kDesignedFont[] = "quirzaDesignedFont";
+constexpr char kFitsText[] = "quirzaFitsText";
 
 int Scaled(int v, double factor) {
     return int(std::lround(v * factor));
@@ -97,16 +98,18 @@ QSize ScaledSize(const QSize& s, double factor) {
                  s.height() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : Scaled(s.height(), factor));
 }
 
-void ScaleFont(QWidget* w, double factor) {
-    if (!w->testAttribute(Qt::WA_SetFont) && !w->property(kDesignedFont).isValid())
+void ScaleFont(QWidget* w, double factor, bool always) {
+    if (!always && !w->testAttribute(Qt::WA_SetFont) && !w->property(kDesignedFont).isValid())
         return;
     if (!w->property(kDesignedFont).isValid())
         w->setProperty(kDesignedFont, w->font());
     QFont font = w->property(kDesignedFont).value<QFont>();
-    if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, Scaled(font.pixelSize(), factor)));
-    else if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
+    if (factor != 1) {
+        if (font.pixelSize() > 0)
+            font.setPointSizeF(font.pixelSize() * factor * 72.0 / w->logicalDpiY());
+        else if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * factor);
+    }
     w->setFont(font);
 }
 
@@ -130,8 +133,11 @@ void ScaleGeometry(QWidget* w, double factor) {
     const QRect g = w->property(kDesignedGeometry).toRect();
     // Edges scale, not sizes: controls that touched still touch.
     const int left = Scaled(g.left(), factor), top = Scaled(g.top(), factor);
-    const QSize size(Scaled(g.left() + g.width(), factor) - left,
-                     Scaled(g.top() + g.height(), factor) - top);
+    QSize size(Scaled(g.left() + g.width(), factor) - left,
+               Scaled(g.top() + g.height(), factor) - top);
+    // Its text, in the scaled font, may come out a pixel wider than the scaled box.
+    if (w->property(kFitsText).toBool() && factor != 1)
+        size = size.expandedTo(w->sizeHint());
     w->setMinimumSize(ScaledSize(w->property(kDesignedMin).toSize(), factor).boundedTo(size));
     w->setMaximumSize(ScaledSize(w->property(kDesignedMax).toSize(), factor).expandedTo(size));
     w->setGeometry(QRect(QPoint(left, top), size));
@@ -150,11 +156,21 @@ void ScaleChildren(QWidget* parent, double factor) {
 } // namespace
 
 void ScaleContent(QWidget* window, double factor) {
-    ScaleFont(window, factor);
+    ScaleFont(window, factor, true);
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->window() == window)
-            ScaleFont(w, factor);
+            ScaleFont(w, factor, false);
     ScaleChildren(window, factor);
+}
+
+double LeastFitScale(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return std::min(kLeastFitScale, kLeastFitScale / ratio);
+}
+
+void MarkFitsText(QWidget* control) {
+    control->setProperty(kFitsText, true);
 }
 
 void KeepFocusInView(QScrollArea* area) {

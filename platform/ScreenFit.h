@@ -20,13 +20,23 @@ QMargins FrameMargins(QWidget* window);
 // top aligned with the owner where the area allows. Returns the frame's top left corner.
 QPoint PlaceBeside(const QRect& ownerFrame, const QSize& frameSize, const QRect& available);
 
-// The least scale at which a form's designed layout is shrunk to fit the screen whole; below it
-// the content scrolls at its designed size instead (text would grow too small to read).
+// The least size, against the design at 100 %, that a form's text is shrunk to on the physical
+// screen so that the form fits whole; below it the content scrolls at its designed size instead
+// (text would grow too small to read).
 inline constexpr double kLeastFitScale = 0.8;
+// The least factor of the designed layout that keeps kLeastFitScale on the window's screen: a
+// screen scaled to 150 % lets a form shrink to 0.8 / 1.5 of its logical size.
+double LeastFitScale(const QWidget* window);
+
+// Marks a control that takes the size of its text (a label sized to its caption): scaled, it
+// keeps room for its whole text.
+void MarkFitsText(QWidget* control);
 
 // Draws the content of 'window' at 'factor' of its designed size: every control's place and size
-// and every font, all from what they were before the first scaling, so that scaling again (1
-// undoes it) never accumulates roundings. Controls that a layout places are left to it.
+// and every font (the window's own, which its children inherit, and each one a control sets), all
+// from what they were before the first scaling, so that scaling again (1 undoes it) never
+// accumulates roundings. Fonts take the exact factor, not a whole pixel size near it, so text
+// keeps its proportion to its control. Controls that a layout places are left to it.
 void ScaleContent(QWidget* window, double factor);
 
 // Keeps the control that takes the focus in view inside the area: the whole control where it

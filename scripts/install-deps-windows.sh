@@ -26,22 +26,39 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The installer's test installs once more under this locale, in which the installer speaks
+# Chinese (and Wine can name files in Chinese).
+locale=zh_CN.UTF-8
+locale_missing() { ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; }
+
+if [ ${#missing[@]} -eq 0 ] && ! locale_missing; then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 else
-  echo "Need root or sudo to install: ${missing[*]}" >&2
+  echo "Need root or sudo to install: ${missing[*]} ${locale}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-lock=(-o DPkg::Lock::Timeout=600)
-"${sudo[@]}" apt-get "${lock[@]}" update -q
-"${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
-# The downloaded archives are not needed once installed; their space is the build's.
-"${sudo[@]}" apt-get clean
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # Each waits for a package manager that is busy (an unattended upgrade, another install).
+  source scripts/apt.sh
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
+  # The downloaded archives are not needed once installed; their space is the build's.
+  apt_get clean
+fi
+
+if locale_missing; then
+  echo "Generating the locale $locale"
+  # Listed in locale.gen, so a later locale-gen of the system keeps it.
+  if ! grep -qx "$locale UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "$locale UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo[@]}" locale-gen
+fi

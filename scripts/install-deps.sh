@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream mmdebstrap
   # the benchmark's peers
   datamash python3-numpy
+  # the scripts that compute the tests' reference figures (tests/*/reference_*.py)
+  python3-mpmath
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )
@@ -47,13 +49,12 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  # Wait for a package manager that is busy (an unattended upgrade, another install) instead of
-  # failing.
-  lock=(-o DPkg::Lock::Timeout=600)
-  "${sudo[@]}" apt-get "${lock[@]}" update -q
-  "${sudo[@]}" apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+  # Each waits for a package manager that is busy (an unattended upgrade, another install).
+  source "$(dirname "$0")/apt.sh"
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
   # The downloaded archives are not needed once installed; their space is the build's.
-  "${sudo[@]}" apt-get clean
+  apt_get clean
 fi
 
 if locale_missing; then

@@ -300,11 +300,6 @@ PictureChart::PictureChart(const QString& title, QWidget* parent) : QWidget(pare
     setAccessibleName(title);
 }
 
-void PictureChart::Clear() {
-    hasData_ = false;
-    Remake();
-}
-
 void PictureChart::Remake() {
     picture_ = hasData_ ? MakePicture() : EmptyChartPicture(title_, size());
     update();

@@ -85,8 +85,6 @@ class PictureChart : public QWidget {
 public:
     PictureChart(const QString& title, QWidget* parent);
     const ChartPicture& Picture() const { return picture_; }
-    // Back to the panel and the title alone.
-    void Clear();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
@@ -89,32 +90,68 @@ QIcon SaveIcon() {
     return QIcon(pm);
 }
 
-QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
-                        int w, int h, const QIcon& icon = QIcon()) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, w, h);
-    if (!icon.isNull()) {
-        button->setIcon(icon);
-        button->setIconSize(QSize(16, 16));
-    }
-    return button;
-}
-
-QGroupBox* MakeGroup(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
-                     int h) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(QLatin1String(name));
-    group->setGeometry(x, y, w, h);
-    return group;
-}
-
-QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
+// In tab order: the input group, the operator group, the result group, Close; the notes last.
+FormTable StatisticsControls() {
+    using K = ControlKind;
+    return {
+        {K::Group, "GroupBox1", {0, 0, 433, 433}, QStringLiteral("输入数据集合Input Data Set")},
+        {K::Memo, "MemoInput", {8, 24, 417, 369}, {}, "GroupBox1"},
+        {K::Button, "BtnClear", {8, 400, 121, 25}, QStringLiteral("清空Clear"), "GroupBox1"},
+        {K::Button, "BtnLoadInput", {208, 400, 107, 25}, QStringLiteral("装入Load"), "GroupBox1"},
+        {K::Button, "BtnSaveInput", {320, 400, 107, 25}, QStringLiteral("保存Save"), "GroupBox1"},
+        {K::Group, "GroupBox2", {440, 0, 257, 433}, QStringLiteral("操作Operator")},
+        {K::Button, "BtnCalc", {8, 24, 241, 25}, QStringLiteral("统计 Statistics>>"), "GroupBox2"},
+        {K::CheckBox,
+         "ChkAutoClear",
+         {8, 408, 241, 17},
+         QStringLiteral("显示数据前先清空Auto Clear"),
+         "GroupBox2"},
+        {K::ProgressBar, "PBar", {8, 72, 241, 17}, {}, "GroupBox2"},
+        {K::Button, "BtnStopCalc", {8, 104, 241, 25}, QStringLiteral("停止计算 Stop"), "GroupBox2"},
+        // In the free space of the operator group, below Stop.
+        {K::Button,
+         "BtnAnalysis",
+         {8, 144, 241, 25},
+         QStringLiteral("数据分析Analysis>>"),
+         "GroupBox2"},
+        {K::Button,
+         "BtnUncertainty",
+         {8, 184, 241, 25},
+         QStringLiteral("不确定度Uncertainty>>"),
+         "GroupBox2"},
+        {K::Button,
+         "BtnLineFit",
+         {8, 224, 241, 25},
+         QStringLiteral("直线拟合Line Fit>>"),
+         "GroupBox2"},
+        {K::Group, "GrpResult", {704, 0, 377, 433}, QStringLiteral("结果Result")},
+        {K::Memo, "MemoOutput", {8, 16, 361, 377}, {}, "GrpResult", u"宋体", 12},
+        {K::Button,
+         "BitBtnClearOutput",
+         {8, 400, 121, 25},
+         QStringLiteral("清空Clear"),
+         "GrpResult"},
+        {K::Button, "BtnLoadOuput", {144, 400, 107, 25}, QStringLiteral("装入Load"), "GrpResult"},
+        {K::Button, "BtnSaveOuput", {262, 400, 107, 25}, QStringLiteral("保存Save"), "GrpResult"},
+        {K::Button, "BtnClose", {504, 568, 129, 25}, QStringLiteral("关闭&Close")},
+        {K::Label,
+         "Label1",
+         {8, 440, 0, 0},
+         QStringLiteral("输入的数据只要是1维的数据都是可以算的。"),
+         {},
+         nullptr,
+         0,
+         kFitText},
+        {K::Label,
+         "Label2",
+         {8, 464, 0, 0},
+         QStringLiteral("The data of importation's only being all of the datas of one Wei are to "
+                        "calculate"),
+         {},
+         nullptr,
+         0,
+         kFitText},
+    };
 }
 
 } // namespace
@@ -152,10 +189,14 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     const QIcon loadIcon = LoadIcon();
     const QIcon saveIcon = SaveIcon();
 
-    GroupBox1 =
-        MakeGroup("GroupBox1", QStringLiteral("输入数据集合Input Data Set"), this, 0, 0, 433, 433);
-    MemoInput = new Memo(QStringLiteral("MemoInput"), GroupBox1);
-    MemoInput->setGeometry(8, 24, 417, 369);
+    BuildForm(this, StatisticsControls());
+    GroupBox1 = Control<QGroupBox>(this, "GroupBox1");
+    GroupBox2 = Control<QGroupBox>(this, "GroupBox2");
+    GrpResult = Control<QGroupBox>(this, "GrpResult");
+    Label1 = Control<QLabel>(this, "Label1");
+    Label2 = Control<QLabel>(this, "Label2");
+
+    MemoInput = Control<Memo>(this, "MemoInput");
     MemoInput->setTabChangesFocus(true);
     // The sample is read back with the user's decimal separator, so it is written with it.
     QStringList sample = {QStringLiteral("10"),  QStringLiteral("10.2"), QStringLiteral("11.5"),
@@ -164,68 +205,37 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
                           QStringLiteral("7.9")};
     sample.replaceInStrings(QStringLiteral("."), QString(DecimalSeparator()));
     MemoInput->SetLines(sample);
-    BtnClear =
-        MakeButton("BtnClear", QStringLiteral("清空Clear"), GroupBox1, 8, 400, 121, 25, clearIcon);
-    BtnLoadInput = MakeButton("BtnLoadInput", QStringLiteral("装入Load"), GroupBox1, 208, 400, 107,
-                              25, loadIcon);
-    BtnSaveInput = MakeButton("BtnSaveInput", QStringLiteral("保存Save"), GroupBox1, 320, 400, 107,
-                              25, saveIcon);
-
-    GroupBox2 = MakeGroup("GroupBox2", QStringLiteral("操作Operator"), this, 440, 0, 257, 433);
-    Label1 = MakeLabel("Label1", QStringLiteral("输入的数据只要是1维的数据都是可以算的。"), this, 8,
-                       440);
-    Label2 = MakeLabel(
-        "Label2",
-        QStringLiteral("The data of importation's only being all of the datas of one Wei are to "
-                       "calculate"),
-        this, 8, 464);
-    GrpResult = MakeGroup("GrpResult", QStringLiteral("结果Result"), this, 704, 0, 377, 433);
-    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 504, 568, 129, 25,
-                          style()->standardIcon(QStyle::SP_DialogCloseButton));
-    SetCloseButton(BtnClose);
-
-    MemoOutput = new Memo(QStringLiteral("MemoOutput"), GrpResult);
-    MemoOutput->setGeometry(8, 16, 361, 377);
+    MemoOutput = Control<Memo>(this, "MemoOutput");
     MemoOutput->setTabChangesFocus(true);
-    MemoOutput->setFont(FormFont(QStringLiteral("宋体"), 12));
     MemoOutput->SetLines({QStringLiteral("就绪")});
-    BitBtnClearOutput = MakeButton("BitBtnClearOutput", QStringLiteral("清空Clear"), GrpResult, 8,
-                                   400, 121, 25, clearIcon);
-    BtnLoadOuput = MakeButton("BtnLoadOuput", QStringLiteral("装入Load"), GrpResult, 144, 400, 107,
-                              25, loadIcon);
-    BtnSaveOuput = MakeButton("BtnSaveOuput", QStringLiteral("保存Save"), GrpResult, 262, 400, 107,
-                              25, saveIcon);
 
-    BtnCalc = MakeButton("BtnCalc", QStringLiteral("统计 Statistics>>"), GroupBox2, 8, 24, 241, 25);
-    ChkAutoClear = new QCheckBox(QStringLiteral("显示数据前先清空Auto Clear"), GroupBox2);
-    ChkAutoClear->setObjectName(QStringLiteral("ChkAutoClear"));
-    ChkAutoClear->setGeometry(8, 408, 241, 17);
+    const auto button = [this](QPushButton*& member, const char* name, const QIcon& icon) {
+        member = Control<QPushButton>(this, name);
+        if (!icon.isNull()) {
+            member->setIcon(icon);
+            member->setIconSize(QSize(16, 16));
+        }
+    };
+    button(BtnClear, "BtnClear", clearIcon);
+    button(BtnLoadInput, "BtnLoadInput", loadIcon);
+    button(BtnSaveInput, "BtnSaveInput", saveIcon);
+    button(BitBtnClearOutput, "BitBtnClearOutput", clearIcon);
+    button(BtnLoadOuput, "BtnLoadOuput", loadIcon);
+    button(BtnSaveOuput, "BtnSaveOuput", saveIcon);
+    button(BtnClose, "BtnClose", style()->standardIcon(QStyle::SP_DialogCloseButton));
+    SetCloseButton(BtnClose);
+    button(BtnCalc, "BtnCalc", {});
+    button(BtnStopCalc, "BtnStopCalc", {});
+    button(BtnAnalysis, "BtnAnalysis", {});
+    button(BtnUncertainty, "BtnUncertainty", {});
+    button(BtnLineFit, "BtnLineFit", {});
+
+    ChkAutoClear = Control<QCheckBox>(this, "ChkAutoClear");
     ChkAutoClear->setChecked(true);
-    PBar = new ProgressBar(GroupBox2);
-    PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setGeometry(8, 72, 241, 17);
+    PBar = Control<ProgressBar>(this, "PBar");
     PBar->setRange(0, 100);
     PBar->setValue(0);
     PBar->setTextVisible(false);
-    BtnStopCalc =
-        MakeButton("BtnStopCalc", QStringLiteral("停止计算 Stop"), GroupBox2, 8, 104, 241, 25);
-    // In the free space of the operator group, below Stop.
-    BtnAnalysis =
-        MakeButton("BtnAnalysis", QStringLiteral("数据分析Analysis>>"), GroupBox2, 8, 144, 241, 25);
-    BtnUncertainty = MakeButton("BtnUncertainty", QStringLiteral("不确定度Uncertainty>>"),
-                                GroupBox2, 8, 184, 241, 25);
-    BtnLineFit =
-        MakeButton("BtnLineFit", QStringLiteral("直线拟合Line Fit>>"), GroupBox2, 8, 224, 241, 25);
-
-    // Group by group, top to bottom, then the close button.
-    QWidget* order[] = {MemoInput,         BtnClear,     BtnLoadInput, BtnSaveInput,
-                        BtnCalc,           ChkAutoClear, BtnStopCalc,  MemoOutput,
-                        BitBtnClearOutput, BtnLoadOuput, BtnSaveOuput, BtnClose};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    QWidget::setTabOrder(BtnStopCalc, BtnAnalysis);
-    QWidget::setTabOrder(BtnAnalysis, BtnUncertainty);
-    QWidget::setTabOrder(BtnUncertainty, BtnLineFit);
 
     OnClick(BtnClear, this, [this] { BtnClearClick(); });
     OnClick(BtnLoadInput, this, [this] { BtnLoadInputClick(); });

@@ -26,16 +26,8 @@ struct FitArgs {
 };
 
 std::optional<lab::FitModel> ModelNamed(const QString& name) {
-    if (name == QLatin1String("line"))
-        return lab::FitModel::Line;
-    if (name == QLatin1String("origin"))
-        return lab::FitModel::Origin;
-    if (name == QLatin1String("exp"))
-        return lab::FitModel::Exp;
-    if (name == QLatin1String("power"))
-        return lab::FitModel::Power;
-    if (name == QLatin1String("inverse"))
-        return lab::FitModel::Inverse;
+    if (const lab::FitModelRow* row = lab::ModelNamed(name))
+        return row->model;
     return std::nullopt;
 }
 

@@ -38,11 +38,17 @@ add_custom_command(OUTPUT ${quirza_ico}
 add_custom_target(quirza_ico ALL DEPENDS ${quirza_ico})
 
 set(QUIRZA_ICO ${quirza_ico})
+# Both programs carry the manifest: Quirza in this resource file, quirza-calc in one of its own.
+set(QUIRZA_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/Quirza.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Quirza.rc.in ${CMAKE_BINARY_DIR}/packaging/Quirza.rc @ONLY)
 target_sources(Quirza PRIVATE ${CMAKE_BINARY_DIR}/packaging/Quirza.rc)
 set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/Quirza.rc TARGET_DIRECTORY Quirza
-  PROPERTIES OBJECT_DEPENDS ${quirza_ico})
+  PROPERTIES OBJECT_DEPENDS "${quirza_ico};${QUIRZA_MANIFEST}")
 add_dependencies(Quirza quirza_ico)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Manifest.rc.in ${CMAKE_BINARY_DIR}/packaging/Manifest.rc @ONLY)
+target_sources(quirza-calc PRIVATE ${CMAKE_BINARY_DIR}/packaging/Manifest.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/Manifest.rc TARGET_DIRECTORY quirza-calc
+  PROPERTIES OBJECT_DEPENDS ${QUIRZA_MANIFEST})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackOptions.cmake.in
   ${CMAKE_BINARY_DIR}/packaging/CPackOptions.cmake @ONLY)
@@ -58,17 +64,76 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY Quirza)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quirza)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-# A 64-bit installer (Debian's NSIS has the stub), which runs where only 64-bit Windows programs
-# run, as under a 64-bit-only Wine, and sees the 64-bit Program Files and registry.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_PACKAGE_NAME Quirza)
 set(CPACK_NSIS_DISPLAY_NAME Quirza)
 set(CPACK_NSIS_MUI_ICON ${quirza_ico})
 set(CPACK_NSIS_MUI_UNIICON ${quirza_ico})
 set(CPACK_NSIS_INSTALLED_ICON_NAME Quirza.exe)
-set(CPACK_NSIS_URL_INFO_ABOUT ${PROJECT_HOMEPAGE_URL})
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-# The Start menu: the program and its manual.
-set(CPACK_PACKAGE_EXECUTABLES Quirza Quirza)
-set(CPACK_NSIS_MENU_LINKS "${QUIRZA_DATA_DIR}/Quirza.html" "Quirza manual")
+
+# The shortcuts are made here rather than through CPACK_PACKAGE_EXECUTABLES, whose links point
+# into a bin folder this tree does not have (the program sits at its top), and whose names would
+# be English whatever the installer's language. The installer speaks the system's language
+# (CPack's script loads NSIS's languages, Simplified Chinese among them); CPack's script is UTF-8
+# with a BOM, so the Chinese names can stand in it. $LANGUAGE 2052 is Simplified Chinese.
+# No address for Add/Remove Programs' "about" link: the project has no web page of its own yet.
+cmake_path(SET quirza_manual NORMALIZE "${QUIRZA_DATA_DIR}/Quirza.html")
+string(REPLACE "/" "\\" quirza_manual "${quirza_manual}")
+# A 64-bit installer (Debian's NSIS has the stub), which runs where only 64-bit Windows programs
+# run, as under a 64-bit-only Wine, and sees the 64-bit Program Files and registry.
+string(CONFIGURE [=[Target amd64-unicode
+; The pages carry no line of the tool that made the installer. (CPack's own setting of it
+; writes a /TRIM option that NSIS takes only when it runs on Windows.)
+BrandingText " "
+!include FileFunc.nsh
+Var QuirzaManualLink
+Var QuirzaUninstallLink
+Var QuirzaDesktopText
+; The last page: Run Quirza (as the user who started the installer rather than as its
+; administrator: Explorer starts it) and an optional desktop shortcut.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION QuirzaRun
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_TEXT $QuirzaDesktopText
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION QuirzaDesktopShortcut
+Function QuirzaRun
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\Quirza.exe"'
+FunctionEnd
+Function QuirzaDesktopShortcut
+  CreateShortCut "$DESKTOP\Quirza.lnk" "$INSTDIR\Quirza.exe"
+FunctionEnd]=] CPACK_NSIS_DEFINES @ONLY)
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS [=[
+  StrCpy $QuirzaManualLink "Quirza manual"
+  StrCpy $QuirzaUninstallLink ""
+  StrCpy $QuirzaDesktopText "Create a desktop shortcut"
+  StrCmp $LANGUAGE 2052 0 +4
+    StrCpy $QuirzaManualLink "Quirza 使用说明"
+    StrCpy $QuirzaUninstallLink "卸载 Quirza"
+    StrCpy $QuirzaDesktopText "在桌面上创建快捷方式"]=])
+string(CONFIGURE [=[
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Quirza.lnk" "$INSTDIR\Quirza.exe"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\$QuirzaManualLink.lnk" "$INSTDIR\@quirza_manual@"]=]
+  CPACK_NSIS_CREATE_ICONS_EXTRA @ONLY)
+# After CPack's script has made its Uninstall.lnk. The size Add/Remove Programs shows is what was
+# installed, in KiB. /DESKTOP makes the desktop shortcut in a silent installation.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
+  StrCmp $QuirzaUninstallLink "" +2
+    Rename "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk" "$SMPROGRAMS\$STARTMENU_FOLDER\$QuirzaUninstallLink.lnk"
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/DESKTOP" $R1
+  IfErrors +2
+    Call QuirzaDesktopShortcut
+  ${GetSize} "$INSTDIR" "/S=0K" $R0 $R1 $R2
+  WriteRegDWORD SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quirza" "EstimatedSize" $R0]=])
+# Whatever the uninstaller's language, the links of either.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
+  Delete "$SMPROGRAMS\$MUI_TEMP\Quirza.lnk"
+  Delete "$SMPROGRAMS\$MUI_TEMP\Quirza manual.lnk"
+  Delete "$SMPROGRAMS\$MUI_TEMP\Quirza 使用说明.lnk"
+  Delete "$SMPROGRAMS\$MUI_TEMP\卸载 Quirza.lnk"
+  Delete "$DESKTOP\Quirza.lnk"]=])
+# The values above are NSIS script, quotes and backslashes included, and reach it as they stand.
+set(CPACK_VERBATIM_VARIABLES YES)
 include(CPack)

@@ -112,45 +112,43 @@ void DialogsTest::controls_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("geometry");
 
     QTest::newRow("OKButton") << "AboutBox"
                               << "OKButton"
-                              << "关闭&OK" << QRect(103, 236, 75, 25);
+                              << "关闭&OK";
     QTest::newRow("ProductName") << "AboutBox"
                                  << "ProductName"
-                                 << "Quirza材料计算器" << QRect(64, 16, 181, 17);
+                                 << "Quirza材料计算器";
     QTest::newRow("Version") << "AboutBox"
                              << "Version"
-                             << "版本号Version：2022" << QRect(64, 40, 201, 17);
+                             << "版本号Version：2022";
     QTest::newRow("BitBtn1") << "FrmGiveMoney"
                              << "BitBtn1"
-                             << "关闭(&Close)" << QRect(408, 464, 113, 25);
+                             << "关闭(&Close)";
     QTest::newRow("btnBtnCopyBank1") << "FrmGiveMoney"
                                      << "btnBtnCopyBank1"
-                                     << "复制卡号Copy CardNumber" << QRect();
+                                     << "复制卡号Copy CardNumber";
     QTest::newRow("btnBtnCopyEmail") << "FrmGiveMoney"
                                      << "btnBtnCopyEmail"
-                                     << "复制账号Copy CardNumber" << QRect();
+                                     << "复制账号Copy CardNumber";
     QTest::newRow("btnBtnCopyBank2") << "FrmGiveMoney"
                                      << "btnBtnCopyBank2"
-                                     << "复制卡号Copy Card Num" << QRect();
+                                     << "复制卡号Copy Card Num";
     QTest::newRow("BtnCopyPhone") << "FrmGiveMoney"
                                   << "BtnCopyPhone"
-                                  << "复制手机号CopyPhone" << QRect();
+                                  << "复制手机号CopyPhone";
     QTest::newRow("BtnRegQQ") << "FrmGiveMoney"
                               << "BtnRegQQ"
-                              << "用QQ钱包或者QQ其他工具付款Pay With QQ" << QRect();
+                              << "用QQ钱包或者QQ其他工具付款Pay With QQ";
     QTest::newRow("BtnClose") << "FrmRegQQ"
                               << "BtnClose"
-                              << "关闭&Close" << QRect(136, 488, 105, 25);
+                              << "关闭&Close";
 }
 
 void DialogsTest::controls() {
     QFETCH(QString, form);
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QFETCH(QRect, geometry);
 
     QWidget* control = Form(form)->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
@@ -158,8 +156,6 @@ void DialogsTest::controls() {
         QCOMPARE(button->text(), text);
     else
         QCOMPARE(qobject_cast<QLabel*>(control)->text(), text);
-    if (!geometry.isNull())
-        QCOMPARE(control->geometry(), geometry);
 }
 
 void DialogsTest::copyButtons_data() {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void replacementIsOneUndoStep_data();
     void replacementIsOneUndoStep();
     void saveAndOpenRoundTrip();
+    void newLogOffersNoName();
     void gbkFileLoads();
     void cancelledDialogsChangeNothing();
     void dialogsOpenAndSave_data();
@@ -304,6 +306,26 @@ void LogCommandsTest::saveAndOpenRoundTrip() {
     QVERIFY(fixture_->Messages().isEmpty());
 }
 
+// File > New starts a log of its own: Save offers no name, in the folder of the last one.
+void LogCommandsTest::newLogOffersNoName() {
+    main_->Memo->SetLines({QStringLiteral("first")});
+    Answer(Path("first.txt"), main_->SaveDlg);
+    main_->MnuSaveText->trigger();
+    main_->MnuNewText->trigger();
+    main_->Memo->SetLines({QStringLiteral("second")});
+    QString offered = QStringLiteral("none");
+    QString folder;
+    FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
+        offered = d.FileName();
+        folder = d.StartFolder();
+        return std::nullopt;
+    });
+    main_->MnuSaveText->trigger();
+    QCOMPARE(offered, QString());
+    QCOMPARE(folder, QFileInfo(Path("first.txt")).absolutePath());
+    QCOMPARE(ReadBytes(Path("first.txt")), QByteArray("first\r\n"));
+}
+
 void LogCommandsTest::gbkFileLoads() {
     const QString text = QStringLiteral("粒子运动 Particle\r\n电磁场计算\r\n数据统计分析 123");
     QStringEncoder gbk("GB18030");
@@ -431,53 +453,48 @@ void LogCommandsTest::exitAsksToSaveAChangedLog() {
     }
     QVERIFY(fixture_->Messages().isEmpty());
     const QStringList lines = main_->Memo->Lines();
-    int asks = 0;
-    SetSaveAnswerForTesting([&] {
-        ++asks;
-        return answer;
-    });
+    fixture_->AnswerQuestions(int(answer));
     Answer(saveTo.isEmpty() ? std::nullopt : std::optional<QString>(Path(saveTo)), main_->SaveDlg);
     main_->MnuExit->trigger();
 
-    QCOMPARE(asks, asked ? 1 : 0);
+    QCOMPARE(fixture_->Questions().size(), asked ? 1 : 0);
     QCOMPARE(!main_->isVisible(), closed);
     QCOMPARE(main_->Memo->Lines(), lines);
     if (asked) {
-        const ShownMessage question = fixture_->Messages().value(0);
+        const Question question = fixture_->Questions().constFirst();
         QCOMPARE(question.caption, QStringLiteral("系统提示System Hint"));
-        QCOMPARE(question.icon, MsgIcon::Question);
         QCOMPARE(question.text, QStringLiteral("记录已更改，退出前是否保存？\r\n"
                                                "The log has changed. Save it before you exit?"));
+        QCOMPARE(question.buttons, (QStringList{"保存&Save", "不保存&Don't Save", "取消Cancel"}));
     }
     if (saveTo == "out.txt")
         QCOMPARE(ReadBytes(Path("out.txt")), (lines.join("\r\n") + "\r\n").toUtf8());
     if (saveTo == "folder.txt")
         QCOMPARE(fixture_->LastMessageText(), "Cannot create file " + Path("folder.txt") + '.');
     else
-        QCOMPARE(fixture_->Messages().size(), asked ? 1 : 0);
+        QVERIFY(fixture_->Messages().isEmpty());
 }
 
-// The question's own box: the three answers in both languages, Save the default; Cancel keeps the
-// window and the log.
+// The question's own box: the three answers in both languages, Save the default; Esc is Cancel,
+// which keeps the window and the log.
 void LogCommandsTest::exitQuestionBox() {
     fixture_->UseRealMessageBoxes();
     main_->Memo->Add(QStringLiteral("report"));
     QStringList captions;
     QString defaultButton;
-    QVERIFY(
-        UiFixture::WithModal([&] { main_->MnuExit->trigger(); },
-                             [&](QWidget* modal) {
-                                 auto* box = qobject_cast<QMessageBox*>(modal);
-                                 QVERIFY(box);
-                                 for (const char* name : {"BtnSave", "BtnDontSave", "BtnCancel"})
-                                     if (auto* b = box->findChild<QPushButton*>(name))
+    QVERIFY(UiFixture::WithModal([&] { main_->MnuExit->trigger(); },
+                                 [&](QWidget* modal) {
+                                     auto* box = qobject_cast<QMessageBox*>(modal);
+                                     QVERIFY(box);
+                                     for (QAbstractButton* b : box->buttons())
                                          captions << b->text();
-                                 if (box->defaultButton())
-                                     defaultButton = box->defaultButton()->objectName();
-                                 QTest::keyClick(box, Qt::Key_Escape);
-                             }));
-    QCOMPARE(captions, (QStringList{"保存&Save", "不保存&Don't Save", "取消Cancel"}));
-    QCOMPARE(defaultButton, QStringLiteral("BtnSave"));
+                                     if (box->defaultButton())
+                                         defaultButton = box->defaultButton()->text();
+                                     QTest::keyClick(box, Qt::Key_Escape);
+                                 }));
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"不保存&Don't Save", "保存&Save", "取消Cancel"}));
+    QCOMPARE(defaultButton, QStringLiteral("保存&Save"));
     QVERIFY(main_->isVisible());
     QCOMPARE(main_->Memo->Lines(), (QStringList{"就绪", "report"}));
 }

@@ -165,7 +165,8 @@ void ScreenFitTest::fits() {
             // The window's sizes are whole pixels: the scale is the larger of the two ratios.
             const double factor = std::max(double(form->width()) / designed.width(),
                                            double(form->height()) / designed.height());
-            QVERIFY2(factor >= kLeastFitScale && factor < 1, qPrintable(QString::number(factor)));
+            QVERIFY2(factor >= LeastFitScale(form) && factor < 1,
+                     qPrintable(QString::number(factor)));
             QVERIFY(std::abs(form->height() - designed.height() * factor) <= 1 &&
                     std::abs(form->width() - designed.width() * factor) <= 1);
             for (QWidget* control : form->findChildren<QWidget*>())

@@ -53,7 +53,6 @@ private Q_SLOTS:
     void init();
     void cleanup() { delete form_; }
 
-    void layout_data();
     void layout();
     void tabOrder();
     void fixedCaptionsAndPictures();
@@ -113,55 +112,15 @@ int TestFrmElec::Open(const std::function<void()>& during, bool closeBox) {
     return seen ? result : -1;
 }
 
-void TestFrmElec::layout_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("inGroup");
-    QTest::addColumn<QRect>("rect");
-    const auto row = [](const char* name, bool inGroup, int x, int y, int w, int h) {
-        QTest::newRow(name) << QString::fromLatin1(name) << inGroup << QRect(x, y, w, h);
-    };
-    row("EditX1", true, 8, 40, 121, 20);
-    row("EditY1", true, 8, 80, 121, 20);
-    row("EditZ1", true, 8, 120, 121, 20);
-    row("EditM1", true, 8, 160, 121, 20);
-    row("EditQ1", true, 8, 200, 121, 20);
-    row("EditQ2", true, 152, 200, 121, 20);
-    row("EditM2", true, 152, 160, 121, 20);
-    row("EditZ2", true, 152, 120, 121, 20);
-    row("EditY2", true, 152, 80, 121, 20);
-    row("EditX2", true, 152, 40, 121, 20);
-    row("EditFx", true, 664, 40, 161, 20);
-    row("EditFy", true, 664, 80, 161, 20);
-    row("EditFz", true, 664, 120, 161, 20);
-    row("EditAngleXY", true, 664, 160, 161, 20);
-    row("EditAngleXYZ", true, 664, 200, 161, 20);
-    row("BtnCalc", true, 280, 40, 377, 25);
-    row("EditF", true, 664, 240, 161, 20);
-    row("EditS", true, 664, 280, 161, 20);
-    row("BtnDatasSample", true, 8, 272, 265, 25);
-    row("BtnFSample", true, 664, 312, 161, 25);
-    row("EditEps", true, 8, 240, 265, 20);
-    row("BtnCalcF", true, 280, 80, 377, 25);
-    row("BtnDiagram", true, 280, 120, 377, 25);
-    row("GroupBox1", false, 0, 0, 833, 425);
-    row("BtnClose", false, 336, 432, 145, 25);
-    row("BtnChinese", false, 0, 432, 105, 25);
-    row("BtnEnglish", false, 112, 432, 105, 25);
-}
-
+// Where each control stands is tst_app_formtables' check, from the window's table.
 void TestFrmElec::layout() {
-    QFETCH(QString, name);
-    QFETCH(bool, inGroup);
-    QFETCH(QRect, rect);
     QCOMPARE(form_->size(), QSize(837, 463));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
-    auto* w = form_->findChild<QWidget*>(name);
-    QVERIFY(w);
-    QCOMPARE(w->parentWidget(), inGroup ? static_cast<QWidget*>(form_->GroupBox1) : form_.data());
-    QCOMPARE(w->geometry(), rect);
-    if (auto* edit = dynamic_cast<LabeledEdit*>(w)) {
+    const QList<LabeledEdit*> edits = form_->GroupBox1->findChildren<LabeledEdit*>();
+    QCOMPARE(edits.size(), 18);
+    for (LabeledEdit* edit : edits) {
         QCOMPARE(edit->EditLabel()->buddy(), edit);
-        QCOMPARE(edit->EditLabel()->geometry().bottom() + 1 + 3, rect.top());
+        QCOMPARE(edit->EditLabel()->geometry().bottom() + 1 + 3, edit->y());
     }
 }
 

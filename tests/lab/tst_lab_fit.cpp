@@ -3,6 +3,7 @@
 #include "platform/LineText.h"
 #include "tests/support/TestFiles.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -391,6 +392,25 @@ private Q_SLOTS:
             for (const auto& [x, y] : run)
                 QVERIFY(std::fabs(y - data.y[std::size_t(std::lround(x)) - 1]) <
                         1e-9 * (1 + std::fabs(y)));
+    }
+
+    // Every model is one row, found by its enum and by its name, and its way back to y undoes its
+    // transform: a point on the fitted line maps to the curve's y.
+    void modelTable() {
+        QSet<QString> names;
+        for (const FitModelRow& row : kFitModels) {
+            QCOMPARE(&ModelRow(row.model), &row);
+            QCOMPARE(ModelNamed(QString::fromLatin1(row.name)), &row);
+            names.insert(QString::fromLatin1(row.name));
+            for (const double x : {0.5, 2.0, 7.0}) {
+                const double a = 0.3, b = -0.7;
+                const double y = row.inverse(a, b, x);
+                QVERIFY(row.accepts(x, y));
+                QVERIFY2(std::fabs(row.toY(y) - (a + b * row.toX(x))) < 1e-14, row.name);
+            }
+        }
+        QCOMPARE(names.size(), qsizetype(std::size(kFitModels)));
+        QCOMPARE(ModelNamed(u"polynomial"), nullptr);
     }
 
     void grammar_data() {

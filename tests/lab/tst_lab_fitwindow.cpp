@@ -1,3 +1,4 @@
+#include "lab/Rounding.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,7 +26,9 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace {
@@ -234,9 +238,11 @@ private Q_SLOTS:
         frm->BtnFit->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         QVERIFY(frm->BtnToUncertainty->isEnabled());
+        fx.AnswerQuestions(1); // add to the sheet that is open
         frm->BtnToUncertainty->click();
         frm->BtnToUncertainty->click();         // a second hand-over takes the place of the first
         QCOMPARE(unc.GridInput->rowCount(), 3); // after the window's own L and T
+        QCOMPARE(fx.Questions().size(), 2);
 
         const lab::FitResult& fit = *frm->Shown();
         const double slope = fit.B ? *fit.B : fit.b;
@@ -244,8 +250,14 @@ private Q_SLOTS:
         auto cell = [&](int column) { return unc.GridInput->item(2, column)->text(); };
         QCOMPARE(cell(TFrmUncertainty::ColName), name);
         QCOMPARE(cell(TFrmUncertainty::ColUnit), unit);
-        QCOMPARE(cell(TFrmUncertainty::ColReadings), FloatToStr(slope));
-        QCOMPARE(cell(TFrmUncertainty::ColDelta), FloatToStr(sb));
+        // Shown short: u to four digits, the slope to the same place; the full figures beside.
+        QCOMPARE(cell(TFrmUncertainty::ColDelta), lab::SignificantText(sb, 4, DecimalSeparator()));
+        const QString shownSlope = cell(TFrmUncertainty::ColReadings);
+        // (successive differences of the sample data agree exactly: s_b = 0, the slope in full)
+        QVERIFY2(std::fabs(StrToFloat(shownSlope) - slope) <=
+                     std::max(sb / 1000, 1e-14 * std::fabs(slope)),
+                 qPrintable(shownSlope));
+        QVERIFY(shownSlope.size() <= 9);
         QCOMPARE(cell(TFrmUncertainty::ColDof), dof);
         const auto* combo = qobject_cast<QComboBox*>(
             unc.GridInput->cellWidget(2, TFrmUncertainty::ColDistribution));
@@ -256,6 +268,44 @@ private Q_SLOTS:
         QVERIFY(std::fabs(r.u - sb) <= 1e-14 * sb);
         QCOMPARE(r.dof, dof.isEmpty() ? std::numeric_limits<double>::infinity() : dof.toDouble());
         QCOMPARE(r.HasTypeA(), !weighted);
+    }
+
+    // A fit shown goes once its input changes: the report and the slope handed over are never
+    // those of other readings.
+    void inputChangeClearsTheFit_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"pairs", "x unit", "y unit", "model", "method", "weighted"})
+            QTest::newRow(change) << change;
+    }
+    void inputChangeClearsTheFit() {
+        QFETCH(QString, change);
+        frm->OpenUncertainty = [](const lab::Quantity&) {};
+        frm->BtnFit->click();
+        QVERIFY(frm->Shown());
+        const std::map<QString, std::function<void()>> changes{
+            {"pairs",
+             [&] {
+                 frm->MemoInput->SetLines({L("1 2"), L("2 4.1"), L("3 6.3")});
+             }},
+            {"x unit", [&] { frm->EditXUnit->setText(QStringLiteral("kg")); }},
+            {"y unit", [&] { frm->EditYUnit->setText(QStringLiteral("mm")); }},
+            {"model", [&] { frm->RbOrigin->setChecked(true); }},
+            {"method", [&] { frm->RbDifferences->setChecked(true); }},
+            {"weighted", [&] { frm->ChkWeighted->setChecked(true); }},
+        };
+        changes.at(change)();
+        QVERIFY(!frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().isEmpty());
+        QVERIFY(frm->ChartFit->chart()->series().isEmpty());
+        QVERIFY(!frm->BtnToUncertainty->isEnabled());
+        QVERIFY(!frm->BtnAddToLog->isEnabled());
+    }
+
+    void f1OpensItsSection() {
+        QStringList asked;
+        frm->OpenHelp = [&](const QString& section) { asked << section; };
+        QTest::keyClick(frm.get(), Qt::Key_F1);
+        QCOMPARE(asked, QStringList{QStringLiteral("linefit")});
     }
 
     // In free space below the report, clear of every other control; two points leave the slope

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 class TstLabRounding : public QObject {
     Q_OBJECT
@@ -151,6 +152,32 @@ private Q_SLOTS:
         QFETCH(bool, roundUp);
         QFETCH(QString, expected);
         QCOMPARE(lab::RelativeUncertaintyText(value, U, 2, roundUp, ','), expected);
+    }
+
+    // The report's intermediate figures; expected texts from tests/lab/report_figures.py (half
+    // to even on the shortest digits, Python's decimal module).
+    void significantText_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tie to even, down") << 0.0185 << 2 << "0,018";
+        QTest::newRow("tie to even, up") << 2.0135 << 4 << "2,014";
+        QTest::newRow("tie below the units") << 0.0125 << 2 << "0,012";
+        QTest::newRow("negative tie") << -1234.5 << 4 << "-1234";
+        QTest::newRow("carry adds a digit") << 9.9996 << 4 << "10";
+        QTest::newRow("small, in E notation") << 1.5e-7 << 1 << "2E-7";
+        QTest::newRow("left of the units") << 123456.0 << 2 << "120000";
+        QTest::newRow("a mean") << 0.998333333333333 << 6 << "0,998333";
+        QTest::newRow("trailing zeros dropped") << 2.0 << 4 << "2";
+        QTest::newRow("zero") << 0.0 << 3 << "0";
+        QTest::newRow("15 digits: the number text") << 0.1 + 0.2 << 15 << "0,3";
+        QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 3 << "INF";
+    }
+    void significantText() {
+        QFETCH(double, x);
+        QFETCH(int, digits);
+        QFETCH(QString, expected);
+        QCOMPARE(lab::SignificantText(x, digits, ','), expected);
     }
 };
 

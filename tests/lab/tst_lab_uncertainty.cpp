@@ -191,6 +191,83 @@ private Q_SLOTS:
         QCOMPARE(lab::Formula(formula, {}).Eval({}), expected);
     }
 
+    // Figures at the edges of the double range and a zero-mean input whose formula changes
+    // within a few u (uncertainty_edges.py computed them in 40 digits).
+    void edgeNumbers_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<double>("c");
+        QTest::addColumn<double>("uc");
+        QTest::addColumn<double>("dof");
+        QTest::newRow("zero-mean correction in an interferometer")
+            << J("{'quantities': [{'name': 'x', 'value': 0, 'u': 2e-9}],"
+                 " 'formula': 'cos(2*_pi*(1.5e-7+x)/6.328e-7)^2'}")
+            << -1609717.3452512284 << 0.0032194346905024569 << kInf;
+        QTest::newRow("u_c near the largest double")
+            << J("{'quantities': [{'name': 'x', 'value': 700, 'u': 0.1}], 'formula': 'exp(x)'}")
+            << 1.0142320547350046e304 << 1.0142320547350046e303 << kInf;
+        QTest::newRow("u_c near the smallest normal double")
+            << J("{'quantities': [{'name': 'x', 'value': 3e-300, 'u': 1e-301}], 'formula': "
+                 "'2*x'}")
+            << 2.0 << 2.0000000000000001e-301 << kInf;
+        QTest::newRow("Welch-Satterthwaite at 1e-200")
+            << J("{'quantities': [{'name': 'x', 'readings': [1e-200, 3e-200], 'u': 1e-200}],"
+                 " 'formula': 'x'}")
+            << 1.0 << 1.414213562373095e-200 << 4.0;
+    }
+    void edgeNumbers() {
+        QFETCH(QString, json);
+        QFETCH(double, c);
+        QFETCH(double, uc);
+        QFETCH(double, dof);
+        lab::LabSheet sheet = Sheet(json);
+        sheet.monteCarlo = false;
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        // Ridders' estimate at 8 digits is more than the propagation needs.
+        QVERIFY2(Near(e.y->sensitivities.at(0).c, c, 1e-8),
+                 qPrintable(QString::number(e.y->sensitivities.at(0).c, 'g', 17)));
+        QVERIFY2(Near(e.y->u, uc, 1e-8), qPrintable(QString::number(e.y->u, 'g', 17)));
+        QVERIFY_NEAR(e.y->dofEff, dof);
+        QVERIFY(std::isfinite(e.y->U));
+    }
+
+    // Readings near the double's limit: their mean and spread are found, not NaN.
+    void readingsNearTheLimit() {
+        const lab::Evaluation e = *lab::Evaluate(Sheet(
+            J("{'quantities': [{'name': 'x', 'readings': [1e308, 1e308, 1e308]}], 'montecarlo': "
+              "null}")));
+        QCOMPARE(e.quantities.at(0).mean, 1e308);
+        QCOMPARE(e.quantities.at(0).s, 0.0);
+        // Squares of 1e308 overflow; s = √2·1e308 does not (U = 2·u then does, and is refused).
+        const lab::QuantityResult spread = lab::EvaluateQuantity(
+            Sheet(J("{'quantities': [{'name': 'x', 'readings': [1e308, -1e308]}]}"))
+                .quantities.at(0));
+        QCOMPARE(spread.mean, 0.0);
+        QVERIFY_NEAR(spread.s, std::sqrt(2.0) * 1e308);
+    }
+
+    // The sensitivities of many inputs: each derivative moves its own input only, so a
+    // thousand of them cost a thousand derivatives, not a million copies.
+    void manyQuantities() {
+        lab::LabSheet sheet;
+        QStringList terms;
+        for (int i = 0; i < lab::kMaxQuantities; ++i) {
+            sheet.quantities.push_back(
+                Single(QStringLiteral("a%1").arg(i), i, {{1, lab::Distribution::Standard}}));
+            terms << QStringLiteral("a%1").arg(i);
+        }
+        sheet.formula = terms.join(QLatin1Char('+'));
+        sheet.monteCarlo = false;
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QVERIFY_NEAR(e.y->u, std::sqrt(double(lab::kMaxQuantities)));
+        // A sum near 5e5 differenced at steps of 0.1·u rounds in the tenth digit.
+        for (const lab::Sensitivity& c : e.y->sensitivities)
+            QVERIFY2(Near(c.c, 1.0, 1e-8), qPrintable(QString::number(c.c, 'g', 17)));
+        sheet.quantities.push_back(Single(QStringLiteral("b"), 0, {}));
+        QCOMPARE(ErrorOf([&] { lab::Evaluate(sheet); }),
+                 QStringLiteral("有 1001 个量，最多 1000 个\nThere are 1001 quantities; at most "
+                                "1000 are taken"));
+    }
+
     // GUM G.4.1: relative u 0.25 %, 0.57 %, 0.82 % with 9, 4 and 14 degrees of freedom give
     // u_c = 1.03 %, ν_eff = 19.0, t_95(19) = 2.09 and U_95 = 2.2 %.
     void welchSatterthwaite() {
@@ -227,7 +304,9 @@ private Q_SLOTS:
                                                 "elsewhere, ν_A = 8 degrees of freedom) = 0.1")),
                  qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("Degrees of freedom ν = ν_A = 3\r\n")));
-        QVERIFY(report.contains(QStringLiteral("Degrees of freedom ν = ∞ = ∞")));
+        // Type B alone: ν is infinite, said once.
+        QVERIFY(report.contains(QStringLiteral("Degrees of freedom ν = ∞\r\n")));
+        QVERIFY(!report.contains(QStringLiteral("∞ = ∞")));
     }
 
     // Monte Carlo draws a u given with its ν from a scaled t: with ν = 5 the 95 % interval is
@@ -235,7 +314,7 @@ private Q_SLOTS:
     void givenDofDrawsT() {
         const lab::Evaluation e = *lab::Evaluate(
             Sheet(J("{'quantities': [{'name': 'b', 'value': 0, 'u': 1, 'dof': 5}],\n"
-                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 200000, 'seed': "
+                    " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 1000000, 'seed': "
                     "5}}")));
         QVERIFY_NEAR(e.y->k, 2.5705818356363155);
         QVERIFY2(std::fabs(e.mc->high - 2.5706) < 0.03, qPrintable(QString::number(e.mc->high)));
@@ -295,7 +374,7 @@ private Q_SLOTS:
         QVERIFY2(std::fabs(mc.high - high) < 0.015, qPrintable(QString::number(mc.high)));
         QVERIFY2(std::fabs(mc.low + high) < 0.015, qPrintable(QString::number(mc.low)));
         QVERIFY(e.validation.validated);
-        QCOMPARE(e.validation.tolerance, 0.05); // U = 3.9: half its last digit
+        QCOMPARE(e.validation.tolerance, 0.05); // u(y) = 2.0: half its last digit
 
         // The seed fixes every figure; another seed moves them.
         const lab::Evaluation again = *lab::Evaluate(sheet);
@@ -339,16 +418,6 @@ private Q_SLOTS:
             QStringLiteral("\"failed\": %1").arg(e.mc->failed).toUtf8()));
     }
 
-    void monteCarloCancel() {
-        int calls = 0;
-        const auto r = lab::Evaluate(Sum4(lab::Distribution::Standard, 1), [&](double f) {
-            ++calls;
-            return f < 0.3;
-        });
-        QVERIFY(!r);
-        QVERIFY(calls >= 2 && calls < 16);
-    }
-
     void badInput_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("message");
@@ -381,9 +450,38 @@ private Q_SLOTS:
             << sheet("sqrt(L-T)")
             << "公式在平均值处没有定义（如负数的平方根或 0/0）\nThe formula is not defined at "
                "the means (such as the square root of a negative number, or 0/0)";
-        QTest::newRow("one reading for Type A")
-            << sheet("L*T", J(", {'name': 'd', 'readings': [1.5]}"))
-            << "d 只有 1 个读数，A类评定至少要 2 个\nd has 1 reading(s); Type A needs at least 2";
+        QTest::newRow("assignment")
+            << sheet("L=5")
+            << "公式第 2 个字符处的“=”是赋值：只写等号右边的式子\nThe \"=\" at character 2 of the "
+               "formula assigns: write only what stands right of the equals sign";
+        QTest::newRow("comma outside a function")
+            << sheet("L,T")
+            << "公式第 2 个字符处的逗号不在函数的参数之间（小数点用“.”）\nThe comma at character 2 "
+               "of the formula stands outside a function's arguments (decimals take a \".\")";
+        QTest::newRow("comma in plain parentheses")
+            << sheet("max(L, (L,T))")
+            << "公式第 10 个字符处的逗号不在函数的参数之间（小数点用“.”）\nThe comma at character "
+               "10 of the formula stands outside a function's arguments (decimals take a \".\")";
+        QTest::newRow("NUL in the formula")
+            << sheet("L\\u0000*T")
+            << "公式第 2 个字符是控制字符（代码 0）\nThe formula holds a control character (code "
+               "0) at character 2";
+        QTest::newRow("name longer than muparser takes")
+            << J("{'quantities': [{'name': '%1', 'value': 1}], 'formula': '%1'}")
+                   .arg(QString(200, QLatin1Char('a')))
+            << QStringLiteral("量的名称“%1…”太长：最多 100 个字符\nThe name \"%1…\" is too long: "
+                              "at most 100 characters")
+                   .arg(QString(40, QLatin1Char('a')));
+        QTest::newRow("expanded uncertainty beyond the double range")
+            << J("{'quantities': [{'name': 'x', 'value': 1, 'delta': 1.7e308}]}")
+            << "扩展不确定度 U = k·u_c超出了双精度数的范围（约 1.8E308），算不出结果\nThe "
+               "expanded uncertainty U = k·u_c is out of range (beyond about 1.8E308, the double "
+               "numbers' limit): there is no result";
+        QTest::newRow("spread of readings beyond the double range")
+            << J("{'quantities': [{'name': 'x', 'readings': [1.7e308, -1.7e308, 0]}]}")
+            << "x 的读数超出了双精度数的范围（约 1.8E308），算不出结果\nThe spread of the readings "
+               "of x is out of range (beyond about 1.8E308, the double numbers' limit): there is "
+               "no result";
         QTest::newRow("negative limit of error")
             << sheet("L*T", J(", {'name': 'd', 'value': 1, 'delta': -0.1}"))
             << "d 的极限误差Δ不能为负\nThe limit of error Δ of d cannot be negative";
@@ -394,6 +492,7 @@ private Q_SLOTS:
             << "量的名称“sin”是函数或常量的名称\nThe name \"sin\" is that of a function or "
                "constant";
         QTest::newRow("several quantities, no formula") << sheet("") << "";
+        QTest::newRow("comparison and function arguments") << sheet("max(L, T)*(L<=T)") << "";
     }
     void badInput() {
         QFETCH(QString, json);
@@ -422,7 +521,7 @@ private Q_SLOTS:
               "            {'name': 'b', 'value': 2.013, 'u': 0.021, 'dof': 8, 'delta': 0.01}],\n"
               "            'formula': '4*_pi^2*L/T^2', 'name': 'g', 'unit': 'm/s^2',\n"
               "            'coverage': {'level': 0.99}, 'digits': 1, 'round_up': true,\n"
-              "            'montecarlo': {'samples': 20000, 'seed': 12345678901}}")
+              "            'montecarlo': {'samples': 20000, 'seed': 2147483647}}")
                 .toUtf8();
         const lab::LabSheet sheet = lab::ParseSheet(json);
         QTemporaryDir dir;
@@ -451,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(back.digits, 1);
         QVERIFY(back.roundUp);
         QCOMPARE(back.mc.samples, qint64(20000));
-        QCOMPARE(back.mc.seed, quint64(12345678901));
+        QCOMPARE(back.mc.seed, lab::kMaxSeed);
         lab::LabSheet off = back;
         off.monteCarlo = false;
         QVERIFY(!lab::ParseSheet(lab::SheetToJson(off)).monteCarlo);
@@ -475,9 +574,18 @@ private Q_SLOTS:
         QTest::newRow("readings and a value")
             << J("{'quantities': [{'name': 'a', 'value': 1, 'readings': [1, 2]}]}").toUtf8()
             << "Not a usable lab sheet: a must have either readings or a value";
-        QTest::newRow("a reading that is text")
-            << J("{'quantities': [{'name': 'a', 'readings': [1, '2']}]}").toUtf8()
+        QTest::newRow("a reading that is no number")
+            << J("{'quantities': [{'name': 'a', 'readings': [1, true]}]}").toUtf8()
             << "Not a usable lab sheet: a.readings must be a number";
+        QTest::newRow("a reading typed wrong")
+            << J("{'quantities': [{'name': 'a', 'readings': [1, '2,5']}]}").toUtf8()
+            << "Not a usable lab sheet: a.readings: '2,5' is not a valid floating point value";
+        QTest::newRow("a value typed wrong")
+            << J("{'quantities': [{'name': 'a', 'value': 'x'}]}").toUtf8()
+            << "Not a usable lab sheet: a.value: 'x' is not a valid floating point value";
+        QTest::newRow("intermediate digits of 0")
+            << J("{'quantities': [], 'intermediate_digits': 0}").toUtf8()
+            << "Not a usable lab sheet: intermediate_digits must be a whole number from 1 to 14";
         QTest::newRow("dof beside readings")
             << J("{'quantities': [{'name': 'a', 'readings': [1, 2], 'u': 0.1, 'dof': 1}]}").toUtf8()
             << "Not a usable lab sheet: the dof of a goes only with a value and u";
@@ -492,6 +600,21 @@ private Q_SLOTS:
             << "Not a usable lab sheet: samples must be a whole number from 10000 to 10000000";
         QTest::newRow("three digits") << J("{'quantities': [], 'digits': 3}").toUtf8()
                                       << "Not a usable lab sheet: digits must be 1 or 2";
+        // Limits the window holds too, so a sheet opened there is the sheet quirza-calc reads.
+        QTest::newRow("one reading")
+            << J("{'quantities': [{'name': 'd', 'readings': [1.5]}]}").toUtf8()
+            << "Not a usable lab sheet: the readings of d must be at least 2 (a single value goes "
+               "in value)";
+        QTest::newRow("seed beyond the window's")
+            << J("{'quantities': [], 'montecarlo': {'seed': 2147483648}}").toUtf8()
+            << "Not a usable lab sheet: seed must be a whole number from 0 to 2147483647";
+        QByteArray many = "{\"quantities\": [";
+        for (int i = 0; i <= lab::kMaxQuantities; ++i)
+            many += QByteArray(i ? "," : "") + "{\"name\": \"a" + QByteArray::number(i) +
+                    "\", \"value\": 1}";
+        QTest::newRow("too many quantities")
+            << many + "]}"
+            << "Not a usable lab sheet: it holds 1001 quantities, at most 1000 are taken";
     }
     void damagedSheet() {
         QFETCH(QByteArray, bytes);
@@ -507,7 +630,21 @@ private Q_SLOTS:
 
     void missingSheet() {
         QCOMPARE(ErrorOf([] { lab::LoadSheet(QStringLiteral("/nonexistent/g.qzlab")); }),
-                 QStringLiteral("Cannot open file /nonexistent/g.qzlab"));
+                 QStringLiteral("无法打开文件 /nonexistent/g.qzlab\nCannot open file "
+                                "/nonexistent/g.qzlab"));
+    }
+
+    void sheetTooLarge() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.qzlab"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(100 * 1024 * 1024)); // sparse: no disk taken
+        f.close();
+        QCOMPARE(ErrorOf([&] { lab::LoadSheet(path); }),
+                 QStringLiteral("实验表 %1 太大：100 MB，上限是 64 MB\nThe lab sheet %1 is too "
+                                "large: 100 MB where the limit is 64 MB")
+                     .arg(path));
     }
 
     // The statistics window may hand over millions of readings: the report lists their start.
@@ -521,9 +658,124 @@ private Q_SLOTS:
         sheet.quantities = {q};
         sheet.monteCarlo = false;
         const QString report = lab::FormatReport(*lab::Evaluate(sheet), false, '.');
-        QVERIFY(report.contains(QStringLiteral("Readings (n = 5000): 0; 1; 0;")));
-        QVERIFY(report.contains(QStringLiteral("; 1; …\r\n")));
-        QVERIFY(report.size() < 2000);
+        QVERIFY(report.contains(QStringLiteral("Table of readings\r\ni\tx\r\n1\t0\r\n2\t1\r\n")));
+        QVERIFY(report.contains(QStringLiteral("\r\n100\t1\r\n…\r\n")));
+        QVERIFY(report.contains(QStringLiteral("Number of readings n = 5000\r\n")));
+        QVERIFY(report.size() < 3000);
+    }
+
+    // Readings keep the digits they were typed with, in the file and the report; numbers still
+    // read, and a text that says no more than its number is written as the number.
+    void typedReadings() {
+        const QByteArray json = J("{'quantities': [{'name': 'm', 'unit': 'kg', 'readings': "
+                                  "['0.8950', 0.8952, ' 0.8948 '], 'delta': 0.0002},"
+                                  " {'name': 'x', 'unit': 'm', 'value': '38.00', 'u': 0.05},"
+                                  " {'name': 'y', 'value': '2.5', 'u': 0.1}],"
+                                  " 'formula': 'm*x*y', 'montecarlo': null}")
+                                    .toUtf8();
+        const lab::LabSheet sheet = lab::ParseSheet(json);
+        const lab::Quantity& m = sheet.quantities.at(0);
+        QCOMPARE(m.readings, (std::vector<double>{0.895, 0.8952, 0.8948}));
+        QCOMPARE(sheet.quantities.at(1).value, 38.0);
+
+        const QByteArray saved = lab::SheetToJson(sheet);
+        QVERIFY2(saved.contains("\"0.8950\",") && saved.contains("0.8952,") &&
+                     !saved.contains("\"0.8952\"") && !saved.contains("\"0.8948\""),
+                 saved.constData());
+        QVERIFY(saved.contains("\"value\": \"38.00\""));
+        QVERIFY(saved.contains("\"value\": 2.5"));
+        QCOMPARE(lab::SheetToJson(lab::ParseSheet(saved)), saved);
+
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        const QString en = lab::FormatReport(e, false, '.');
+        QVERIFY2(
+            en.contains(QStringLiteral("i\tm (kg)\r\n1\t0.8950\r\n2\t0.8952\r\n3\t0.8948\r\n")),
+            qPrintable(en));
+        QVERIFY(en.contains(QStringLiteral("  Single value x = 38.00\r\n")));
+        QVERIFY(lab::FormatReport(e, true, ',').contains(QStringLiteral("1\t0,8950\r\n")));
+        // The figures stay full in the JSON.
+        QVERIFY(lab::EvaluationToJson(e).contains("\"mean\": 38"));
+    }
+
+    // The intermediate figures to the digits chosen: by default two more than the result's value
+    // shows (9.794: 6); the JSON keeps them all. Figures from tests/lab/report_figures.py.
+    void intermediateDigits_data() {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two more than the result's")
+            << lab::kAutoDigits
+            << QStringList{"  Mean x̄ = Σx_i/n = 0.998333",
+                           "  Type A standard uncertainty u_A = s/√n = 8.81917E-5",
+                           "  At the means g = 9.7943", "  Coverage factor k = 2",
+                           "  Type B standard uncertainty u_B (limit of error Δ, uniform) = Δ/√3 = "
+                           "0.0005/√3 = 0.000288675"};
+        QTest::newRow("three") << 3
+                               << QStringList{"  Mean x̄ = Σx_i/n = 0.998",
+                                              "  At the means g = 9.79",
+                                              "  Mean x̄ = Σx_i/n = 2.01"};
+        QTest::newRow("full precision") << lab::kFullPrecision
+                                        << QStringList{"  Mean x̄ = Σx_i/n = 0.998333333333333",
+                                                       "  At the means g = 9.79430110508045"};
+    }
+    void intermediateDigits() {
+        QFETCH(int, digits);
+        QFETCH(QStringList, lines);
+        lab::LabSheet sheet = Sheet(J(
+            "{'quantities': ["
+            " {'name': 'L', 'unit': 'm', 'readings': ['0.9982', '0.9985', '0.9980', '0.9984',"
+            "  '0.9983', '0.9986'], 'delta': 0.0005},"
+            " {'name': 'T', 'unit': 's', 'readings': ['2.006', '2.004', '2.007', '2.005', '2.006',"
+            "  '2.008'], 'delta': 0.001}],"
+            " 'formula': '4*π^2*L/T^2', 'name': 'g', 'unit': 'm/s^2', 'montecarlo': null}"));
+        sheet.intermediateDigits = digits;
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QCOMPARE(lab::ResultText(e, '.'), QStringLiteral("g = (9.794 ± 0.017) m/s², k = 2"));
+        const QStringList report = lab::FormatReport(e, false, '.').split(QStringLiteral("\r\n"));
+        for (const QString& line : lines)
+            QVERIFY2(report.contains(line), qPrintable(line + QStringLiteral(" is not in\n") +
+                                                       report.join(QLatin1Char('\n'))));
+        QCOMPARE(lab::ParseSheet(lab::SheetToJson(sheet)).intermediateDigits, digits);
+        QVERIFY(lab::EvaluationToJson(e).contains("\"mean\": 0.9983333333333333"));
+    }
+
+    // k = 1 reports the standard uncertainty: its relative line says so. A quantity named k
+    // leaves the coverage factor k_p. The JSON's keys stay.
+    void coverageWording_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("factor");
+        QTest::newRow("k = 1") << "F" << 1.0 << "F = (24.87 ± 0.10) N/m, k = 1"
+                               << "Relative standard uncertainty u_rel = 0.40 %"
+                               << "  The combined standard uncertainty u_c = 0.1 is reported";
+        QTest::newRow("k = 2") << "F" << 2.0 << "F = (24.87 ± 0.20) N/m, k = 2"
+                               << "Relative expanded uncertainty U_rel = 0.80 %"
+                               << "  Expanded uncertainty U = k·u_c = 0.2";
+        QTest::newRow("a result named k") << "k" << 2.0 << "k = (24.87 ± 0.20) N/m, k_p = 2"
+                                          << "Relative expanded uncertainty U_rel = 0.80 %"
+                                          << "  Expanded uncertainty U = k_p·u_c = 0.2";
+    }
+    void coverageWording() {
+        QFETCH(QString, name);
+        QFETCH(double, k);
+        QFETCH(QString, result);
+        QFETCH(QString, relative);
+        QFETCH(QString, factor);
+        lab::LabSheet sheet = Sheet(J("{'quantities': [{'name': 'b', 'value': 24.866, 'u': 0.1}],"
+                                      " 'formula': 'b', 'unit': 'N/m', 'montecarlo': null}"));
+        sheet.name = name;
+        sheet.coverage.k = k;
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QCOMPARE(lab::ResultText(e, '.'), result);
+        const QStringList report = lab::FormatReport(e, false, '.').split(QStringLiteral("\r\n"));
+        QVERIFY2(report.contains(QStringLiteral("Result ") + result),
+                 qPrintable(report.join('\n')));
+        QVERIFY(report.contains(relative));
+        QVERIFY2(report.contains(factor), qPrintable(report.join('\n')));
+        const QByteArray json = lab::EvaluationToJson(e);
+        QVERIFY(json.contains("\"k\": " + QByteArray::number(k)));
+        QVERIFY(json.contains("\"U\": "));
     }
 
     void unitText() {

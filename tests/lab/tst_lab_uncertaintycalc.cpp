@@ -118,7 +118,9 @@ private Q_SLOTS:
     void missingFile() {
         const Run r = Calc({QStringLiteral("uncertainty"), QStringLiteral("/nonexistent.qzlab")});
         QCOMPARE(r.status, 2);
-        QCOMPARE(r.err, QByteArray("quirza-calc: Cannot open file /nonexistent.qzlab\n"));
+        QCOMPARE(r.err, QStringLiteral("quirza-calc: 无法打开文件 /nonexistent.qzlab\nCannot open "
+                                       "file /nonexistent.qzlab\n")
+                            .toUtf8());
     }
 };
 

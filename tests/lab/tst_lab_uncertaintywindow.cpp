@@ -4,6 +4,7 @@
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
+#include "platform/Shell.h"
 #include "platform/WorkProgress.h"
 #include "stats/UFrmDyamTotal.h"
 #include "tests/support/LocalNumbers.h"
@@ -11,6 +12,7 @@
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -23,14 +25,17 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <limits>
+#include <map>
 
 Q_DECLARE_METATYPE(SaveChoice)
 
@@ -40,12 +45,16 @@ class TstLabUncertaintyWindow : public QObject {
     UiFixture fx;
     std::unique_ptr<FormOwner> owner;
 
-    // Runs 'check' on the uncertainty window that 'trigger' opens, then closes it.
-    static bool WithWindow(const std::function<void()>& trigger,
-                           const std::function<void(TFrmUncertainty*)>& check) {
+    // Runs 'check' on the uncertainty window that 'trigger' opens, then closes it, not saving a
+    // changed sheet.
+    bool WithWindow(const std::function<void()>& trigger,
+                    const std::function<void(TFrmUncertainty*)>& check) {
         return UiFixture::WithModal(trigger, [&](QWidget* w) {
             auto* frm = dynamic_cast<TFrmUncertainty*>(w);
-            const auto closing = qScopeGuard([w] { w->close(); });
+            const auto closing = qScopeGuard([this, w] {
+                fx.AnswerQuestions(int(SaveChoice::DontSave));
+                w->close();
+            });
             QVERIFY(frm);
             check(frm);
         });
@@ -75,7 +84,7 @@ private Q_SLOTS:
     // log in the main window's language.
     void openFromMenuAndAddToLog() {
         const QList<QAction*> items = FrmMain->MnuFuction->actions();
-        QCOMPARE(FrmMain->MnuUncertainty->text(), QStringLiteral("不确定度Uncertainty"));
+        QCOMPARE(FrmMain->MnuUncertainty->text(), QStringLiteral("不确定度&Uncertainty"));
         QVERIFY(items.indexOf(FrmMain->MnuEnglish) < items.indexOf(FrmMain->MnuUncertainty));
         FrmMain->bGUIChinese = false;
         FrmMain->Memo->SetLines({QStringLiteral("before")});
@@ -138,19 +147,50 @@ private Q_SLOTS:
             }));
     }
 
-    // The line fit window's button, wired as the application wires it, opens this window with
-    // the slope as a new row.
+    // The line fit window's button, wired as the application wires it, asks whether the slope
+    // starts a new sheet or joins the open one; cancelled, the window does not open and its sheet
+    // stays. Results shown before go either way.
+    void openFromLineFit_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("names"); // the rows after; empty: the window stays shut
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("new sheet") << 0 << QStringList{"b"} << "";
+        QTest::newRow("add to this sheet") << 1 << QStringList{"L", "T", "b"} << "4*π^2*L/T^2";
+        QTest::newRow("cancel") << -1 << QStringList{} << "4*π^2*L/T^2";
+    }
     void openFromLineFit() {
-        FrmLineFit->BtnFit->click();
-        QVERIFY(WithWindow([] { FrmLineFit->BtnToUncertainty->click(); },
+        QFETCH(int, answer);
+        QFETCH(QStringList, names);
+        QFETCH(QString, formula);
+        QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
                            [](TFrmUncertainty* frm) {
-                               const int last = frm->GridInput->rowCount() - 1;
-                               QCOMPARE(
-                                   frm->GridInput->item(last, TFrmUncertainty::ColName)->text(),
-                                   QStringLiteral("b"));
-                               QCOMPARE(frm->GridInput->item(last, TFrmUncertainty::ColDof)->text(),
-                                        QStringLiteral("6"));
+                               frm->CmbCoverage->setCurrentIndex(
+                                   frm->CmbCoverage->findText(QStringLiteral("k = 3")));
+                               Calculate(frm);
                            }));
+        TFrmUncertainty* unc = FrmMain->FrmUncertainty;
+        QVERIFY(unc->Shown());
+        FrmLineFit->BtnFit->click();
+        fx.AnswerQuestions(answer);
+        const bool opened =
+            WithWindow([] { FrmLineFit->BtnToUncertainty->click(); }, [](TFrmUncertainty*) {});
+        QCOMPARE(opened, !names.isEmpty());
+        // After the question whether to save the changed sheet, when the first window closed.
+        QCOMPARE(fx.Questions().size(), 2 + int(opened));
+        QCOMPARE(fx.Questions().at(1).buttons,
+                 (QStringList{"新实验表New Sheet", "加入本表Add to This Sheet", "取消Cancel"}));
+        QStringList rows;
+        for (int r = 0; r < unc->GridInput->rowCount(); ++r)
+            rows << unc->GridInput->item(r, TFrmUncertainty::ColName)->text();
+        QCOMPARE(rows, names.isEmpty() ? QStringList({"L", "T"}) : names);
+        QCOMPARE(unc->EditFormula->text(), formula);
+        QCOMPARE(unc->Shown().has_value(), names.isEmpty());
+        // A new sheet keeps the settings.
+        QCOMPARE(unc->CmbCoverage->currentText(), QStringLiteral("k = 3"));
+        if (names.isEmpty())
+            return;
+        const int last = unc->GridInput->rowCount() - 1;
+        QCOMPARE(unc->GridInput->item(last, TFrmUncertainty::ColDof)->text(), QStringLiteral("6"));
     }
 
     // A list too long for the cell stays beside it; typing into the cell replaces it.
@@ -167,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(frm.ReadSheet().quantities.at(0).readings, (std::vector<double>{1.5, 2.5}));
     }
 
-    // A failing calculation shows its message and leaves the figures shown before.
+    // A change of the input takes the figures away; a failing calculation then shows its message
+    // and nothing half done.
     void badInputChangesNothing_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("formula");
@@ -200,24 +241,143 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TFrmUncertainty frm(nullptr);
         Calculate(&frm);
-        const QString result = frm.LblResult->text();
-        const QString report = frm.MemoReport->toPlainText();
-        QVERIFY(!result.isEmpty());
+        QVERIFY(!frm.LblResult->text().isEmpty());
         if (!formula.isEmpty())
             frm.EditFormula->setText(formula);
         if (column >= 0)
             frm.GridInput->item(0, column)->setText(Local(cell));
         frm.BtnCalc->click();
         QCOMPARE(fx.LastMessageText(), message);
-        QCOMPARE(frm.LblResult->text(), result);
-        QCOMPARE(frm.MemoReport->toPlainText(), report);
+        QVERIFY(!frm.Shown());
+        QVERIFY(frm.LblResult->text().isEmpty());
+        QVERIFY(frm.MemoReport->toPlainText().isEmpty());
+        QVERIFY(!frm.BtnAddToLog->isEnabled());
     }
 
-    // A cancelled Monte Carlo run leaves the figures of the last calculation.
-    void cancelKeepsTheLastResult() {
+    // Every input takes the figures away when it changes; the intermediates' digits only write
+    // the report again.
+    void inputChangeClearsResults_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change :
+             {"reading", "name", "formula", "unit", "coverage", "digits", "round up", "Monte Carlo",
+              "samples", "seed", "distribution", "row added", "row deleted"})
+            QTest::newRow(change) << change;
+    }
+    void inputChangeClearsResults() {
+        QFETCH(QString, change);
         TFrmUncertainty frm(nullptr);
         Calculate(&frm);
-        const QString report = frm.MemoReport->toPlainText();
+        QVERIFY(frm.Shown());
+        const std::map<QString, std::function<void()>> changes{
+            {"reading", [&] { frm.GridInput->item(0, 2)->setText(Local("0.9981 0.9982")); }},
+            {"name", [&] { frm.EditName->setText("G"); }},
+            {"formula", [&] { frm.EditFormula->setText("L/T"); }},
+            {"unit", [&] { frm.EditUnit->setText("m"); }},
+            {"coverage", [&] { frm.CmbCoverage->setCurrentIndex(0); }},
+            {"digits", [&] { frm.CmbDigits->setCurrentIndex(1); }},
+            {"round up", [&] { frm.ChkRoundUp->setChecked(true); }},
+            {"Monte Carlo", [&] { frm.ChkMonteCarlo->setChecked(false); }},
+            {"samples", [&] { frm.SpinSamples->setValue(30000); }},
+            {"seed", [&] { frm.SpinSeed->setValue(7); }},
+            {"distribution",
+             [&] {
+                 qobject_cast<QComboBox*>(frm.GridInput->cellWidget(1, 4))->setCurrentIndex(2);
+             }},
+            {"row added", [&] { frm.BtnAddRow->click(); }},
+            {"row deleted",
+             [&] {
+                 frm.GridInput->setCurrentCell(1, 0);
+                 frm.BtnDeleteRow->click();
+             }},
+        };
+        changes.at(change)();
+        QVERIFY(!frm.Shown());
+        QVERIFY(frm.LblResult->text().isEmpty());
+        QVERIFY(frm.MemoReport->toPlainText().isEmpty());
+        QVERIFY(frm.ChartHistogram->chart()->series().isEmpty());
+        QVERIFY(!frm.BtnAddToLog->isEnabled());
+    }
+    void intermediateDigitsRewriteTheReport() {
+        TFrmUncertainty frm(nullptr);
+        Calculate(&frm);
+        const QString mean = Local(QStringLiteral("Σx_i/n = "));
+        QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333\n")));
+        frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(3));
+        QVERIFY(frm.Shown());
+        QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998\n")));
+        frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(lab::kFullPrecision));
+        QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333333333333\n")));
+        QCOMPARE(frm.CmbIntermediate->currentText(), QStringLiteral("全部Full"));
+        QCOMPARE(frm.ReadSheet().intermediateDigits, lab::kFullPrecision);
+    }
+
+    // k = 1 is in the list: the result states u_c and its relative standard uncertainty
+    // (u_c = 0.0085053 from tests/lab/report_figures.py).
+    void coverageOfOne() {
+        TFrmUncertainty frm(nullptr);
+        QCOMPARE(frm.CmbCoverage->currentText(), QStringLiteral("k = 2"));
+        QCOMPARE(frm.CmbCoverage->itemText(0), QStringLiteral("k = 1"));
+        frm.CmbCoverage->setCurrentIndex(0);
+        Calculate(&frm);
+        QCOMPARE(frm.LblResult->text(), Local(QStringLiteral("g = (9.7943 ± 0.0085) m/s², k = 1\n"
+                                                             "u_rel = 0.087 %")));
+        QVERIFY(frm.ReportText().contains(QStringLiteral("相对标准不确定度 u_rel")));
+    }
+
+    // Readings keep the digits typed, in the saved sheet, the report and the cell once opened.
+    void typedReadingsKept() {
+        TFrmUncertainty frm(nullptr);
+        frm.GridInput->item(0, TFrmUncertainty::ColReadings)
+            ->setText(Local(QStringLiteral("0.8950 0.8952 0.8940")));
+        frm.GridInput->item(1, TFrmUncertainty::ColReadings)->setText(Local("38.00"));
+        const QString path = fx.TempPath(QStringLiteral("typed.qzlab"));
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        frm.BtnSave->click();
+        const QByteArray saved = ReadBytes(path);
+        QVERIFY2(saved.contains("\"0.8950\",") && saved.contains("\"value\": \"38.00\""),
+                 saved.constData());
+        Calculate(&frm);
+        QVERIFY(frm.MemoReport->toPlainText().contains(Local("\n3\t0.8940\n")));
+        QVERIFY(frm.MemoReport->toPlainText().contains(Local("  单次测量值 x = 38.00\n")));
+
+        TFrmUncertainty other(nullptr);
+        other.BtnOpen->click();
+        QCOMPARE(other.GridInput->item(0, TFrmUncertainty::ColReadings)->text(),
+                 Local(QStringLiteral("0.8950 0.8952 0.8940")));
+        QCOMPARE(other.GridInput->item(1, TFrmUncertainty::ColReadings)->text(), Local("38.00"));
+    }
+
+    // F1 opens the manual at the window's section: the desktop is handed a page of ours that
+    // sends the browser on to Quirza.html#uncertainty.
+    void helpAtItsSection() {
+#ifdef Q_OS_WIN
+        QSKIP("the recording opener is a POSIX shell command");
+#else
+        WriteBytes(fx.TempPath(QStringLiteral("Quirza.html")), "<html></html>");
+        const QString record = fx.TempPath(QStringLiteral("opened.txt"));
+        SetShellOpenerForTesting({QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("printf %s \"$1\" > \"$0\""), record});
+        QVERIFY(WithWindow([] { FrmMain->MnuUncertainty->trigger(); },
+                           [](TFrmUncertainty* frm) {
+                               // A window shortcut answers only once its window is active.
+                               QVERIFY(QTest::qWaitForWindowActive(frm));
+                               QTest::keyClick(frm, Qt::Key_F1);
+                           }));
+        QTRY_VERIFY(FrmMain->findChildren<QProcess*>().isEmpty());
+        const QString page = QString::fromLocal8Bit(ReadBytes(record));
+        QVERIFY2(page.endsWith(QStringLiteral("uncertainty.html")), qPrintable(page));
+        const QByteArray html = ReadBytes(page);
+        const QByteArray target =
+            QUrl::fromLocalFile(fx.TempPath(QStringLiteral("Quirza.html"))).toEncoded() +
+            "#uncertainty";
+        QVERIFY2(html.contains("url=" + target + "\""), html.constData());
+        QVERIFY(fx.Messages().isEmpty());
+#endif
+    }
+
+    // A cancelled Monte Carlo run shows nothing, and no message.
+    void cancelShowsNothing() {
+        TFrmUncertainty frm(nullptr);
         frm.SpinSamples->setValue(int(lab::kMaxSamples));
         WorkProgress::SetDelayForTesting(0);
         QVERIFY(UiFixture::WithModal([&] { frm.BtnCalc->click(); },
@@ -226,9 +386,31 @@ private Q_SLOTS:
                                          QVERIFY(dialog);
                                          dialog->findChild<QPushButton*>()->click();
                                      }));
-        QCOMPARE(frm.Shown()->mc->samples, qint64(20000));
-        QCOMPARE(frm.MemoReport->toPlainText(), report);
+        QVERIFY(!frm.Shown());
+        QVERIFY(frm.MemoReport->toPlainText().isEmpty());
         QVERIFY(fx.Messages().isEmpty());
+    }
+
+    // Draws near the double's limit make a histogram of finite bars (the window crashed on it).
+    void spreadNearTheDoubleLimit() {
+        const QString path = fx.TempPath(QStringLiteral("huge.qzlab"));
+        WriteBytes(path, R"({"quantities":[{"name":"x","value":0,"u":3e307}]})");
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        TFrmUncertainty frm(nullptr);
+        frm.BtnOpen->click();
+        Calculate(&frm);
+        QVERIFY(fx.Messages().isEmpty());
+        QVERIFY(!frm.LblResult->text().isEmpty());
+        const QList<QAbstractSeries*> series = frm.ChartHistogram->chart()->series();
+        QVERIFY(!series.isEmpty());
+        auto* bars = qobject_cast<QAreaSeries*>(series.first());
+        QVERIFY(bars);
+        const QList<QPointF> points = bars->upperSeries()->points();
+        QCOMPARE(points.size(), 2 * 60 + 2);
+        for (const QPointF& p : points)
+            QVERIFY2(std::isfinite(p.x()) && std::isfinite(p.y()),
+                     qPrintable(QString::number(p.x())));
+        QVERIFY(points[61].x() < points[62].x());
     }
 
     // Save and open a sheet; a damaged file leaves the window as it was.
@@ -254,6 +436,19 @@ private Q_SLOTS:
         QVERIFY(fx.LastMessageText().startsWith(QStringLiteral("不是可用的实验表")));
         QCOMPARE(other.EditFormula->text(), QStringLiteral("L*T"));
         QCOMPARE(other.GridInput->rowCount(), 2);
+
+        // Save offers the file of the sheet opened, not the one saved before.
+        const QString second = fx.TempPath(QStringLiteral("second.qzlab"));
+        WriteBytes(second, saved);
+        FileDialog::SetResponderForTesting([second](const FileDialog&) { return second; });
+        frm.BtnOpen->click();
+        QString offered;
+        FileDialog::SetResponderForTesting([&](const FileDialog& d) -> std::optional<QString> {
+            offered = d.FileName();
+            return std::nullopt;
+        });
+        frm.BtnSave->click();
+        QCOMPARE(offered, second);
     }
 
     // Closing a sheet changed since it was opened or saved asks Save / Don't Save / Cancel;
@@ -301,8 +496,8 @@ private Q_SLOTS:
         }
         const QString out = fx.TempPath(QStringLiteral("out.qzlab"));
         TFrmUncertainty frm(nullptr);
-        int asks = 0;
         bool open = false;
+        qsizetype asks = 0;
         QString formula;
         QVERIFY(UiFixture::WithModal([&] { frm.ShowModal(); },
                                      [&](QWidget*) {
@@ -321,10 +516,7 @@ private Q_SLOTS:
                                              }
                                          }
                                          formula = frm.EditFormula->text();
-                                         SetSaveAnswerForTesting([&] {
-                                             ++asks;
-                                             return answer;
-                                         });
+                                         fx.AnswerQuestions(int(answer));
                                          FileDialog::SetResponderForTesting(
                                              [out](const FileDialog&) { return out; });
                                          if (how == "button")
@@ -334,20 +526,18 @@ private Q_SLOTS:
                                          else
                                              frm.close();
                                          open = frm.isVisible();
-                                         SetSaveAnswerForTesting({});
-                                         frm.close(); // Don't Save
+                                         asks = fx.Questions().size();
+                                         fx.AnswerQuestions(int(SaveChoice::DontSave));
+                                         frm.close();
                                      }));
         QCOMPARE(asks, asked ? 1 : 0);
         QCOMPARE(!open, closed);
         QCOMPARE(frm.EditFormula->text(), formula);
-        if (asked) {
-            QCOMPARE(fx.Messages().value(0).icon, MsgIcon::Question);
-            QCOMPARE(fx.Messages().value(0).text,
+        if (asked)
+            QCOMPARE(fx.Questions().constFirst().text,
                      QStringLiteral("实验表已更改，关闭前是否保存？\r\n"
                                     "The sheet has changed. Save it before the window closes?"));
-        } else {
-            QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
-        }
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         if (answer == SaveChoice::Save)
             QCOMPARE(lab::LoadSheet(out).unit, QStringLiteral("cm/s^2"));
     }

@@ -121,20 +121,7 @@ void ParticleDialogTest::layoutAndTabOrder() {
     TFrmCalcParticle dialog;
     QCOMPARE(dialog.size(), QSize(539, 644));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("粒子基本运动Particle Dyam"));
-    QCOMPARE(dialog.GroupBox1->geometry(), QRect(0, 0, 537, 609));
-
-    const QList<std::pair<QWidget*, QRect>> places = {
-        {dialog.EditmdX0, {8, 40, 153, 20}},       {dialog.EditT, {8, 360, 153, 20}},
-        {dialog.EditFx, {176, 160, 169, 20}},      {dialog.EditV, {176, 360, 169, 20}},
-        {dialog.EditmdVx0, {360, 40, 169, 20}},    {dialog.EditVzt, {360, 240, 169, 20}},
-        {dialog.BtnCalcAllF, {360, 280, 169, 25}}, {dialog.BtnShowAck, {360, 360, 169, 25}},
-        {dialog.BtnCalcXYZ, {8, 392, 521, 25}},    {dialog.BtnCalcTotalVAndA, {8, 544, 521, 25}},
-        {dialog.BtnSample, {8, 576, 521, 25}},     {dialog.BtnSetEn, {0, 616, 89, 25}},
-        {dialog.BtnSetCn, {96, 616, 97, 25}},      {dialog.BtnYes, {200, 616, 99, 25}},
-        {dialog.BtnNo, {304, 616, 105, 25}},       {dialog.BtnMotionPlot, {360, 320, 169, 25}},
-    };
-    for (const auto& [widget, rect] : places)
-        QVERIFY2(widget->geometry() == rect, qPrintable(widget->objectName()));
+    // Where each control stands: tst_app_formtables, from the window's table.
     QCOMPARE(dialog.EditFx->parentWidget(), dialog.GroupBox1);
     QCOMPARE(dialog.BtnYes->parentWidget(), &dialog);
     QCOMPARE(dialog.EditT->EditLabel()->geometry().bottom() + 1, 360 - 3);
@@ -391,8 +378,6 @@ void ParticleDialogTest::unlinkedDialogDoesNothing() {
 void ParticleDialogTest::kinematicsNote() {
     QCOMPARE(FrmAckDyam->size(), QSize(428, 246));
     QCOMPARE(FrmAckDyam->windowTitle(), "运动学知识");
-    QCOMPARE(FrmAckDyam->REdit->geometry(), QRect(8, 8, 417, 201));
-    QCOMPARE(FrmAckDyam->BtnClose->geometry(), QRect(168, 216, 105, 25));
     QCOMPARE(FrmAckDyam->BtnClose->text(), "关闭&Close");
     QVERIFY(!FrmAckDyam->REdit->isReadOnly());
     const QStringList lines = {

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void realDialogRemembersNameAndFilter();
     void realDialogFiltersListFiles();
     void saveDialogAsksBeforeOverwriting();
+    void realDialogStartFolderAndKeptWindow();
 
 private:
     UiFixture fixture_;
@@ -531,6 +533,69 @@ void TestMemo::saveDialogAsksBeforeOverwriting() {
                                  }));
     QVERIFY(asked);
     QVERIFY(!confirmed);
+}
+
+// The first dialog opens in Documents, not the folder the program was started in; later ones
+// where the user last went; a forgotten name leaves the name box empty in that folder. A dialog
+// used again is the same window.
+void TestMemo::realDialogStartFolderAndKeptWindow() {
+    FileDialog::ForgetLastFolderForTesting();
+    const QString program = fixture_.TempPath("program");
+    const QString work = fixture_.TempPath("work");
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(work));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+
+    struct Seen {
+        QFileDialog* window = nullptr;
+        QString folder, name;
+    };
+    // Runs the dialog; 'typed' confirms that name, an empty one cancels.
+    const auto run = [](FileDialog& d, const QString& typed, Seen& seen) {
+        return UiFixture::WithModal(
+            [&] { d.Execute(nullptr); },
+            [&](QWidget* w) {
+                auto* fd = qobject_cast<QFileDialog*>(w);
+                const auto closeOnFailure = qScopeGuard([w] { w->close(); });
+                QVERIFY(fd);
+                auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(name);
+                seen = {fd, QFileInfo(fd->directory().absolutePath()).canonicalFilePath(),
+                        name->text()};
+                if (typed.isEmpty()) {
+                    fd->reject();
+                    return;
+                }
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+    };
+    const auto canonical = [](const QString& p) { return QFileInfo(p).canonicalFilePath(); };
+
+    FileDialog open(FileDialog::Kind::Open, kFilter, ".txt");
+    Seen first, second, again, fresh;
+    QVERIFY(run(open, QDir(work).filePath("notes.txt"), first));
+    QCOMPARE(first.folder, canonical(documents));
+    QVERIFY(first.folder != canonical(program));
+    QCOMPARE(open.FileName(), QDir(work).filePath("notes.txt"));
+
+    FileDialog save(FileDialog::Kind::Save, kFilter, ".txt");
+    QVERIFY(run(save, QString(), second));
+    QCOMPARE(second.folder, canonical(work));
+    QCOMPARE(second.name, QString());
+
+    QVERIFY(run(open, QString(), again));
+    QCOMPARE(again.window, first.window);
+    QCOMPARE(again.name, QStringLiteral("notes.txt"));
+
+    open.ForgetFileName();
+    QVERIFY(run(open, QString(), fresh));
+    QCOMPARE(fresh.folder, canonical(work));
+    QCOMPARE(fresh.name, QString());
 }
 
 QTEST_MAIN(TestMemo)

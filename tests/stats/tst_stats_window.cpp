@@ -49,16 +49,6 @@ template <typename F> void DuringPump(QObject* context, F action) {
     QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
 }
 
-QString Caption(const QWidget* w) {
-    if (const auto* g = qobject_cast<const QGroupBox*>(w))
-        return g->title();
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->text();
-    if (const auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    return {};
-}
-
 // Calls 'painted' at each paint of a widget.
 class PaintSpy : public QObject {
 public:
@@ -130,50 +120,8 @@ private Q_SLOTS:
         QVERIFY(frm->MemoOutput->lineWrapMode() != QPlainTextEdit::NoWrap);
     }
 
-    void layout_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry"); // an empty size: only the position is fixed
-        QTest::addColumn<QString>("caption");
-        auto row = [](const char* name, const char* parent, QRect r, const QString& caption) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << r
-                                << caption;
-        };
-        row("GroupBox1", "FrmDyamTotal", {0, 0, 433, 433}, "输入数据集合Input Data Set");
-        row("MemoInput", "GroupBox1", {8, 24, 417, 369}, {});
-        row("BtnClear", "GroupBox1", {8, 400, 121, 25}, "清空Clear");
-        row("BtnLoadInput", "GroupBox1", {208, 400, 107, 25}, "装入Load");
-        row("BtnSaveInput", "GroupBox1", {320, 400, 107, 25}, "保存Save");
-        row("GroupBox2", "FrmDyamTotal", {440, 0, 257, 433}, "操作Operator");
-        row("Label1", "FrmDyamTotal", {8, 440, 0, 0}, "输入的数据只要是1维的数据都是可以算的。");
-        row("Label2", "FrmDyamTotal", {8, 464, 0, 0},
-            "The data of importation's only being all of the datas of one Wei are to calculate");
-        row("GrpResult", "FrmDyamTotal", {704, 0, 377, 433}, "结果Result");
-        row("BtnClose", "FrmDyamTotal", {504, 568, 129, 25}, "关闭&Close");
-        row("MemoOutput", "GrpResult", {8, 16, 361, 377}, {});
-        row("BitBtnClearOutput", "GrpResult", {8, 400, 121, 25}, "清空Clear");
-        row("BtnLoadOuput", "GrpResult", {144, 400, 107, 25}, "装入Load");
-        row("BtnSaveOuput", "GrpResult", {262, 400, 107, 25}, "保存Save");
-        row("BtnCalc", "GroupBox2", {8, 24, 241, 25}, "统计 Statistics>>");
-        row("ChkAutoClear", "GroupBox2", {8, 408, 241, 17}, "显示数据前先清空Auto Clear");
-        row("PBar", "GroupBox2", {8, 72, 241, 17}, {});
-        row("BtnStopCalc", "GroupBox2", {8, 104, 241, 25}, "停止计算 Stop");
-    }
-
-    void layout() {
-        QFETCH(QString, name);
-        QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, caption);
-        auto* w = frm->findChild<QWidget*>(name);
-        QVERIFY2(w, qPrintable(name));
-        QCOMPARE(w->parentWidget()->objectName(), parent);
-        if (geometry.isEmpty())
-            QCOMPARE(w->pos(), geometry.topLeft());
-        else
-            QCOMPARE(w->geometry(), geometry);
-        QCOMPARE(Caption(w), caption);
-    }
+    // Where each control stands, with what caption: tst_app_formtables, from the window's
+    // table.
 
     void tabOrderFollowsTheGroups() {
         const QStringList expected{

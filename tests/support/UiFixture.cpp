@@ -31,7 +31,7 @@ UiFixture::UiFixture() {
 
 UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
-    SetSaveAnswerForTesting({});
+    SetQuestionResponderForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
@@ -51,12 +51,18 @@ void UiFixture::Reset() {
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
-    SetSaveAnswerForTesting({});
     SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
+    questions_.clear();
+    answer_ = -1;
+    SetQuestionResponderForTesting([this](const Question& q) {
+        questions_.append(q);
+        return answer_;
+    });
 }
 
 void UiFixture::UseRealMessageBoxes() {
     SetMessageSinkForTesting({});
+    SetQuestionResponderForTesting({});
 }
 
 QString UiFixture::LastMessageText() const {

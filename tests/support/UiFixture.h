@@ -20,8 +20,12 @@ public:
     // Messages shown since the last Reset(), oldest first.
     const QList<ShownMessage>& Messages() const { return messages_; }
     QString LastMessageText() const;
+    // Questions asked since the last Reset(), answered with the button 'AnswerQuestions' names
+    // (-1, closing the box, until told otherwise).
+    const QList<Question>& Questions() const { return questions_; }
+    void AnswerQuestions(int button) { answer_ = button; }
     void Reset(); // call from init(): clears the messages, fresh program and config folders
-    // Real message boxes until the next Reset(), for tests of the box itself.
+    // Real message boxes and questions until the next Reset(), for tests of the box itself.
     void UseRealMessageBoxes();
 
     QString ProgramDirPath() const { return dir_->path(); }
@@ -41,6 +45,8 @@ public:
 
 private:
     QList<ShownMessage> messages_;
+    QList<Question> questions_;
+    int answer_ = -1;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QTemporaryDir> configDir_;
 };

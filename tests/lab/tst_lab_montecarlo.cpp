@@ -1,0 +1,202 @@
+#include "lab/LabSheet.h"
+#include "lab/MonteCarlo.h"
+#include "lab/UncertaintyReport.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+QString J(const char* text) {
+    return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+
+// The five inputs of a pendulum-like model, one of each kind of draw: t from readings with a
+// limit of error, triangular, normal, t again, a standard uncertainty given directly.
+lab::LabSheet FiveInputs(qint64 samples) {
+    lab::LabSheet sheet = lab::ParseSheet(
+        J("{'quantities': ["
+          "{'name': 'a', 'readings': [10.1, 10.3, 9.9, 10.0, 10.2, 10.1], 'delta': 0.05},"
+          "{'name': 'b', 'value': 2.0, 'delta': 0.1, 'distribution': 'triangular'},"
+          "{'name': 'c', 'value': 3.0, 'delta': 0.06, 'distribution': 'normal'},"
+          "{'name': 'd', 'readings': [1.51, 1.49, 1.50, 1.52], 'delta': 0.01},"
+          "{'name': 'e', 'value': 4.0, 'u': 0.2}],"
+          " 'formula': '(a + b)*c/d^2 + sqrt(e)', 'coverage': {'level': 0.95}}")
+            .toUtf8());
+    sheet.mc.samples = samples;
+    sheet.mc.seed = 20270104;
+    return sheet;
+}
+
+// Many inputs make the steps of draws short, so a thread's buffer stays bounded.
+lab::LabSheet ManyInputs(int count, qint64 samples) {
+    lab::LabSheet sheet;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        lab::Quantity q;
+        q.name = QStringLiteral("x%1").arg(i);
+        q.typeB = {{1.0, lab::Distribution::Standard}};
+        sheet.quantities.push_back(q);
+        names << q.name;
+    }
+    sheet.formula = names.join(QLatin1Char('+'));
+    sheet.coverage.byLevel = true;
+    sheet.mc.samples = samples;
+    return sheet;
+}
+
+std::optional<lab::MonteCarloResult> Run(const lab::LabSheet& sheet, int threads,
+                                         const std::function<bool(double)>& progress = {}) {
+    std::vector<lab::QuantityResult> results;
+    for (const lab::Quantity& q : sheet.quantities)
+        results.push_back(lab::EvaluateQuantity(q));
+    lab::MonteCarloSettings s = sheet.mc;
+    s.threads = threads;
+    return lab::RunMonteCarlo(sheet.formula, sheet.quantities, results,
+                              lab::CoverageProbability(sheet.coverage), s, progress);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(lab::LabSheet)
+
+class TstLabMonteCarlo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every block of draws has its own stream, so one thread and many give the same figures to
+    // the last bit, and the seed alone fixes them.
+    void sameFiguresOnAnyThreadCount_data() {
+        QTest::addColumn<lab::LabSheet>("sheet");
+        QTest::addColumn<double>("sd");
+        // A last block shorter than the others.
+        QTest::newRow("five inputs") << FiveInputs(300007) << 0.0;
+        QTest::newRow("300 inputs, short steps") << ManyInputs(300, 70000) << std::sqrt(300.0);
+    }
+    void sameFiguresOnAnyThreadCount() {
+        QFETCH(lab::LabSheet, sheet);
+        QFETCH(double, sd);
+        const lab::MonteCarloResult one = *Run(sheet, 1);
+        for (int threads : {2, 3, 16}) {
+            const lab::MonteCarloResult many = *Run(sheet, threads);
+            QCOMPARE(many.mean, one.mean);
+            QCOMPARE(many.sd, one.sd);
+            QCOMPARE(many.low, one.low);
+            QCOMPARE(many.high, one.high);
+            QCOMPARE(many.histogram.counts, one.histogram.counts);
+            QCOMPARE(many.histogram.outside, one.histogram.outside);
+        }
+        QCOMPARE(one.samples, sheet.mc.samples);
+        const qint64 counted =
+            std::accumulate(one.histogram.counts.begin(), one.histogram.counts.end(), qint64(0));
+        QCOMPARE(counted + one.histogram.outside, one.samples - one.failed);
+        if (sd > 0) // the sum of normals of u = 1
+            QVERIFY2(std::fabs(one.sd / sd - 1) < 0.02, qPrintable(QString::number(one.sd)));
+        lab::LabSheet other = sheet;
+        ++other.mc.seed;
+        QVERIFY(Run(other, 0)->low != one.low);
+    }
+
+    // Cancel stops the draws at once: no progress is asked for after the answer, nothing is
+    // returned, and the next run is the run it would have been. On one thread the answer comes
+    // within one step of draws.
+    void cancelStopsTheWork_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("every core") << 0;
+    }
+    void cancelStopsTheWork() {
+        QFETCH(int, threads);
+        const lab::LabSheet sheet = FiveInputs(1000000);
+        int callsAfterCancel = 0;
+        bool cancelled = false;
+        bool ordered = true;
+        double last = 0, cancelledAt = 0;
+        const auto r = Run(sheet, threads, [&](double f) {
+            if (cancelled)
+                ++callsAfterCancel;
+            ordered = ordered && f > last && f <= 1;
+            last = f;
+            if (f >= 0.3 && !cancelled) {
+                cancelled = true;
+                cancelledAt = f;
+            }
+            return !cancelled;
+        });
+        QVERIFY(!r);
+        QVERIFY(cancelled);
+        QCOMPARE(callsAfterCancel, 0);
+        QVERIFY(ordered);
+        if (threads == 1)
+            QVERIFY2(cancelledAt < 0.3 + 4096.0 / 1e6 + 1e-12,
+                     qPrintable(QString::number(cancelledAt)));
+        const lab::MonteCarloResult fresh = *Run(sheet, threads);
+        const lab::MonteCarloResult again = *Run(sheet, threads);
+        QCOMPARE(again.low, fresh.low);
+        QCOMPARE(again.sd, fresh.sd);
+    }
+
+    // u = 3e307: the draws reach ±1e308, where the histogram's span and the sums overflow a
+    // double. The figures stay finite and every draw lands in a bin or the tails; k = 2 asks for
+    // the interval ±2u.
+    void spreadNearTheDoubleLimit() {
+        const lab::LabSheet sheet =
+            lab::ParseSheet(J("{'quantities':[{'name':'x','value':0,'u':3e307}],"
+                              " 'montecarlo': {'samples': 200000, 'seed': 1}}")
+                                .toUtf8());
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        const lab::MonteCarloResult& mc = *e.mc;
+        QCOMPARE(mc.failed, qint64(0));
+        QVERIFY2(std::fabs(mc.sd / 3e307 - 1) < 0.01, qPrintable(QString::number(mc.sd)));
+        QVERIFY2(std::fabs(mc.mean) < 0.01 * 3e307, qPrintable(QString::number(mc.mean)));
+        QVERIFY2(std::fabs(mc.high / (2 * 3e307) - 1) < 0.01, qPrintable(QString::number(mc.high)));
+        QVERIFY2(std::fabs(mc.low / (-2 * 3e307) - 1) < 0.01, qPrintable(QString::number(mc.low)));
+        const qint64 counted =
+            std::accumulate(mc.histogram.counts.begin(), mc.histogram.counts.end(), qint64(0));
+        QCOMPARE(counted + mc.histogram.outside, mc.samples);
+        // The middle bins hold the most.
+        QVERIFY(mc.histogram.counts[30] > 10 * mc.histogram.counts[0]);
+        QVERIFY(lab::FormatReport(e, false, '.').contains(QStringLiteral("Monte Carlo")));
+    }
+
+    // JCGM 101 7.9.2: u(y) written as c·10^ℓ with c of the chosen number of digits, δ = ½·10^ℓ.
+    // 8.2 and 9.2.2: u(y) = 2.0, two digits, δ = 0.05; u(y) = 0.60 gives 0.005, whatever U is.
+    void validationTolerance_data() {
+        QTest::addColumn<double>("u");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<double>("tolerance");
+        QTest::newRow("u = 2.0, 9.2.2") << 2.0 << 1.96 << 2 << 0.05;
+        QTest::newRow("u = 0.60, U = 1.2") << 0.60 << 2.0 << 2 << 0.005;
+        QTest::newRow("u = 0.60, one digit") << 0.60 << 2.0 << 1 << 0.05;
+        QTest::newRow("u = 0.0999 carries to 0.10") << 0.0999 << 2.0 << 2 << 0.005;
+        QTest::newRow("u = 0.075 mg, 9.4") << 0.075 << 2.0 << 2 << 0.0005;
+        QTest::newRow("u = 35, U = 70") << 35.0 << 2.0 << 2 << 0.5;
+    }
+    void validationTolerance() {
+        QFETCH(double, u);
+        QFETCH(double, k);
+        QFETCH(int, digits);
+        QFETCH(double, tolerance);
+        lab::DerivedResult y;
+        y.value = 10;
+        y.u = u;
+        y.k = k;
+        y.U = k * u;
+        lab::MonteCarloResult mc;
+        mc.sd = u;
+        mc.low = y.value - y.U + 0.9 * tolerance;
+        mc.high = y.value + y.U - 0.9 * tolerance;
+        lab::Validation v = lab::Validate(y, mc, digits);
+        QCOMPARE(v.tolerance, tolerance);
+        QVERIFY(v.validated);
+        mc.high = y.value + y.U + 1.1 * tolerance;
+        v = lab::Validate(y, mc, digits);
+        QVERIFY(!v.validated);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLabMonteCarlo)
+#include "tst_lab_montecarlo.moc"
