@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 
 std::vector<QWidget*> FormOwner::Forms() const {
     std::vector<QWidget*> forms;
@@ -39,8 +40,11 @@ void FormOwner::DestroyAll() {
     }
 }
 
-void CreateForms(FormOwner& owner) {
+void CreateMainForm(FormOwner& owner) {
     owner.CreateForm(FrmMain);
+}
+
+void CreateOtherForms(FormOwner& owner) {
     owner.CreateForm(AboutBox);
     owner.CreateForm(FrmRegQQ);
     owner.CreateForm(FrmGiveMoney);
@@ -65,6 +69,79 @@ void CreateForms(FormOwner& owner) {
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }
 
+void CreateForms(FormOwner& owner) {
+    CreateMainForm(owner);
+    CreateOtherForms(owner);
+}
+
+namespace {
+
+// Makes the windows the main window opens once it has painted, or at once when the user gives
+// input before that, so no command finds them missing. A failure is shown as at start-up and
+// ends the program.
+class LaterForms : public QObject {
+public:
+    static constexpr int kAfterPaintMs = 100;
+
+    LaterForms(FormOwner& owner, std::function<void(FormOwner&)> create)
+        : owner_(owner), create_(std::move(create)) {}
+
+    void Create() {
+        if (done_)
+            return;
+        done_ = true;
+        qApp->removeEventFilter(this);
+        try {
+            try {
+                create_(owner_);
+            } catch (const Exception& e) {
+                ShowException(e.Message());
+                QCoreApplication::exit(0);
+            } catch (...) {
+                ShowException(Exception(QString()).Message());
+                QCoreApplication::exit(0);
+            }
+        } catch (...) {
+            QCoreApplication::exit(0);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (!painted_ && FrmMain && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == FrmMain) {
+                painted_ = true;
+                // A while after: the window manager's placing of the window brings a second
+                // paint soon after the first, which the work would hold back.
+                QTimer::singleShot(kAfterPaintMs, this, [this] { Create(); });
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+            Create();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    FormOwner& owner_;
+    std::function<void(FormOwner&)> create_;
+    bool painted_ = false;
+    bool done_ = false;
+};
+
+} // namespace
+
 void ReportUnfinishedSaves() {
     const std::vector<UnfinishedSave> left = UnfinishedSaves();
     if (left.empty())
@@ -80,14 +157,22 @@ void ReportUnfinishedSaves() {
     ShowMessageBox({ApplicationTitle(), text.join(QLatin1Char('\n')), MsgIcon::Warning});
 }
 
-int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
-               bool enterLoop) {
+int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms, bool enterLoop,
+               const std::function<void(FormOwner&)>& createAfterPaint) {
     try {
         try {
             SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
             InstallFontSubstitutes();
             QApplication::setWindowIcon(ProgramIcon());
             createForms(owner);
+            std::unique_ptr<LaterForms> later;
+            if (createAfterPaint) {
+                later = std::make_unique<LaterForms>(owner, createAfterPaint);
+                if (enterLoop && FrmMain)
+                    qApp->installEventFilter(later.get());
+                else
+                    later->Create();
+            }
             if (enterLoop) {
                 if (FrmMain) {
                     FrmMain->showMaximized();

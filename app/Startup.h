@@ -37,7 +37,9 @@ private:
     std::vector<Owned> forms_;
 };
 
-// The windows, the main window first.
+// The windows, the main window first: the main window alone, the others, and both.
+void CreateMainForm(FormOwner& owner);
+void CreateOtherForms(FormOwner& owner);
 void CreateForms(FormOwner& owner);
 
 // A box naming every copy of old content that a save cut short left in the cache folder
@@ -47,9 +49,11 @@ void ReportUnfinishedSaves();
 // The start-up after the application object exists: title, windows, then (when enterLoop) the
 // main window shown maximised and the message loop, in which the box above comes first. An error
 // escaping these steps is shown in the error box; an error that is not an Exception shows an empty
-// one. Returns 0 in every case.
+// one. Returns 0 in every case. 'createAfterPaint' makes more windows once the main window has
+// painted (or at the user's first input, should that come first), so the user sees the program
+// sooner; without the loop it runs straight after 'createForms'.
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
-               bool enterLoop = true);
+               bool enterLoop = true, const std::function<void(FormOwner&)>& createAfterPaint = {});
 
 // The application object: owns the windows and, as a last backstop, hands anything that escapes
 // an event to the error box. Every handler runs through its own guard; this should never fire.

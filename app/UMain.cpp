@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -152,10 +151,6 @@ TFrmMain::TFrmMain(QWidget* parent)
     Memo->SetLines({QStringLiteral("就绪")});
     setCentralWidget(Memo);
     savedRevision_ = Memo->Revision();
-
-    FontDlg = new QFontDialog(this);
-    FontDlg->setObjectName(QStringLiteral("FontDlg"));
-    FontDlg->setCurrentFont(FormFont(QStringLiteral("MS Sans Serif"), 11));
 }
 
 TFrmMain::~TFrmMain() = default;

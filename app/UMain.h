@@ -117,7 +117,7 @@ public:
     QAction* N1;
     QAction* MnuAbout;
 
-    QFontDialog* FontDlg;
+    QFontDialog* FontDlg = nullptr; // made at its first use, not before the first paint
     FileDialog SaveDlg;
     FileDialog OpenDlg;
     // Built at its first use: it needs the printer, which is looked up only when needed.

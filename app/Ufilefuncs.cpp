@@ -240,7 +240,7 @@ void PrintStrings(const QStringList& lines, const QString& title) {
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Printer selected is not valid"));
+        ThrowPrinterFailed(printer);
     const int ascent = painter.fontMetrics().ascent();
     // Once drawing has begun, a cancel must be able to take everything back.
     if (!CanAbandonPrint(printer))
@@ -265,7 +265,7 @@ void PrintStrings(const QStringList& lines, const QString& title) {
         if (onPage != page) {
             if (!printer.newPage()) {
                 painter.end();
-                throw Exception(QStringLiteral("Printer selected is not valid"));
+                ThrowPrinterFailed(printer);
             }
             page = onPage;
             DrawPrintedPageFrame(painter, parts, title, date, page + 1, pages);
@@ -314,6 +314,10 @@ void TFrmMain::MnuSetupFontClick() {
     offered.setStyleName(really.styleName());
     offered.setWeight(QFont::Weight(really.weight()));
     offered.setItalic(really.italic());
+    if (!FontDlg) {
+        FontDlg = new QFontDialog(this);
+        FontDlg->setObjectName(QStringLiteral("FontDlg"));
+    }
     FontDlg->setCurrentFont(offered);
     // What the dialog made of it: confirmed unchanged, the log keeps its own font as it was.
     const QFont shown = FontDlg->currentFont();

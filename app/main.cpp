@@ -2,5 +2,5 @@
 
 int main(int argc, char* argv[]) {
     QuirzaApplication app(argc, argv);
-    return RunStartUp(app.Forms(), CreateForms);
+    return RunStartUp(app.Forms(), CreateMainForm, true, CreateOtherForms);
 }

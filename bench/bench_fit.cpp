@@ -4,8 +4,10 @@
 // that take each tool in turn, so a slow moment of the machine spreads over both.
 
 #include "bench/BenchSupport.h"
+#include "lab/FitInput.h"
 #include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/Memo.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,6 +98,72 @@ NumPyRun TimeNumPy(const QString& python, const QString& path) {
     return run;
 }
 
+// The reading alone, from the file's bytes to the readings held: its time and the memory it
+// takes at its peak, beside NumPy's loadtxt of the same file.
+struct ReadRun {
+    double ms = 0;
+    double bytesPerPair = 0;
+};
+ReadRun TimeRead(const QString& path, qint64 pairs, QString* error) {
+    bench::ResetPeak();
+    const qint64 before = bench::RssBytes();
+    QElapsedTimer clock;
+    clock.start();
+    ReadRun run;
+    try {
+        const lab::FitData data = lab::ReadFitFile(path, QLatin1Char('.'));
+        run.ms = Ms(clock);
+        run.bytesPerPair = double(bench::PeakBytes() - before) / double(std::max<qint64>(1, pairs));
+        if (qint64(data.Size()) != pairs)
+            *error = QStringLiteral("read %1 pairs").arg(data.Size());
+    } catch (const Exception& e) {
+        *error = e.Message();
+    }
+    return run;
+}
+
+double TimeNumPyRead(const QString& python, const QString& path) {
+    static const QString script = QStringLiteral("import sys, time\n"
+                                                 "import numpy as np\n"
+                                                 "t = time.perf_counter()\n"
+                                                 "d = np.loadtxt(sys.argv[1])\n"
+                                                 "print((time.perf_counter() - t) * 1000)\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, path});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+int ReadMode(const QString& path, qint64 n, int rounds, const QString& python) {
+    std::vector<double> quirza, numpy, perPair;
+    QString error;
+    for (int round = 0; round < rounds && error.isEmpty(); ++round) {
+        const ReadRun run = TimeRead(path, n, &error);
+        quirza.push_back(run.ms);
+        perPair.push_back(run.bytesPerPair);
+        if (!python.isEmpty())
+            numpy.push_back(TimeNumPyRead(python, path));
+    }
+    std::printf("Platform: %s, %s, %u threads\n", qPrintable(QSysInfo::prettyProductName()),
+                qPrintable(CpuName()), std::thread::hardware_concurrency());
+    std::printf("\n| %lld pairs | Quirza: file read | peak memory a pair | NumPy loadtxt | "
+                "ratio |\n|---|---|---|---|---|\n",
+                static_cast<long long>(n));
+    if (!error.isEmpty()) {
+        std::printf("| | %s | | | |\n", qPrintable(error));
+        return 1;
+    }
+    const double q = Median(quirza), p = Median(numpy);
+    const auto [lo, hi] = std::minmax_element(quirza.begin(), quirza.end());
+    std::printf("| medians of %d rounds | %.1f ms (%.1f–%.1f) | %.1f B | ", rounds, q, *lo, *hi,
+                Median(perPair));
+    if (p > 0)
+        std::printf("%.1f ms | %.2f |\n", p, q / p);
+    else
+        std::printf("— (no python3 with NumPy) | — |\n");
+    return 0;
+}
+
 // A python3 that has NumPy, Debian's first.
 QString FindNumPy() {
     QStringList candidates = {QStringLiteral("/usr/bin/python3")};
@@ -134,6 +203,8 @@ int main(int argc, char** argv) {
                    QStringLiteral("n"), QStringLiteral("7")});
     cli.addOption({QStringLiteral("python"), QStringLiteral("A python3 with NumPy."),
                    QStringLiteral("path")});
+    cli.addOption({QStringLiteral("read"),
+                   QStringLiteral("Time the file's reading alone and the memory it takes.")});
     cli.process(app);
     const qint64 n = cli.value(QStringLiteral("pairs")).toLongLong();
     const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
@@ -150,6 +221,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    if (cli.isSet(QStringLiteral("read")))
+        return ReadMode(path, n, rounds, python);
 
     TFrmLineFit form;
     form.show();

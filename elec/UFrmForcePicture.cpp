@@ -125,7 +125,7 @@ QFont PictureFont(const QWidget* widget) {
 
 ForcePictureView::ForcePictureView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Picture"));
-    setMinimumSize(640, 480);
+    setMinimumSize(560, 360);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 }

@@ -33,7 +33,8 @@ double Reading(const QJsonValue& v, const QString& what, QString& text) {
         text = FloatToStr(x, QLatin1Char('.'));
         return x;
     }
-    text = v.toString().trimmed();
+    // Trimmed as the number is read, so that no control character stays in the text.
+    text = Trim(v.toString()).toString();
     try {
         return StrToFloat(text, QLatin1Char('.'));
     } catch (const Exception& e) {

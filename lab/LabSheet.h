@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lab/MonteCarlo.h"
+#include "lab/Rounding.h"
 #include "lab/Uncertainty.h"
 
 #include <QByteArray>
@@ -26,8 +27,6 @@
 // two more than the result's value shows).
 namespace lab {
 
-inline constexpr int kAutoDigits = 0;
-inline constexpr int kFullPrecision = -1;
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
 // (Uncertainty.h); the window's seed box takes seeds up to kMaxSeed.
 inline constexpr quint64 kMaxSeed = 2147483647;

@@ -25,7 +25,11 @@ using numeric::TwoSum;
 
 double Checked(double v) {
     if (!std::isfinite(v))
-        throw Exception(QString::fromLatin1(kMsgOverflow));
+        throw Exception(
+            QStringLiteral("拟合的结果超出了双精度数的范围（约 1.8E308）：读数太大或太接近"
+                           "\nThe fit's result is out of range (beyond about 1.8E308, "
+                           "the double numbers' limit): the readings are too large "
+                           "or too close together"));
     return v;
 }
 
@@ -120,15 +124,21 @@ template <typename Work> std::size_t InPieces(std::size_t n, Work&& work) {
     return pieces;
 }
 
-// Sums of u = X - cx and v = Y - cy, both exact as double-doubles, weighted or not.
+// The readings as the sums take them: X·sx and Y·sy, powers of two (exact), so that no product
+// of the sums leaves the double range.
+struct Scale {
+    double sx = 1, sy = 1;
+};
+
+// Sums of u = X sx - cx and v = Y sy - cy, both exact as double-doubles, weighted or not.
 template <bool Weighted>
 Sums AccumulateRange(const std::vector<double>& X, const std::vector<double>& Y,
-                     const std::vector<DD>& w, double cx, double cy, std::size_t begin,
+                     const std::vector<DD>& w, Scale k, double cx, double cy, std::size_t begin,
                      std::size_t end) {
     Sums t;
     for (std::size_t i = begin; i < end; ++i) {
-        const DD u = TwoSum(X[i], -cx);
-        const DD v = TwoSum(Y[i], -cy);
+        const DD u = TwoSum(X[i] * k.sx, -cx);
+        const DD v = TwoSum(Y[i] * k.sy, -cy);
         if constexpr (Weighted) {
             const DD wu = w[i] * u;
             const DD wv = w[i] * v;
@@ -153,15 +163,29 @@ Sums AccumulateRange(const std::vector<double>& X, const std::vector<double>& Y,
 
 template <bool Weighted>
 Sums Accumulate(const std::vector<double>& X, const std::vector<double>& Y,
-                const std::vector<DD>& w, double cx, double cy) {
+                const std::vector<DD>& w, Scale k, double cx, double cy) {
     std::vector<Sums> parts(16);
     const std::size_t pieces = InPieces(X.size(), [&](std::size_t b, std::size_t e, std::size_t p) {
-        parts[p] = AccumulateRange<Weighted>(X, Y, w, cx, cy, b, e);
+        parts[p] = AccumulateRange<Weighted>(X, Y, w, k, cx, cy, b, e);
     });
     Sums t = parts[0];
     for (std::size_t p = 1; p < pieces; ++p)
         t = t + parts[p];
     return t;
+}
+
+// The power of two that brings coordinates of this size near 1, where they lie far from it: the
+// fit multiplies sums of squares (Sxx·Syy, a fourth power) and Dekker's split multiplies by
+// 2^27, which from about 1e75 on would leave the double range (and below 1e-75 underflow).
+// Scaling by a power of two changes no rounding; within 2^±128 the readings are left as they are.
+int ScaleExponent(const std::vector<double>& v) {
+    double largest = 0;
+    for (double x : v)
+        largest = std::max(largest, std::fabs(x));
+    if (largest == 0 || !std::isfinite(largest))
+        return 0;
+    const int e = std::ilogb(largest);
+    return std::abs(e) <= 128 ? 0 : e;
 }
 
 void LeastSquares(FitResult& fit) {
@@ -180,25 +204,33 @@ void LeastSquares(FitResult& fit) {
                                : QStringLiteral("所有x都相同，斜率无定义。 All x are equal: the "
                                                 "slope is undefined."));
 
+    // Everything below is in the scaled coordinates X·2^-ex, Y·2^-ey, u(Y)·2^-ey (so the
+    // weights carry 2^(2ey)); the figures are scaled back where they are stored.
+    const int ex = ScaleExponent(fit.X);
+    const int ey = ScaleExponent(fit.Y);
+    const int ew = weighted ? 2 * ey : 0;
+    const Scale k{std::ldexp(1.0, -ex), std::ldexp(1.0, -ey)};
     std::vector<DD> w;
     if (weighted) {
         w.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            w[i] = D(1) / TwoProd(fit.U[i], fit.U[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double u = fit.U[i] * k.sy;
+            w[i] = D(1) / TwoProd(u, u);
+        }
     }
     // Any centre near the mean serves: the sums are exact enough for the shift that remains.
     double cx = 0, cy = 0, sw = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double wi = weighted ? w[i].hi : 1.0;
-        cx += wi * fit.X[i];
-        cy += wi * fit.Y[i];
+        cx += wi * (fit.X[i] * k.sx);
+        cy += wi * (fit.Y[i] * k.sy);
         sw += wi;
     }
-    cx = std::isfinite(cx / sw) ? cx / sw : fit.X[0];
-    cy = std::isfinite(cy / sw) ? cy / sw : fit.Y[0];
+    cx = std::isfinite(cx / sw) ? cx / sw : fit.X[0] * k.sx;
+    cy = std::isfinite(cy / sw) ? cy / sw : fit.Y[0] * k.sy;
 
-    const Sums t = weighted ? Accumulate<true>(fit.X, fit.Y, w, cx, cy)
-                            : Accumulate<false>(fit.X, fit.Y, w, cx, cy);
+    const Sums t = weighted ? Accumulate<true>(fit.X, fit.Y, w, k, cx, cy)
+                            : Accumulate<false>(fit.X, fit.Y, w, k, cx, cy);
     const DD ubar = t.su / t.s;
     const DD vbar = t.sv / t.s;
     const DD sxx = t.suu - t.su * ubar;
@@ -230,12 +262,13 @@ void LeastSquares(FitResult& fit) {
         DD sse, chi2;
         for (std::size_t i = begin; i < end; ++i) {
             DD e;
+            const double X = fit.X[i] * k.sx, Y = fit.Y[i] * k.sy;
             if (origin)
-                e = D(fit.Y[i]) - b * D(fit.X[i]);
+                e = D(Y) - b * D(X);
             else
-                e = (TwoSum(fit.Y[i], -cy) - vbar) - b * (TwoSum(fit.X[i], -cx) - ubar);
-            fit.residuals[i] = e.hi;
-            fit.fitted[i] = fit.Y[i] - e.hi;
+                e = (TwoSum(Y, -cy) - vbar) - b * (TwoSum(X, -cx) - ubar);
+            fit.residuals[i] = std::ldexp(e.hi, ey);
+            fit.fitted[i] = fit.Y[i] - fit.residuals[i];
             const DD e2 = TwoProd(e.hi, e.hi);
             sse = sse + e2;
             if (weighted)
@@ -250,11 +283,11 @@ void LeastSquares(FitResult& fit) {
         chi2 = chi2 + chi2Parts[p];
     }
 
-    fit.a = Checked(a.hi);
-    fit.b = Checked(b.hi);
+    fit.a = Checked(std::ldexp(a.hi, ey));
+    fit.b = Checked(std::ldexp(b.hi, ey - ex));
     if (fit.dof > 0) {
         const DD var = sse / D(fit.dof);
-        fit.sRes = Sqrt(var).hi;
+        fit.sRes = std::ldexp(Sqrt(var).hi, ey);
         if (weighted)
             fit.chi2Dof = (chi2 / D(fit.dof)).hi;
     }
@@ -264,10 +297,10 @@ void LeastSquares(FitResult& fit) {
                  : (fit.dof > 0 ? std::optional<DD>(sse / D(fit.dof)) : std::nullopt);
     if (scale) {
         if (origin) {
-            fit.sb = Sqrt(*scale / rawXX).hi;
+            fit.sb = std::ldexp(Sqrt(*scale / rawXX).hi, ey - ex);
         } else {
-            fit.sb = Sqrt(*scale / sxx).hi;
-            fit.sa = Sqrt(*scale * (D(1) / t.s + xbar * xbar / sxx)).hi;
+            fit.sb = std::ldexp(Sqrt(*scale / sxx).hi, ey - ex);
+            fit.sa = std::ldexp(Sqrt(*scale * (D(1) / t.s + xbar * xbar / sxx)).hi, ey);
         }
     }
     if (syy.hi > 0) {
@@ -278,12 +311,12 @@ void LeastSquares(FitResult& fit) {
     if (origin && rawYY.hi > 0)
         fit.R2 = (D(1) - (weighted ? chi2 : sse) / rawYY).hi;
 
-    fit.sw = t.s.hi;
-    fit.sx = Checked(rawX.hi);
-    fit.sy = Checked(rawY.hi);
-    fit.sxx = Checked(rawXX.hi);
-    fit.sxy = Checked(rawXY.hi);
-    fit.syy = Checked(rawYY.hi);
+    fit.sw = std::ldexp(t.s.hi, -ew);
+    fit.sx = Checked(std::ldexp(rawX.hi, ex - ew));
+    fit.sy = Checked(std::ldexp(rawY.hi, ey - ew));
+    fit.sxx = Checked(std::ldexp(rawXX.hi, 2 * ex - ew));
+    fit.sxy = Checked(std::ldexp(rawXY.hi, ex + ey - ew));
+    fit.syy = Checked(std::ldexp(rawYY.hi, 2 * ey - ew));
     fit.sa = CheckedOpt(fit.sa);
     fit.sb = CheckedOpt(fit.sb);
     fit.sRes = CheckedOpt(fit.sRes);

@@ -16,10 +16,6 @@ QString Num(double v, QChar sep) {
     return FloatToStr(v, sep);
 }
 
-QString Opt(const std::optional<double>& v, QChar sep) {
-    return v ? FloatToStr(*v, sep) : QStringLiteral("—");
-}
-
 bool Plain(const QString& unit) {
     for (QChar c : unit)
         if (c == QLatin1Char('/') || c == QChar(0x00B7) || c == QLatin1Char('*') ||
@@ -103,90 +99,6 @@ QString YSymbol(FitModel model) {
     return QString::fromUtf8(ModelRow(model).ySymbol);
 }
 
-QList<FitRow> FitRows(const FitResult& fit, bool zh, QChar sep) {
-    const FitOptions& o = fit.options;
-    const bool diff = o.method == FitMethod::Differences;
-    const bool origin = o.model == FitModel::Origin;
-    QList<FitRow> rows;
-    auto add = [&](const QString& chinese, const QString& english, const QString& value) {
-        rows.append({zh ? chinese : english, value});
-    };
-    const QString method =
-        diff ? (zh ? QStringLiteral("逐差法") : QStringLiteral("successive differences"))
-        : o.weighted
-            ? (zh ? QStringLiteral("加权最小二乘法") : QStringLiteral("weighted least squares"))
-            : (zh ? QStringLiteral("最小二乘法") : QStringLiteral("least squares"));
-    add(QStringLiteral("方法"), QStringLiteral("Method"), method);
-    add(QStringLiteral("模型"), QStringLiteral("Model"), ModelEquation(o.model));
-    if (o.model == FitModel::Exp || o.model == FitModel::Power || o.model == FitModel::Inverse)
-        add(QStringLiteral("拟合的直线"), QStringLiteral("Line fitted"), FittedLineText(o.model));
-    add(QStringLiteral("数据个数n"), QStringLiteral("Readings n"), IntToStr(qint64(fit.n)));
-    add(QStringLiteral("自由度ν"), QStringLiteral("Degrees of freedom ν"), IntToStr(fit.dof));
-
-    const QString X = XSymbol(o.model), Y = YSymbol(o.model);
-    if (diff) {
-        add(QStringLiteral("分组数k=n/2"), QStringLiteral("Half the readings k=n/2"),
-            IntToStr(qint64(fit.k)));
-        add(QStringLiteral("x的间隔Δx"), QStringLiteral("Step of x Δx"), Num(fit.step, sep));
-        for (std::size_t i = 0; i < fit.diffs.size(); ++i) {
-            const DiffRow& d = fit.diffs[i];
-            const QString label =
-                QStringLiteral("δ%1=y%2−y%3").arg(i + 1).arg(d.high + 1).arg(d.low + 1);
-            rows.append({label, Num(d.dy, sep)});
-        }
-        add(QStringLiteral("差值的平均δ̄"), QStringLiteral("Mean difference δ̄"),
-            Num(fit.meanDiff, sep));
-        add(QStringLiteral("差值的标准差s(δ)"),
-            QStringLiteral("Standard deviation of the differences s(δ)"), Num(fit.sDiff, sep));
-        add(QStringLiteral("斜率b=δ̄/(k·Δx)"), QStringLiteral("Slope b=δ̄/(k·Δx)"), Num(fit.b, sep));
-        add(QStringLiteral("b的标准不确定度s_b=s(δ)/(√k·k·Δx)"),
-            QStringLiteral("Standard uncertainty of b s_b=s(δ)/(√k·k·Δx)"), Opt(fit.sb, sep));
-        add(QStringLiteral("Σx"), QStringLiteral("Σx"), Num(fit.sx, sep));
-        add(QStringLiteral("Σy"), QStringLiteral("Σy"), Num(fit.sy, sep));
-        add(QStringLiteral("截距a=ȳ−b·x̄"), QStringLiteral("Intercept a=ȳ−b·x̄"), Num(fit.a, sep));
-        return rows;
-    }
-
-    const QString w = o.weighted ? QStringLiteral("w") : QString();
-    const QString s = QStringLiteral("Σ") + w;
-    if (o.weighted)
-        add(QStringLiteral("权重之和Σw (w=1/u²)"), QStringLiteral("Sum of weights Σw (w=1/u²)"),
-            Num(fit.sw, sep));
-    rows.append({s + X, Num(fit.sx, sep)});
-    rows.append({s + Y, Num(fit.sy, sep)});
-    rows.append({s + Square(X), Num(fit.sxx, sep)});
-    rows.append({s + Product(X, Y), Num(fit.sxy, sep)});
-    rows.append({s + Square(Y), Num(fit.syy, sep)});
-    if (!origin)
-        add(QStringLiteral("截距a"), QStringLiteral("Intercept a"), Num(fit.a, sep));
-    add(QStringLiteral("斜率b"), QStringLiteral("Slope b"), Num(fit.b, sep));
-    if (!origin)
-        add(QStringLiteral("a的标准不确定度s_a"), QStringLiteral("Standard uncertainty of a s_a"),
-            Opt(fit.sa, sep));
-    add(QStringLiteral("b的标准不确定度s_b"), QStringLiteral("Standard uncertainty of b s_b"),
-        Opt(fit.sb, sep));
-    add(QStringLiteral("相关系数r"), QStringLiteral("Correlation coefficient r"), Opt(fit.r, sep));
-    if (origin)
-        add(QStringLiteral("决定系数R²(不减平均值)"),
-            QStringLiteral("Coefficient of determination R² (uncentred)"), Opt(fit.R2, sep));
-    else
-        add(QStringLiteral("决定系数R²"), QStringLiteral("Coefficient of determination R²"),
-            Opt(fit.R2, sep));
-    add(QStringLiteral("残差标准差s"), QStringLiteral("Residual standard deviation s"),
-        Opt(fit.sRes, sep));
-    if (o.weighted)
-        rows.append({QStringLiteral("χ²/ν"), Opt(fit.chi2Dof, sep)});
-    if (fit.HasCurve()) {
-        add(QStringLiteral("A=e^a"), QStringLiteral("A=e^a"), Num(*fit.A, sep));
-        add(QStringLiteral("A的标准不确定度s_A=A·s_a"),
-            QStringLiteral("Standard uncertainty of A s_A=A·s_a"), Opt(fit.sA, sep));
-        add(QStringLiteral("B=b"), QStringLiteral("B=b"), Num(*fit.B, sep));
-        add(QStringLiteral("B的标准不确定度s_B"), QStringLiteral("Standard uncertainty of B s_B"),
-            Opt(fit.sB, sep));
-    }
-    return rows;
-}
-
 namespace {
 
 // The slope as the result lines name it: b of the lines, B of the curves, with its unit.
@@ -213,6 +125,96 @@ Slope SlopeOf(const FitResult& fit, const FitUnits& u) {
 }
 
 } // namespace
+
+QList<FitRow> FitRows(const FitResult& fit, bool zh, QChar sep, int intermediateDigits) {
+    const FitOptions& o = fit.options;
+    const Slope slope = SlopeOf(fit, {});
+    const int digits =
+        IntermediateDigits(intermediateDigits, slope.value, slope.u.value_or(0), 2, false);
+    const auto Num = [sep, digits](double v) { return SignificantText(v, digits, sep); };
+    const auto Opt = [&Num](const std::optional<double>& v) {
+        return v ? Num(*v) : QStringLiteral("—");
+    };
+    const bool diff = o.method == FitMethod::Differences;
+    const bool origin = o.model == FitModel::Origin;
+    QList<FitRow> rows;
+    auto add = [&](const QString& chinese, const QString& english, const QString& value) {
+        rows.append({zh ? chinese : english, value});
+    };
+    const QString method =
+        diff ? (zh ? QStringLiteral("逐差法") : QStringLiteral("successive differences"))
+        : o.weighted
+            ? (zh ? QStringLiteral("加权最小二乘法") : QStringLiteral("weighted least squares"))
+            : (zh ? QStringLiteral("最小二乘法") : QStringLiteral("least squares"));
+    add(QStringLiteral("方法"), QStringLiteral("Method"), method);
+    add(QStringLiteral("模型"), QStringLiteral("Model"), ModelEquation(o.model));
+    if (o.model == FitModel::Exp || o.model == FitModel::Power || o.model == FitModel::Inverse)
+        add(QStringLiteral("拟合的直线"), QStringLiteral("Line fitted"), FittedLineText(o.model));
+    add(QStringLiteral("数据个数n"), QStringLiteral("Readings n"), IntToStr(qint64(fit.n)));
+    add(QStringLiteral("自由度ν"), QStringLiteral("Degrees of freedom ν"), IntToStr(fit.dof));
+
+    const QString X = XSymbol(o.model), Y = YSymbol(o.model);
+    if (diff) {
+        add(QStringLiteral("分组数k=n/2"), QStringLiteral("Half the readings k=n/2"),
+            IntToStr(qint64(fit.k)));
+        add(QStringLiteral("x的间隔Δx"), QStringLiteral("Step of x Δx"), Num(fit.step));
+        for (std::size_t i = 0; i < fit.diffs.size(); ++i) {
+            const DiffRow& d = fit.diffs[i];
+            const QString label =
+                QStringLiteral("δ%1=y%2−y%3").arg(i + 1).arg(d.high + 1).arg(d.low + 1);
+            rows.append({label, Num(d.dy)});
+        }
+        add(QStringLiteral("差值的平均δ̄"), QStringLiteral("Mean difference δ̄"), Num(fit.meanDiff));
+        add(QStringLiteral("差值的标准差s(δ)"),
+            QStringLiteral("Standard deviation of the differences s(δ)"), Num(fit.sDiff));
+        add(QStringLiteral("斜率b=δ̄/(k·Δx)"), QStringLiteral("Slope b=δ̄/(k·Δx)"), Num(fit.b));
+        add(QStringLiteral("b的标准不确定度s_b=s(δ)/(√k·k·Δx)"),
+            QStringLiteral("Standard uncertainty of b s_b=s(δ)/(√k·k·Δx)"), Opt(fit.sb));
+        add(QStringLiteral("Σx"), QStringLiteral("Σx"), Num(fit.sx));
+        add(QStringLiteral("Σy"), QStringLiteral("Σy"), Num(fit.sy));
+        add(QStringLiteral("截距a=ȳ−b·x̄"), QStringLiteral("Intercept a=ȳ−b·x̄"), Num(fit.a));
+        return rows;
+    }
+
+    const QString w = o.weighted ? QStringLiteral("w") : QString();
+    const QString s = QStringLiteral("Σ") + w;
+    if (o.weighted)
+        add(QStringLiteral("权重之和Σw (w=1/u²)"), QStringLiteral("Sum of weights Σw (w=1/u²)"),
+            Num(fit.sw));
+    rows.append({s + X, Num(fit.sx)});
+    rows.append({s + Y, Num(fit.sy)});
+    rows.append({s + Square(X), Num(fit.sxx)});
+    rows.append({s + Product(X, Y), Num(fit.sxy)});
+    rows.append({s + Square(Y), Num(fit.syy)});
+    if (!origin)
+        add(QStringLiteral("截距a"), QStringLiteral("Intercept a"), Num(fit.a));
+    add(QStringLiteral("斜率b"), QStringLiteral("Slope b"), Num(fit.b));
+    if (!origin)
+        add(QStringLiteral("a的标准不确定度s_a"), QStringLiteral("Standard uncertainty of a s_a"),
+            Opt(fit.sa));
+    add(QStringLiteral("b的标准不确定度s_b"), QStringLiteral("Standard uncertainty of b s_b"),
+        Opt(fit.sb));
+    add(QStringLiteral("相关系数r"), QStringLiteral("Correlation coefficient r"), Opt(fit.r));
+    if (origin)
+        add(QStringLiteral("决定系数R²(不减平均值)"),
+            QStringLiteral("Coefficient of determination R² (uncentred)"), Opt(fit.R2));
+    else
+        add(QStringLiteral("决定系数R²"), QStringLiteral("Coefficient of determination R²"),
+            Opt(fit.R2));
+    add(QStringLiteral("残差标准差s"), QStringLiteral("Residual standard deviation s"),
+        Opt(fit.sRes));
+    if (o.weighted)
+        rows.append({QStringLiteral("χ²/ν"), Opt(fit.chi2Dof)});
+    if (fit.HasCurve()) {
+        add(QStringLiteral("A=e^a"), QStringLiteral("A=e^a"), Num(*fit.A));
+        add(QStringLiteral("A的标准不确定度s_A=A·s_a"),
+            QStringLiteral("Standard uncertainty of A s_A=A·s_a"), Opt(fit.sA));
+        add(QStringLiteral("B=b"), QStringLiteral("B=b"), Num(*fit.B));
+        add(QStringLiteral("B的标准不确定度s_B"), QStringLiteral("Standard uncertainty of B s_B"),
+            Opt(fit.sB));
+    }
+    return rows;
+}
 
 QStringList ResultLines(const FitResult& fit, const FitUnits& u, QChar sep) {
     const bool diff = fit.options.method == FitMethod::Differences;
@@ -251,10 +253,11 @@ std::optional<Quantity> SlopeQuantity(const FitResult& fit, const FitUnits& unit
     return q;
 }
 
-QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QChar sep) {
+QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QChar sep,
+                  int intermediateDigits) {
     QString text =
         chinese ? QStringLiteral("直线拟合Line Fit\r\n") : QStringLiteral("Line Fit\r\n");
-    for (const FitRow& row : FitRows(fit, chinese, sep))
+    for (const FitRow& row : FitRows(fit, chinese, sep, intermediateDigits))
         text += row.label + QLatin1Char('=') + row.value + QStringLiteral("\r\n");
     for (const QString& line : ResultLines(fit, units, sep))
         text += line + QStringLiteral("\r\n");
@@ -262,9 +265,9 @@ QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QCh
 }
 
 QString FitCopyText(const FitResult& fit, const FitData& data, const FitUnits& units, bool zh,
-                    QChar sep) {
+                    QChar sep, int intermediateDigits) {
     QStringList lines;
-    for (const FitRow& row : FitRows(fit, zh, sep))
+    for (const FitRow& row : FitRows(fit, zh, sep, intermediateDigits))
         lines << row.label + QLatin1Char('\t') + row.value;
     lines << ResultLines(fit, units, sep);
     lines << QString();

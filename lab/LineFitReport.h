@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lab/LineFit.h"
+#include "lab/Rounding.h"
 #include "lab/Uncertainty.h"
 
 #include <QByteArray>
@@ -25,7 +26,10 @@ struct FitRow {
 
 // What the report writes down, in order: method and model, n, the sums (or the table of
 // differences), a, b, their uncertainties, r, R², the residual scatter, χ²/ν, the curve's A and B.
-QList<FitRow> FitRows(const FitResult& fit, bool chinese, QChar decimalSeparator);
+// The figures worked out go to 'intermediateDigits' significant digits (kAutoDigits: two more
+// than the slope's result line shows, kFullPrecision: all).
+QList<FitRow> FitRows(const FitResult& fit, bool chinese, QChar decimalSeparator,
+                      int intermediateDigits = kAutoDigits);
 
 // The results as a lab report gives them: "b = (2.013 ± 0.021) N/cm", the standard uncertainty
 // rounded to two significant digits (GB/T 8170) and the value to the same place. The slope (B of
@@ -41,13 +45,14 @@ std::optional<Quantity> SlopeQuantity(const FitResult& fit, const FitUnits& unit
 
 // The report for the log, in the particle report's form: "label=value" lines, each ending in
 // CR LF, then the result lines.
-QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese,
-                  QChar decimalSeparator);
+QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QChar decimalSeparator,
+                  int intermediateDigits = kAutoDigits);
 
 // For the clipboard: the rows and result lines as "label<TAB>value", an empty line, then the
 // table of residuals with a header: x, y (and the fitted X, Y where they differ), Ŷ, Y − Ŷ.
+// The rows take 'intermediateDigits'; the table keeps every digit.
 QString FitCopyText(const FitResult& fit, const FitData& data, const FitUnits& units, bool chinese,
-                    QChar decimalSeparator);
+                    QChar decimalSeparator, int intermediateDigits = kAutoDigits);
 
 // One JSON object: n, dof, a, b, sa, sb, r, R2, s_res, chi2_dof, result, A, B, sA, sB. Numbers
 // are the shortest text that reads back to the same double; a figure that does not apply is null.

@@ -3,6 +3,7 @@
 #include "numeric/DecimalRounding.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -16,7 +17,7 @@ using numeric::RoundAt;
 using numeric::RoundedPair;
 using numeric::RoundingMode;
 using numeric::RoundPair;
-using numeric::ShortestDecimal;
+using numeric::ShownDecimal;
 
 bool Roundable(double value, double u) {
     return std::isfinite(value) && std::isfinite(u) && u > 0;
@@ -35,7 +36,7 @@ QString CoverageText(double k, QChar sep) {
     QString text = QStringLiteral("k = ");
     if (!std::isfinite(k) || k <= 0)
         return text + FloatToStr(k, sep);
-    const Decimal d = ShortestDecimal(k);
+    const Decimal d = ShownDecimal(k);
     const Decimal r = RoundAt(d, d.Msd() - 2, RoundingMode::HalfEven);
     return text + FixedText(r, std::min(r.exponent, 0), sep);
 }
@@ -79,7 +80,7 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
         return QString();
     if (percent == 0)
         return QStringLiteral("0 %");
-    const Decimal d = ShortestDecimal(percent);
+    const Decimal d = ShownDecimal(percent);
     int last = d.Msd() - std::max(significantDigits, 1) + 1;
     const Decimal r = RoundAt(d, last, roundUp ? RoundingMode::Up : RoundingMode::HalfEven);
     if (r.Msd() > d.Msd())
@@ -93,10 +94,35 @@ QString RelativeUncertaintyText(double value, double U, int significantDigits, b
     return FixedText(r, last, sep) + QStringLiteral(" %");
 }
 
+int ShownDigits(const RoundedResult& r) {
+    qsizetype digits = 0;
+    bool leading = true;
+    for (QChar c : r.value) {
+        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits == 0 ? 0 : int(digits) - std::max(r.lastDecimalExponent, 0);
+}
+
+int IntermediateDigits(int chosen, double value, double u, int resultDigits, bool roundUp) {
+    if (chosen == kFullPrecision)
+        return 0;
+    if (chosen > 0)
+        return std::min(chosen, 14);
+    int shown = 4;
+    if (Roundable(value, u))
+        shown =
+            std::max(ShownDigits(RoundResult(value, u, resultDigits, roundUp, QLatin1Char('.'))),
+                     resultDigits);
+    return std::clamp(shown + 2, 3, 14);
+}
+
 QString SignificantText(double x, int significantDigits, QChar sep) {
     if (!std::isfinite(x) || x == 0 || significantDigits < 1 || significantDigits > 14)
         return FloatToStr(x, sep);
-    const Decimal d = ShortestDecimal(x);
+    const Decimal d = ShownDecimal(x);
     const Decimal r = RoundAt(d, d.Msd() - significantDigits + 1, RoundingMode::HalfEven);
     // At most 14 digits: the number text's 15 show the rounded double's digits exactly.
     const std::string text = (r.negative ? "-" : "") + r.digits + "e" + std::to_string(r.exponent);

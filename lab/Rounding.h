@@ -5,8 +5,9 @@
 
 // The reported result of a measurement: the uncertainty rounded to one or two significant digits,
 // the value to the same decimal place. Rounding is GB/T 8170 (half to even) or, where asked, the
-// uncertainty upwards; it works on the decimal digits the user sees (the shortest text that
-// reads back to the double), never on a scaled double, so 0.0185 is a tie and goes to 0.018.
+// uncertainty upwards; it works on the decimal digits the user sees (the 15 significant digits of
+// the program's number text), never on a scaled double, so 0.0185 is a tie and goes to 0.018,
+// also where arithmetic made it (5 × 0.0037 is the double 0.018500000000000003).
 namespace lab {
 
 struct RoundedResult {
@@ -42,6 +43,18 @@ QString ResultLine(const QString& name, double value, double U, const QString& u
 // finite.
 QString RelativeUncertaintyText(double value, double U, int significantDigits, bool roundUp,
                                 QChar decimalSeparator);
+
+// The significant digits of r.value as written: "9.794" 4, "0.0012" 2, 1200 with its last digit
+// at 10^2 2 (the zeros after it only hold the place); 0 for a value rounded to zero.
+int ShownDigits(const RoundedResult& r);
+
+// How a report writes the figures it works out on the way: to as many significant digits as
+// a user chooses (1 to 14), by default two more than the result's value shows, or all of them.
+inline constexpr int kAutoDigits = 0;
+inline constexpr int kFullPrecision = -1;
+// The digits to write intermediates with for a choice and a result (value ± u, rounded to
+// 'resultDigits'); 0 for all of them. Without a result to go by, auto gives six.
+int IntermediateDigits(int chosen, double value, double u, int resultDigits, bool roundUp);
 
 // x rounded half to even on its decimal digits to 'significantDigits' (1 to 14) and written in
 // the program's number text: 0.0185 to 2 digits is "0.018", 2.0 to 4 is "2". Other counts, and

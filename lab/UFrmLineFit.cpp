@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Charts.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
@@ -12,8 +13,11 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -22,6 +26,7 @@
 #include <QRadioButton>
 #include <QScatterSeries>
 #include <QShortcut>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -40,47 +45,21 @@ const QString kFilter = QStringLiteral("文本数据文件(*.txt)|*.txt|所有�
 // chart and slow it, and the points alone say it.
 constexpr std::size_t kMaxErrorBars = 300;
 
-QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
-                        int w, int h) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
-
-QRadioButton* MakeRadio(const char* name, const QString& caption, QWidget* parent, int x, int y,
-                        int w) {
-    auto* radio = new QRadioButton(caption, parent);
-    radio->setObjectName(QLatin1String(name));
-    radio->setGeometry(x, y, w, 20);
-    return radio;
-}
-
-QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
-                  int h) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(x, y, w, h);
-    return label;
-}
-
-QGroupBox* MakeGroup(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
-                     int h) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(QLatin1String(name));
-    group->setGeometry(x, y, w, h);
-    return group;
-}
-
-QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent, int x, int y,
-                          int w, int h) {
+QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent) {
     auto* view = new QChartView(NewChart(title), parent);
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setGeometry(x, y, w, h);
     view->setAccessibleName(title);
     view->chart()->legend()->hide();
     return view;
+}
+
+// A group's controls one under the other, close together, as the room of a small screen needs.
+QVBoxLayout* Stack(QGroupBox* group) {
+    auto* stack = new QVBoxLayout(group);
+    stack->setContentsMargins(6, 2, 6, 4);
+    stack->setSpacing(2);
+    return stack;
 }
 
 void ClearChart(QChart* chart) {
@@ -141,97 +120,155 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
       SaveDlg(FileDialog::Kind::Save, kFilter, QStringLiteral(".txt")) {
     setObjectName(QStringLiteral("FrmLineFit"));
     setWindowTitle(QStringLiteral("直线拟合Line Fit"));
-    SetClientSize(1180, 682);
+    SetLaidOut(1180, 682);
     setFont(FormFont(QStringLiteral("宋体"), 12));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
 
-    GrpInput = MakeGroup("GrpInput", QStringLiteral("数据 x y [u(y)] 每行一组 Pairs, one a line"),
-                         this, 8, 0, 320, 360);
+    GrpInput = MakeNamed<QGroupBox>(
+        "GrpInput", QStringLiteral("数据 x y [u(y)] 每行一组 Pairs, one a line"), this);
     MemoInput = new Memo(QStringLiteral("MemoInput"), GrpInput);
-    MemoInput->setGeometry(8, 24, 304, 292);
+    MemoInput->setMinimumHeight(60);
     MemoInput->setTabChangesFocus(true);
     MemoInput->setAccessibleName(QStringLiteral("数据Pairs"));
     MemoInput->SetLines(SampleText().split(QLatin1Char('\n')));
-    BtnClear = MakeButton("BtnClear", QStringLiteral("清空Clear"), GrpInput, 8, 324, 96, 25);
-    BtnLoad = MakeButton("BtnLoad", QStringLiteral("装入Load"), GrpInput, 112, 324, 96, 25);
-    BtnSave = MakeButton("BtnSave", QStringLiteral("保存Save"), GrpInput, 216, 324, 96, 25);
+    BtnClear = MakeNamed<QPushButton>("BtnClear", QStringLiteral("清空Clear"), GrpInput);
+    BtnLoad = MakeNamed<QPushButton>("BtnLoad", QStringLiteral("装入Load"), GrpInput);
+    BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), GrpInput);
 
-    LblXUnit = MakeLabel("LblXUnit", QStringLiteral("x单位Unit"), this, 8, 368, 90, 22);
-    EditXUnit = new QLineEdit(QStringLiteral("N"), this);
-    EditXUnit->setObjectName(QStringLiteral("EditXUnit"));
-    EditXUnit->setGeometry(100, 368, 64, 22);
+    LblXUnit = MakeNamed<QLabel>("LblXUnit", QStringLiteral("x单位Unit"), this);
+    EditXUnit = MakeNamed<QLineEdit>("EditXUnit", QStringLiteral("N"), this);
     LblXUnit->setBuddy(EditXUnit);
-    LblYUnit = MakeLabel("LblYUnit", QStringLiteral("y单位Unit"), this, 172, 368, 84, 22);
-    EditYUnit = new QLineEdit(QStringLiteral("cm"), this);
-    EditYUnit->setObjectName(QStringLiteral("EditYUnit"));
-    EditYUnit->setGeometry(256, 368, 72, 22);
+    LblYUnit = MakeNamed<QLabel>("LblYUnit", QStringLiteral("y单位Unit"), this);
+    EditYUnit = MakeNamed<QLineEdit>("EditYUnit", QStringLiteral("cm"), this);
     LblYUnit->setBuddy(EditYUnit);
 
-    GrpModel = MakeGroup("GrpModel", QStringLiteral("模型Model"), this, 8, 398, 320, 140);
-    RbLine = MakeRadio("RbLine", QStringLiteral("直线 y = a + b·x  Line"), GrpModel, 8, 20, 300);
-    RbOrigin = MakeRadio("RbOrigin", QStringLiteral("过原点 y = b·x  Through the origin"), GrpModel,
-                         8, 44, 300);
-    RbExp =
-        MakeRadio("RbExp", QStringLiteral("指数 y = A·e^(B·x)  Exponential"), GrpModel, 8, 68, 300);
-    RbPower = MakeRadio("RbPower", QStringLiteral("幂函数 y = A·x^B  Power"), GrpModel, 8, 92, 300);
+    GrpModel = MakeNamed<QGroupBox>("GrpModel", QStringLiteral("模型Model"), this);
+    RbLine = MakeNamed<QRadioButton>("RbLine", QStringLiteral("直线 y = a + b·x  Line"), GrpModel);
+    RbOrigin = MakeNamed<QRadioButton>(
+        "RbOrigin", QStringLiteral("过原点 y = b·x  Through the origin"), GrpModel);
+    RbExp = MakeNamed<QRadioButton>("RbExp", QStringLiteral("指数 y = A·e^(B·x)  Exponential"),
+                                    GrpModel);
+    RbPower =
+        MakeNamed<QRadioButton>("RbPower", QStringLiteral("幂函数 y = A·x^B  Power"), GrpModel);
     RbInverse =
-        MakeRadio("RbInverse", QStringLiteral("倒数 y = a + b/x  Inverse"), GrpModel, 8, 116, 300);
+        MakeNamed<QRadioButton>("RbInverse", QStringLiteral("倒数 y = a + b/x  Inverse"), GrpModel);
     RbLine->setChecked(true);
     auto* models = new QButtonGroup(this);
     for (QRadioButton* rb : {RbLine, RbOrigin, RbExp, RbPower, RbInverse})
         models->addButton(rb);
 
-    GrpMethod = MakeGroup("GrpMethod", QStringLiteral("方法Method"), this, 8, 542, 320, 68);
-    RbLeastSquares = MakeRadio("RbLeastSquares", QStringLiteral("最小二乘法Least squares"),
-                               GrpMethod, 8, 20, 176);
+    GrpMethod = MakeNamed<QGroupBox>("GrpMethod", QStringLiteral("方法Method"), this);
+    RbLeastSquares = MakeNamed<QRadioButton>("RbLeastSquares",
+                                             QStringLiteral("最小二乘法Least squares"), GrpMethod);
     RbDifferences =
-        MakeRadio("RbDifferences", QStringLiteral("逐差法Differences"), GrpMethod, 188, 20, 128);
+        MakeNamed<QRadioButton>("RbDifferences", QStringLiteral("逐差法Differences"), GrpMethod);
     RbLeastSquares->setChecked(true);
     auto* methods = new QButtonGroup(this);
     methods->addButton(RbLeastSquares);
     methods->addButton(RbDifferences);
-    ChkWeighted = new QCheckBox(QStringLiteral("按第三列u(y)加权Weighted by u(y)"), GrpMethod);
-    ChkWeighted->setObjectName(QStringLiteral("ChkWeighted"));
-    ChkWeighted->setGeometry(8, 42, 300, 20);
-    BtnFit = MakeButton("BtnFit", QStringLiteral("拟合 Fit>>"), this, 8, 616, 320, 25);
+    ChkWeighted = MakeNamed<QCheckBox>(
+        "ChkWeighted", QStringLiteral("按第三列u(y)加权Weighted by u(y)"), GrpMethod);
+    BtnFit = MakeNamed<QPushButton>("BtnFit", QStringLiteral("拟合 Fit>>"), this);
     BtnFit->setDefault(true);
+    LblIntermediate = MakeNamed<QLabel>("LblIntermediate", QStringLiteral("中间值Steps"), this);
+    CmbIntermediate = MakeNamed<QComboBox>("CmbIntermediate", this);
+    CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
+                                               "report's intermediate figures"));
+    CmbIntermediate->addItem(QStringLiteral("自动Auto"), kAutoDigits);
+    for (int d = 3; d <= 10; ++d)
+        CmbIntermediate->addItem(QString::number(d), d);
+    CmbIntermediate->addItem(QStringLiteral("全部Full"), kFullPrecision);
+    LblIntermediate->setBuddy(CmbIntermediate);
 
-    Plot = new QWidget(this);
-    Plot->setObjectName(QStringLiteral("Plot"));
-    Plot->setGeometry(336, 8, 480, 600);
+    Plot = MakeNamed<QWidget>("Plot", this);
     Plot->setAutoFillBackground(true);
-    ChartFit = MakeChartView("ChartFit", QStringLiteral("拟合Fit"), Plot, 0, 0, 480, 400);
-    ChartResiduals =
-        MakeChartView("ChartResiduals", QStringLiteral("残差Residuals"), Plot, 0, 400, 480, 200);
-    LblPlotNote = MakeLabel("LblPlotNote", QString(), this, 336, 616, 312, 25);
-    BtnSavePicture = MakeButton("BtnSavePicture", QStringLiteral("保存图像Save Picture"), this, 656,
-                                616, 160, 25);
+    ChartFit = MakeChartView("ChartFit", QStringLiteral("拟合Fit"), Plot);
+    ChartResiduals = MakeChartView("ChartResiduals", QStringLiteral("残差Residuals"), Plot);
+    LblPlotNote = MakeNamed<QLabel>("LblPlotNote", QString(), this);
+    LblPlotNote->setWordWrap(true);
+    BtnSavePicture =
+        MakeNamed<QPushButton>("BtnSavePicture", QStringLiteral("保存图像Save Picture"), this);
 
-    MemoReport = new QPlainTextEdit(this);
-    MemoReport->setObjectName(QStringLiteral("MemoReport"));
-    MemoReport->setGeometry(824, 8, 348, 600);
+    MemoReport = MakeNamed<QPlainTextEdit>("MemoReport", this);
+    MemoReport->setMinimumSize(150, 60);
     MemoReport->setReadOnly(true);
     MemoReport->setAccessibleName(QStringLiteral("拟合结果Results"));
     BtnAddToLog =
-        MakeButton("BtnAddToLog", QStringLiteral("添加到记录Add to Log"), this, 824, 616, 124, 25);
-    BtnCopy = MakeButton("BtnCopy", QStringLiteral("复制Copy"), this, 952, 616, 86, 25);
-    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 1042, 616, 130, 25);
+        MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到记录Add to Log"), this);
+    BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
+    BtnClose = MakeNamed<QPushButton>("BtnClose", QStringLiteral("关闭&Close"), this);
     SetCloseButton(BtnClose);
-    BtnToUncertainty =
-        MakeButton("BtnToUncertainty", QStringLiteral("送到不确定度To Uncertainty>>"), this, 824,
-                   648, 348, 25);
+    BtnToUncertainty = MakeNamed<QPushButton>("BtnToUncertainty",
+                                              QStringLiteral("送到不确定度To Uncertainty>>"), this);
     BtnToUncertainty->setToolTip(
         QStringLiteral("斜率及其标准不确定度和自由度作为测量量The slope, its standard "
                        "uncertainty and degrees of freedom as a measured quantity"));
 
-    QWidget* order[] = {MemoInput,       BtnClear,       BtnLoad,       BtnSave,     EditXUnit,
-                        EditYUnit,       RbLine,         RbOrigin,      RbExp,       RbPower,
-                        RbInverse,       RbLeastSquares, RbDifferences, ChkWeighted, BtnFit,
-                        BtnSavePicture,  MemoReport,     BtnAddToLog,   BtnCopy,     BtnClose,
-                        BtnToUncertainty};
+    // The data and the models on the left, the plot and the method in the middle, the report on
+    // the right, the commands along the bottom: at 175 % on a 1366x768 screen all of it shows
+    // at once.
+    auto* inputButtons = new QHBoxLayout;
+    for (QPushButton* b : {BtnClear, BtnLoad, BtnSave})
+        inputButtons->addWidget(b);
+    QVBoxLayout* input = Stack(GrpInput);
+    input->addWidget(MemoInput, 1);
+    input->addLayout(inputButtons);
+    auto* units = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{LblXUnit, EditXUnit, LblYUnit, EditYUnit})
+        units->addWidget(w);
+    QVBoxLayout* model = Stack(GrpModel);
+    for (QRadioButton* rb : {RbLine, RbOrigin, RbExp, RbPower, RbInverse})
+        model->addWidget(rb);
+    auto* method = new QGridLayout(GrpMethod);
+    method->setContentsMargins(6, 2, 6, 4);
+    method->setSpacing(2);
+    method->addWidget(RbLeastSquares, 0, 0);
+    method->addWidget(RbDifferences, 0, 1);
+    method->addWidget(ChkWeighted, 1, 0, 1, 2);
+    auto* left = new QVBoxLayout;
+    left->addWidget(GrpInput, 1);
+    left->addLayout(units);
+    left->addWidget(GrpModel);
+
+    auto* charts = new QVBoxLayout(Plot);
+    charts->setContentsMargins(0, 0, 0, 0);
+    charts->setSpacing(0);
+    charts->addWidget(ChartFit, 2);
+    charts->addWidget(ChartResiduals, 1);
+    Plot->setMinimumSize(150, 150);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(Plot, 1);
+    auto* note = new QHBoxLayout;
+    note->addWidget(LblPlotNote, 1);
+    note->addWidget(LblIntermediate);
+    note->addWidget(CmbIntermediate);
+    middle->addLayout(note);
+    // Under the plot rather than the models: a 1366x768 screen at 175 % has not the height for
+    // both groups in one column.
+    middle->addWidget(GrpMethod);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 0);
+    columns->addLayout(middle, 4);
+    columns->addWidget(MemoReport, 3);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(BtnFit);
+    commands->addStretch(1);
+    for (QPushButton* b : {BtnSavePicture, BtnAddToLog, BtnCopy, BtnToUncertainty, BtnClose})
+        commands->addWidget(b);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 4, 8, 6);
+    form->addLayout(columns, 1);
+    form->addLayout(commands);
+
+    QWidget* order[] = {MemoInput,       BtnClear,        BtnLoad,       BtnSave,     EditXUnit,
+                        EditYUnit,       RbLine,          RbOrigin,      RbExp,       RbPower,
+                        RbInverse,       RbLeastSquares,  RbDifferences, ChkWeighted, BtnFit,
+                        CmbIntermediate, BtnSavePicture,  MemoReport,    BtnAddToLog, BtnCopy,
+                        BtnClose,        BtnToUncertainty};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -258,6 +295,10 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
          std::initializer_list<QAbstractButton*>{RbLine, RbOrigin, RbExp, RbPower, RbInverse,
                                                  RbLeastSquares, RbDifferences, ChkWeighted})
         ConnectGuarded(b, &QAbstractButton::toggled, this, clear);
+    ConnectGuarded(CmbIntermediate, &QComboBox::currentIndexChanged, this, [this] {
+        if (fit_)
+            ShowReport();
+    });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectGuarded(help, &QShortcut::activated, this, [this] {
         if (OpenHelp)
@@ -326,14 +367,24 @@ void TFrmLineFit::BtnFitClick() {
     QChar lineEnd;
     FitData data = ReadFitText(MemoInput->AllLines(&lineEnd), lineEnd, DecimalSeparator());
     FitResult fit = Fit(data, Options());
+    // A header's units are those of the readings below it.
+    if (!data.units.value(0).isEmpty())
+        EditXUnit->setText(data.units.value(0));
+    if (!data.units.value(1).isEmpty())
+        EditYUnit->setText(data.units.value(1));
     data_ = std::move(data);
     fit_ = std::move(fit);
     ShowResults();
 }
 
-void TFrmLineFit::ShowResults() {
-    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator())
+void TFrmLineFit::ShowReport() {
+    MemoReport->setPlainText(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                                       CmbIntermediate->currentData().toInt())
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TFrmLineFit::ShowResults() {
+    ShowReport();
     DrawFit();
     DrawResiduals();
     BtnAddToLog->setEnabled(log_ != nullptr);
@@ -451,14 +502,16 @@ void TFrmLineFit::DrawResiduals() {
 void TFrmLineFit::BtnAddToLogClick() {
     if (!log_ || !fit_)
         return;
-    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator()));
+    log_->Add(FitReport(*fit_, Units(), Chinese(), DecimalSeparator(),
+                        CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnCopyClick() {
     if (!fit_)
         return;
-    QGuiApplication::clipboard()->setText(
-        FitCopyText(*fit_, data_, Units(), Chinese(), DecimalSeparator()));
+    QGuiApplication::clipboard()->setText(FitCopyText(*fit_, data_, Units(), Chinese(),
+                                                      DecimalSeparator(),
+                                                      CmbIntermediate->currentData().toInt()));
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

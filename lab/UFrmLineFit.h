@@ -10,6 +10,7 @@
 
 class Memo;
 class QCheckBox;
+class QComboBox;
 class QChartView;
 class QGroupBox;
 class QLabel;
@@ -50,7 +51,9 @@ public:
     QRadioButton* RbDifferences;
     QCheckBox* ChkWeighted;
     QPushButton* BtnFit;
-    QWidget* Plot; // both charts: what Save Picture saves
+    QLabel* LblIntermediate;
+    QComboBox* CmbIntermediate; // significant digits of the report's intermediate figures
+    QWidget* Plot;              // both charts: what Save Picture saves
     QChartView* ChartFit;
     QChartView* ChartResiduals;
     QLabel* LblPlotNote;
@@ -88,6 +91,7 @@ public:
 private:
     void ClearResults();
     void ShowResults();
+    void ShowReport();
     void DrawFit();
     void DrawResiduals();
     bool Chinese() const;

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Charts.h"
 #include "platform/Exception.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
@@ -28,6 +30,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -44,22 +47,6 @@ constexpr int kHandedTextRole = Qt::UserRole + 1; // the cell's text when it was
 // Longer lists from the statistics window are kept beside the cell, which shows their start.
 constexpr int kMaxReadingsText = 200;
 
-QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
-                        int w, int h = 25) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
-
-QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
-                  int h = 20) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(x, y, w, h);
-    return label;
-}
-
 template <typename T> T* Named(T* widget, const char* name, QWidget* buddyOf = nullptr) {
     widget->setObjectName(QLatin1String(name));
     if (auto* label = qobject_cast<QLabel*>(buddyOf))
@@ -67,15 +54,35 @@ template <typename T> T* Named(T* widget, const char* name, QWidget* buddyOf = n
     return widget;
 }
 
-QTableWidget* MakeGrid(const char* name, const QStringList& headers, QWidget* parent, int x, int y,
-                       int w, int h, const QString& accessible) {
+QTableWidget* MakeGrid(const char* name, const QStringList& headers, QWidget* parent,
+                       const QString& accessible) {
     auto* grid = new QTableWidget(0, int(headers.size()), parent);
     grid->setObjectName(QLatin1String(name));
-    grid->setGeometry(x, y, w, h);
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->setAccessibleName(accessible);
+    // A header and two rows, whatever the window's size.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() + 2 * 22 + 4);
     return grid;
+}
+
+// Columns at least as wide as their captions, which are never cut.
+void WidenToCaptions(QTableWidget* grid) {
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(
+            c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
+}
+
+// A row of controls, left to right, the stretch after the last one given.
+QHBoxLayout* Row(std::initializer_list<QWidget*> controls, int stretchAfter = -1) {
+    auto* row = new QHBoxLayout;
+    int i = 0;
+    for (QWidget* control : controls) {
+        row->addWidget(control);
+        if (i++ == stretchAfter)
+            row->addStretch(1);
+    }
+    return row;
 }
 
 struct DistributionEntry {
@@ -193,20 +200,21 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                QStringLiteral("qzlab")) {
     setObjectName(QStringLiteral("FrmUncertainty"));
     setWindowTitle(QStringLiteral("不确定度Uncertainty"));
-    SetClientSize(1100, 680);
+    SetLaidOut(1100, 680);
     setFont(FormFont(QStringLiteral("宋体"), 12));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
 
-    MakeLabel("LblInput", QStringLiteral("测量量Measured quantities"), this, 8, 4, 400);
+    auto* lblInput =
+        MakeNamed<QLabel>("LblInput", QStringLiteral("测量量Measured quantities"), this);
     GridInput = MakeGrid("GridInput",
                          {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
                           QStringLiteral("读数或单次值Readings or value"),
                           QStringLiteral("极限误差Δ Limit"), QStringLiteral("分布Distribution"),
                           QStringLiteral("其他B类More B"), QStringLiteral("ν")},
-                         this, 8, 24, 640, 150, QStringLiteral("测量量Measured quantities"));
+                         this, QStringLiteral("测量量Measured quantities"));
     GridInput->horizontalHeaderItem(ColDof)->setToolTip(
         QStringLiteral("另行A类评定的标准不确定度u的自由度Degrees of freedom of a standard "
                        "uncertainty u from a Type A evaluation made elsewhere"));
@@ -217,11 +225,12 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     GridInput->setColumnWidth(ColDistribution, 130);
     GridInput->setColumnWidth(ColMoreB, 90);
     GridInput->horizontalHeader()->setStretchLastSection(true);
-    BtnAddRow = MakeButton("BtnAddRow", QStringLiteral("添加量Add Quantity"), this, 8, 180, 150);
+    WidenToCaptions(GridInput);
+    BtnAddRow = MakeNamed<QPushButton>("BtnAddRow", QStringLiteral("添加量Add Quantity"), this);
     BtnDeleteRow =
-        MakeButton("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this, 166, 180, 150);
-    QLabel* hint = MakeLabel("LblMoreB", QStringLiteral("读数用空格分开Readings apart by spaces"),
-                             this, 324, 182, 324);
+        MakeNamed<QPushButton>("BtnDeleteRow", QStringLiteral("删除量Delete Quantity"), this);
+    auto* hint = MakeNamed<QLabel>("LblMoreB",
+                                   QStringLiteral("读数用空格分开Readings apart by spaces"), this);
     hint->setToolTip(QStringLiteral("其他B类如More Type B as: 0.0002 triangular; 0.001 u"));
 
     GridQuantities =
@@ -229,40 +238,40 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
                  {QStringLiteral("名称Name"), QStringLiteral("n"), QStringLiteral("平均值Mean"),
                   QStringLiteral("s"), QStringLiteral("u_A"), QStringLiteral("u_B"),
                   QStringLiteral("u"), QStringLiteral("自由度ν")},
-                 this, 8, 210, 640, 110, QStringLiteral("评定结果Evaluated"));
+                 this, QStringLiteral("评定结果Evaluated"));
     GridQuantities->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridQuantities->setColumnWidth(0, 56);
     GridQuantities->setColumnWidth(1, 36);
     for (int c = 2; c < 8; ++c)
         GridQuantities->setColumnWidth(c, 88);
     GridQuantities->horizontalHeader()->setStretchLastSection(true);
+    WidenToCaptions(GridQuantities);
 
     ChartHistogram =
         new QChartView(NewChart(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram")), this);
     ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
     ChartHistogram->setRenderHint(QPainter::Antialiasing);
-    ChartHistogram->setGeometry(656, 4, 436, 316);
+    ChartHistogram->setMinimumSize(160, 100);
     ChartHistogram->setAccessibleName(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"));
 
-    auto* lblName = MakeLabel("LblName", QStringLiteral("导出量Derived"), this, 8, 330, 90);
+    auto* lblName = MakeNamed<QLabel>("LblName", QStringLiteral("导出量Derived"), this);
     EditName = Named(new QLineEdit(this), "EditName", lblName);
-    EditName->setGeometry(100, 328, 60, 22);
+    EditName->setMaximumWidth(60);
     EditName->setPlaceholderText(QStringLiteral("y"));
-    MakeLabel("LblEquals", QStringLiteral("="), this, 164, 330, 12);
+    auto* lblEquals = MakeNamed<QLabel>("LblEquals", QStringLiteral("="), this);
     EditFormula = Named(new QLineEdit(this), "EditFormula");
-    EditFormula->setGeometry(178, 328, 360, 22);
     EditFormula->setAccessibleName(QStringLiteral("公式Formula"));
     EditFormula->setPlaceholderText(QStringLiteral("4*π^2*L/T^2"));
-    auto* lblUnit = MakeLabel("LblUnit", QStringLiteral("单位Unit"), this, 546, 330, 60);
+    auto* lblUnit = MakeNamed<QLabel>("LblUnit", QStringLiteral("单位Unit"), this);
     EditUnit = Named(new QLineEdit(this), "EditUnit", lblUnit);
-    EditUnit->setGeometry(608, 328, 100, 22);
-    LblIndependent = MakeLabel(
+    EditUnit->setMaximumWidth(100);
+    LblIndependent = MakeNamed<QLabel>(
         "LblIndependent", QStringLiteral("各输入量视为相互独立The inputs are taken as independent"),
-        this, 716, 330, 376);
+        this);
+    LblIndependent->setWordWrap(true);
 
-    auto* lblCoverage = MakeLabel("LblCoverage", QStringLiteral("包含Coverage"), this, 8, 362, 90);
+    auto* lblCoverage = MakeNamed<QLabel>("LblCoverage", QStringLiteral("包含Coverage"), this);
     CmbCoverage = Named(new QComboBox(this), "CmbCoverage", lblCoverage);
-    CmbCoverage->setGeometry(100, 360, 120, 22);
     CmbCoverage->addItem(QStringLiteral("k = 1"), QVariantList{false, 1.0});
     CmbCoverage->addItem(QStringLiteral("k = 2"), QVariantList{false, 2.0});
     CmbCoverage->addItem(QStringLiteral("k = 3"), QVariantList{false, 3.0});
@@ -270,68 +279,94 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     CmbCoverage->addItem(QStringLiteral("p = 95 %"), QVariantList{true, 0.95});
     CmbCoverage->addItem(QStringLiteral("p = 99 %"), QVariantList{true, 0.99});
     CmbCoverage->setCurrentIndex(1);
-    auto* lblDigits = MakeLabel("LblDigits", QStringLiteral("有效数字Digits"), this, 228, 362, 90);
+    auto* lblDigits = MakeNamed<QLabel>("LblDigits", QStringLiteral("有效数字Digits"), this);
     CmbDigits = Named(new QComboBox(this), "CmbDigits", lblDigits);
-    CmbDigits->setGeometry(320, 360, 50, 22);
     CmbDigits->addItem(QStringLiteral("2"), 2);
     CmbDigits->addItem(QStringLiteral("1"), 1);
     ChkRoundUp = Named(new QCheckBox(QStringLiteral("只进不舍Round up"), this), "ChkRoundUp");
-    ChkRoundUp->setGeometry(378, 360, 130, 22);
     ChkMonteCarlo =
         Named(new QCheckBox(QStringLiteral("蒙特卡洛Monte Carlo"), this), "ChkMonteCarlo");
-    ChkMonteCarlo->setGeometry(516, 360, 150, 22);
     ChkMonteCarlo->setChecked(true);
-    auto* lblSamples = MakeLabel("LblSamples", QStringLiteral("抽样M"), this, 668, 362, 50);
+    auto* lblSamples = MakeNamed<QLabel>("LblSamples", QStringLiteral("抽样M"), this);
     SpinSamples = Named(new QSpinBox(this), "SpinSamples", lblSamples);
-    SpinSamples->setGeometry(720, 360, 100, 22);
     SpinSamples->setRange(int(lab::kMinSamples), int(lab::kMaxSamples));
     SpinSamples->setSingleStep(100000);
     SpinSamples->setValue(1000000);
     SpinSamples->setGroupSeparatorShown(false);
-    auto* lblSeed = MakeLabel("LblSeed", QStringLiteral("种子Seed"), this, 828, 362, 60);
+    auto* lblSeed = MakeNamed<QLabel>("LblSeed", QStringLiteral("种子Seed"), this);
     SpinSeed = Named(new QSpinBox(this), "SpinSeed", lblSeed);
-    SpinSeed->setGeometry(890, 360, 90, 22);
     SpinSeed->setRange(0, int(lab::kMaxSeed));
     SpinSeed->setValue(1);
 
     GridSensitivities = MakeGrid("GridSensitivities",
                                  {QStringLiteral("输入Input"), QStringLiteral("c_i = ∂f/∂x_i"),
                                   QStringLiteral("|c_i|·u(x_i)")},
-                                 this, 8, 392, 400, 150, QStringLiteral("灵敏系数Sensitivities"));
+                                 this, QStringLiteral("灵敏系数Sensitivities"));
     GridSensitivities->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridSensitivities->setColumnWidth(0, 70);
     GridSensitivities->setColumnWidth(1, 160);
     GridSensitivities->horizontalHeader()->setStretchLastSection(true);
-    LblResult = MakeLabel("LblResult", QString(), this, 8, 550, 400, 40);
+    WidenToCaptions(GridSensitivities);
+    LblResult = MakeNamed<QLabel>("LblResult", QString(), this);
     LblResult->setWordWrap(true);
     LblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    LblValidation = MakeLabel("LblValidation", QString(), this, 8, 592, 400, 50);
+    LblValidation = MakeNamed<QLabel>("LblValidation", QString(), this);
     LblValidation->setWordWrap(true);
     MemoReport = Named(new QPlainTextEdit(this), "MemoReport");
-    MemoReport->setGeometry(416, 392, 676, 250);
+    MemoReport->setMinimumHeight(60);
     MemoReport->setReadOnly(true);
     MemoReport->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoReport->setAccessibleName(QStringLiteral("报告Report"));
 
-    BtnCalc = MakeButton("BtnCalc", QStringLiteral("计算Calculate"), this, 8, 650, 120);
+    BtnCalc = MakeNamed<QPushButton>("BtnCalc", QStringLiteral("计算Calculate"), this);
     BtnAddToLog =
-        MakeButton("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this, 136, 650, 150);
-    BtnCopy = MakeButton("BtnCopy", QStringLiteral("复制Copy"), this, 294, 650, 100);
-    BtnOpen = MakeButton("BtnOpen", QStringLiteral("打开Open"), this, 416, 650, 100);
-    BtnSave = MakeButton("BtnSave", QStringLiteral("保存Save"), this, 524, 650, 100);
-    BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
-                                  this, 632, 650, 180);
+        MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
+    BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
+    BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
+    BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
+    BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
+                                              QStringLiteral("保存直方图Save Histogram"), this);
     auto* lblIntermediate =
-        MakeLabel("LblIntermediate", QStringLiteral("中间值Steps"), this, 818, 652, 70);
+        MakeNamed<QLabel>("LblIntermediate", QStringLiteral("中间值Steps"), this);
     CmbIntermediate = Named(new QComboBox(this), "CmbIntermediate", lblIntermediate);
-    CmbIntermediate->setGeometry(888, 650, 70, 25);
     CmbIntermediate->setToolTip(QStringLiteral("报告中间值的有效数字Significant digits of the "
                                                "report's intermediate figures"));
     CmbIntermediate->addItem(QStringLiteral("自动Auto"), lab::kAutoDigits);
     for (int d = 3; d <= 10; ++d)
         CmbIntermediate->addItem(QString::number(d), d);
     CmbIntermediate->addItem(QStringLiteral("全部Full"), lab::kFullPrecision);
-    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 963, 650, 129);
+    BtnClose = MakeNamed<QPushButton>("BtnClose", QStringLiteral("关闭&Close"), this);
+
+    // The inputs on the left, what comes of them on the right, the commands along the bottom;
+    // at 175 % on a 1366x768 screen all of it still shows at once.
+    auto* inputs = new QVBoxLayout;
+    inputs->addWidget(lblInput);
+    inputs->addWidget(GridInput, 3);
+    inputs->addLayout(Row({BtnAddRow, BtnDeleteRow, hint}));
+    inputs->addWidget(GridQuantities, 2);
+    inputs->addLayout(Row({lblName, EditName, lblEquals, EditFormula, lblUnit, EditUnit}));
+    inputs->addWidget(LblIndependent);
+    inputs->addLayout(Row({lblCoverage, CmbCoverage, lblDigits, CmbDigits, ChkRoundUp}, 4));
+    inputs->addLayout(Row({ChkMonteCarlo, lblSamples, SpinSamples, lblSeed, SpinSeed}, 4));
+    auto* results = new QVBoxLayout;
+    results->addWidget(ChartHistogram, 3);
+    results->addWidget(GridSensitivities, 2);
+    results->addWidget(LblResult);
+    results->addWidget(LblValidation);
+    results->addWidget(MemoReport, 3);
+    // The report's digits under the report: the commands' row has no room for them.
+    results->addLayout(Row({lblIntermediate, CmbIntermediate}, 1));
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(inputs, 3);
+    columns->addLayout(results, 2);
+    auto* commands = Row({BtnCalc, BtnAddToLog, BtnCopy, BtnOpen, BtnSave, BtnSaveHistogram}, 5);
+    commands->addWidget(BtnClose);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 6, 8, 6);
+    form->addLayout(columns, 1);
+    form->addLayout(commands);
+    // Reached where it stands, after the report.
+    QWidget::setTabOrder(MemoReport, CmbIntermediate);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
@@ -443,8 +478,8 @@ bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
     if (GridInput->rowCount() > 0) {
         const int answer = AskQuestion(
             {QStringLiteral("不确定度Uncertainty"),
-             QStringLiteral("%1 开始新的实验表，还是加入当前的实验表？\nStart a new sheet with %1, "
-                            "or add it to the sheet that is open?")
+             QStringLiteral("用 %1 开始新的实验表，还是把它加入当前的实验表？\nStart a new sheet "
+                            "with %1, or add it to the sheet that is open?")
                  .arg(q.name),
              {QStringLiteral("新实验表New Sheet"), QStringLiteral("加入本表Add to This Sheet"),
               QStringLiteral("取消Cancel")}});
@@ -455,6 +490,8 @@ bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
             fresh.quantities = {q};
             ShowSheet(fresh);
             ClearResults();
+            // A new sheet is saved under a name of its own, not over the last one.
+            saveDlg_.ForgetFileName();
             GridInput->setCurrentCell(0, ColReadings);
             return true;
         }
@@ -532,8 +569,9 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
                     lab::Bilingual(QStringLiteral("%1 没有读数或数值").arg(where),
                                    QStringLiteral("%1 has no readings or value").arg(where)));
             try {
-                for (const QString& w : words) {
-                    q.readings.push_back(StrToFloat(w, sep));
+                for (const QString& word : words) {
+                    q.readings.push_back(StrToFloat(word, sep));
+                    const QString w = Trim(word).toString();
                     // Kept as typed, with the file's decimal point.
                     q.readingTexts
                         << (sep == QLatin1Char('.') ? w
@@ -701,13 +739,6 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
             GridQuantities->setItem(i, c, ReadOnlyItem(cells[c]));
     }
     if (e.y) {
-        GridSensitivities->setRowCount(int(e.y->sensitivities.size()));
-        for (int i = 0; i < int(e.y->sensitivities.size()); ++i) {
-            const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
-            GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
-            GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
-            GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
-        }
         QString result = lab::ResultText(e, sep);
         const QString relative = lab::RelativeText(e, sep);
         if (!relative.isEmpty())
@@ -737,6 +768,21 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
 
 void TFrmUncertainty::ShowReport() {
     MemoReport->setPlainText(ReportText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // The sensitivities are intermediate figures too: as many digits as the report's.
+    const lab::Evaluation& e = *shown_;
+    const std::size_t rows = e.y ? e.y->sensitivities.size() : 0;
+    const int digits = lab::IntermediateDigits(e);
+    const auto n = [digits](double x) {
+        return std::isnan(x) ? QStringLiteral("—")
+                             : lab::SignificantText(x, digits, DecimalSeparator());
+    };
+    GridSensitivities->setRowCount(int(rows));
+    for (int i = 0; i < int(rows); ++i) {
+        const lab::Sensitivity& s = e.y->sensitivities[std::size_t(i)];
+        GridSensitivities->setItem(i, 0, ReadOnlyItem(s.name));
+        GridSensitivities->setItem(i, 1, ReadOnlyItem(n(s.c)));
+        GridSensitivities->setItem(i, 2, ReadOnlyItem(n(s.contribution)));
+    }
 }
 
 void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {

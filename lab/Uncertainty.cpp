@@ -367,6 +367,13 @@ Formula::Formula(const QString& text, const QStringList& names)
     if (Trim(text).isEmpty())
         Fail(QStringLiteral("公式是空的"), QStringLiteral("The formula is empty"));
     CheckFormulaText(text);
+    if (m.expression.size() > std::size_t(mu::MaxLenExpression))
+        Fail(QStringLiteral("公式有 %1 个字符，最多 %2 个")
+                 .arg(m.expression.size())
+                 .arg(mu::MaxLenExpression),
+             QStringLiteral("The formula holds %1 characters; at most %2 are taken")
+                 .arg(m.expression.size())
+                 .arg(mu::MaxLenExpression));
     try {
         m.Define(m.parser, vars);
         m.parser.Eval();

@@ -78,20 +78,6 @@ QString CoverageOf(const Evaluation& e, QChar sep) {
     return CoverageSymbol(e) + CoverageText(e.y->k, sep).mid(1);
 }
 
-// Significant digits of the rounded value's fixed text: "9.794" 4, "0.0012" 2, "1200" with its
-// last digit at 10^2 2 (the zeros after it only hold the place).
-int ShownDigits(const RoundedResult& r) {
-    qsizetype digits = 0;
-    bool leading = true;
-    for (QChar c : r.value) {
-        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
-            continue;
-        leading = false;
-        ++digits;
-    }
-    return digits == 0 ? 0 : int(digits) - std::max(r.lastDecimalExponent, 0);
-}
-
 } // namespace
 
 bool ReportsStandardUncertainty(const Evaluation& e) {
@@ -99,17 +85,9 @@ bool ReportsStandardUncertainty(const Evaluation& e) {
 }
 
 int IntermediateDigits(const Evaluation& e) {
-    const int chosen = e.sheet.intermediateDigits;
-    if (chosen == kFullPrecision)
-        return 0;
-    if (chosen > 0)
-        return std::min(chosen, 14);
-    int shown = 4;
-    if (e.y && std::isfinite(e.y->value) && std::isfinite(e.y->U) && e.y->U > 0)
-        shown = std::max(ShownDigits(RoundResult(e.y->value, e.y->U, e.sheet.digits,
-                                                 e.sheet.roundUp, QLatin1Char('.'))),
-                         e.sheet.digits);
-    return std::clamp(shown + 2, 3, 14);
+    return e.y ? IntermediateDigits(e.sheet.intermediateDigits, e.y->value, e.y->U, e.sheet.digits,
+                                    e.sheet.roundUp)
+               : IntermediateDigits(e.sheet.intermediateDigits, 0, 0, e.sheet.digits, false);
 }
 
 QString ResultText(const Evaluation& e, QChar sep) {

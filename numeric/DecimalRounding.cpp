@@ -1,6 +1,7 @@
 #include "numeric/DecimalRounding.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace numeric {
@@ -26,30 +27,23 @@ constexpr int kValueDigits = std::numeric_limits<double>::digits10;
 
 } // namespace
 
-Decimal ShortestDecimal(double x) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+Decimal ShownDecimal(double x) {
+    // "%.14e" rounds correctly to 15 significant digits, d.dddddddddddddde[+-]x, as the number
+    // text of the reports does; the separator is whatever the C locale has, so digits are read
+    // and the rest skipped.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
     Decimal d;
     const char* p = buf;
     if (*p == '-') {
         d.negative = true;
         ++p;
     }
-    int fractionDigits = 0;
-    bool afterPoint = false;
-    for (; p < res.ptr && *p != 'e'; ++p) {
-        if (*p == '.') {
-            afterPoint = true;
-            continue;
-        }
-        d.digits += *p;
-        if (afterPoint)
-            ++fractionDigits;
-    }
-    int e = 0;
-    if (p < res.ptr && *p == 'e')
-        std::from_chars(p + 1 + (p[1] == '+'), res.ptr, e);
-    d.exponent = e - fractionDigits;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.digits += *p;
+    const int e = std::atoi(p + (*p == 'e'));
+    d.exponent = e - int(d.digits.size()) + 1;
     Normalize(d);
     return d;
 }
@@ -108,9 +102,9 @@ QString FixedText(const Decimal& d, int last, QChar sep) {
 }
 
 RoundedPair RoundPair(double value, double u, int digits, bool roundUp, int scale) {
-    Decimal du = ShortestDecimal(u);
+    Decimal du = ShownDecimal(u);
     du.exponent -= scale;
-    Decimal dv = ShortestDecimal(value);
+    Decimal dv = ShownDecimal(value);
     if (!dv.IsZero())
         dv.exponent -= scale;
     if (digits < 1)

@@ -6,7 +6,9 @@
 #include <string>
 
 // Rounding of results on decimal digits, GB/T 8170 (round half to even) or upwards, never on a
-// scaled double: a number is first its decimal digits, and those are rounded.
+// scaled double: a number is first the decimal digits a report shows of it (15 significant
+// digits), and those are rounded. So U = 5 × 0.0037, the double 0.018500000000000003 that a report
+// shows as 0.0185, is a tie and goes to 0.018, as a reader rounding the shown figure would.
 namespace numeric {
 
 // ±digits × 10^exponent, digits without leading or trailing zeros; empty digits for zero.
@@ -20,8 +22,8 @@ struct Decimal {
     int Msd() const { return exponent + int(digits.size()) - 1; }
 };
 
-// The shortest decimal that reads back to x (x finite).
-Decimal ShortestDecimal(double x);
+// x to the 15 significant digits that the program's number text shows (x finite).
+Decimal ShownDecimal(double x);
 
 enum class RoundingMode { HalfEven, Up };
 

@@ -186,7 +186,7 @@ QChartView* MakeView(QWidget* parent, const char* name) {
     auto* view = new QChartView(parent);
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(420, 300);
+    view->setMinimumSize(260, 180);
     return view;
 }
 } // namespace

@@ -56,11 +56,14 @@ void CompanionWindow::keyPressEvent(QKeyEvent* event) {
 void CompanionWindow::setVisible(bool visible) {
     // Before the children are shown, so that a scroll area made here shows with them.
     const bool showing = visible && !isVisible();
-    if (showing)
+    if (showing) {
         FitToScreen();
+        OwnByOpener(this);
+    }
     QWidget::setVisible(visible);
     if (showing) {
         PlaceBesideOwner();
+        BringToFront(this);
         // Some window managers tell the frame only once the window is up: placed again then.
         QTimer::singleShot(0, this, [this] {
             if (isVisible())
@@ -94,13 +97,7 @@ void CompanionWindow::FitToScreen() {
     if (!fitArea_ && layout()) {
         const QSize least = layout()->totalMinimumSize();
         if (least.width() > room.width() || least.height() > room.height()) {
-            // The laid-out content moves as a whole into a resizing scroll area: where there is
-            // room it fills the window as before, where there is not it keeps its smallest size.
-            fitArea_ = MoveIntoFitArea(this);
-            fitArea_->setWidgetResizable(true);
-            auto* frame = new QVBoxLayout(this);
-            frame->setContentsMargins(0, 0, 0, 0);
-            frame->addWidget(fitArea_);
+            fitArea_ = MoveLaidOutIntoFitArea(this);
         }
     }
     resize(size().boundedTo(room));

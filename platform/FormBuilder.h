@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -59,4 +60,11 @@ template <class T> T* Control(const QWidget* form, const QByteArray& name) {
     if (auto* control = dynamic_cast<T*>(FormControlWidget(form, name)))
         return control;
     throw std::logic_error("form control of another kind: " + name.toStdString());
+}
+
+// A control of a window that a layout places, named for tests and screen readers.
+template <class T, class... Args> T* MakeNamed(const char* name, Args&&... args) {
+    auto* control = new T(std::forward<Args>(args)...);
+    control->setObjectName(QLatin1String(name));
+    return control;
 }

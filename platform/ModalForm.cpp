@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -44,9 +45,32 @@ void ModalForm::SetClientSize(int width, int height) {
     setFixedSize(designed_);
 }
 
+void ModalForm::SetLaidOut(int preferredWidth, int preferredHeight) {
+    laidOut_ = true;
+    designed_ = QSize(preferredWidth, preferredHeight);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(designed_);
+}
+
+void ModalForm::FitLaidOut() {
+    const QSize room = RoomOnScreen(this);
+    QLayout* content = fitArea_ ? fitArea_->widget()->layout() : layout();
+    const QSize least = content ? content->totalMinimumSize() : QSize();
+    if (!fitArea_ && (least.width() > room.width() || least.height() > room.height()))
+        fitArea_ = MoveLaidOutIntoFitArea(this);
+    resize(designed_.expandedTo(fitArea_ ? QSize() : least).boundedTo(room));
+}
+
 void ModalForm::FitToScreen() {
     if (designed_.isEmpty())
         return;
+    if (laidOut_) {
+        FitLaidOut();
+        return;
+    }
     const QSize room = RoomOnScreen(this);
     const double scale = std::min({1.0, double(room.width()) / designed_.width(),
                                    double(room.height()) / designed_.height()});
@@ -112,10 +136,15 @@ void ModalForm::SetEnterButton(QWidget* edit, QAbstractButton* button) {
 }
 
 void ModalForm::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
     // Before the children are shown, so that a scroll area made here shows with them.
-    if (visible && !isVisible())
+    if (showing) {
         FitToScreen();
+        OwnByOpener(this);
+    }
     QDialog::setVisible(visible);
+    if (showing)
+        BringToFront(this);
 }
 
 void ModalForm::showEvent(QShowEvent* event) {

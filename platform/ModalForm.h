@@ -36,6 +36,12 @@ public:
     // its content scrolls inside it, every control in its designed place.
     void SetClientSize(int width, int height);
     QSize DesignedSize() const { return designed_; }
+    // A form that its layout places, in place of SetClientSize: it can be resized, and each
+    // showing gives it the preferred client size where the screen's available area holds that,
+    // else the area, down to the least size its layout takes; on a screen smaller still, its
+    // content scrolls inside it at that least size.
+    void SetLaidOut(int preferredWidth, int preferredHeight);
+    bool LaidOut() const { return laidOut_; }
     // Null while the whole layout shows, at its designed size or drawn smaller.
     QScrollArea* FitArea() const { return fitArea_; }
 
@@ -52,6 +58,7 @@ protected:
 private:
     void BindResult(QAbstractButton* button, int result, bool isDefault);
     void FitToScreen();
+    void FitLaidOut();
 
     QAbstractButton* cancelButton_ = nullptr;
     QAbstractButton* closeButton_ = nullptr;
@@ -59,6 +66,7 @@ private:
     QSize designed_;
     QScrollArea* fitArea_ = nullptr;
     bool scaled_ = false; // drawn smaller than designed to fit the screen
+    bool laidOut_ = false;
 };
 
 // Connects a click handler that runs through the guard. For a button bound to a modal result the

@@ -32,6 +32,15 @@ void EnsurePrinterAvailable(const QPrinter& printer) {
         throw Exception(kNoPrinter);
 }
 
+void ThrowPrinterFailed(const QPrinter& printer) {
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty())
+        throw Exception(
+            QStringLiteral("无法写入打印文件 %1\nCannot write the file %1 to print into")
+                .arg(file));
+    throw Exception(QStringLiteral("所选的打印机不可用\nThe selected printer cannot be used"));
+}
+
 bool CanAbandonPrint(const QPrinter& printer) {
     return !printer.outputFileName().isEmpty();
 }

@@ -7,7 +7,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -200,5 +202,55 @@ QScrollArea* MoveIntoFitArea(QWidget* window) {
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(content);
     KeepFocusInView(area);
+    return area;
+}
+
+namespace {
+// 'window' is 'other' or stands above it: among its parents, or its transient parents.
+bool Above(QWidget* window, QWidget* other) {
+    for (QObject* o = other; o; o = o->parent())
+        if (o == window)
+            return true;
+    if (!window->windowHandle())
+        return false;
+    for (QWindow* w = other->windowHandle(); w; w = w->transientParent())
+        if (w == window->windowHandle())
+            return true;
+    return false;
+}
+} // namespace
+
+void OwnByOpener(QWidget* window) {
+    QWidget* opener = QApplication::activeModalWidget();
+    if (!opener)
+        opener = QApplication::activeWindow();
+    // A window just hidden may still be the active one; and a window of its own, or one it owns,
+    // cannot own it (the chain of owners would close on itself). Without an opener the window
+    // goes back to the owner Qt gives it, its parent's window.
+    if (opener)
+        opener = opener->window();
+    if (!opener || !opener->isVisible() || Above(window, opener))
+        opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!opener || Above(window, opener))
+        return;
+    // The transient parent is a property of the native window, made here if it is not yet.
+    window->winId();
+    if (window->windowHandle() && opener->windowHandle())
+        window->windowHandle()->setTransientParent(opener->windowHandle());
+}
+
+void BringToFront(QWidget* window) {
+    if (!window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
+QScrollArea* MoveLaidOutIntoFitArea(QWidget* window) {
+    QScrollArea* area = MoveIntoFitArea(window);
+    area->setWidgetResizable(true);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(area);
     return area;
 }

@@ -51,3 +51,15 @@ void MoveChildren(QWidget* from, QWidget* to);
 // windows (in a widget named "FitContent") and its layout, if it has one. It has no frame, takes no
 // focus and keeps the focused control in view; the caller places it.
 QScrollArea* MoveIntoFitArea(QWidget* window);
+
+// A window opened from another one comes to the front: a form that a click in a modal window
+// opens belongs to the main window, and the system (Windows, Wine) would show it behind the
+// window the click came from. Before its showing, OwnByOpener makes it a transient of that window
+// (the active modal window, else the active one), so the system keeps it above it; once shown,
+// BringToFront raises and activates it.
+void OwnByOpener(QWidget* window);
+void BringToFront(QWidget* window);
+// The same for a window its layout places: the laid-out content moves as a whole into a resizing
+// scroll area that fills the window, so where there is room it fills the window as before and
+// where there is not it keeps its least size.
+QScrollArea* MoveLaidOutIntoFitArea(QWidget* window);

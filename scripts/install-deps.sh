@@ -16,8 +16,10 @@ packages=(
   desktop-file-utils appstream mmdebstrap
   # the benchmark's peers
   datamash python3-numpy
-  # the scripts that compute the tests' reference figures (tests/*/reference_*.py)
+  # the scripts that compute the tests' reference figures (tests/*/*.py)
   python3-mpmath
+  # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
+  libx11-dev libxdamage-dev libxtst-dev openbox
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -145,18 +148,20 @@ std::optional<Moments> FastMoments(std::span<const double> values, const Wide& m
     return m;
 }
 
-// The same sums to about 128 bits in extended pairs, for what the doubles cannot settle.
-Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
+// The same sums to about 128 bits in extended pairs, for what the doubles cannot settle; with
+// bounds on their errors, taken as generously as the doubles' ones.
+Moments PreciseMoments(std::span<const double> values, const Wide& mean, double lo, double hi) {
     const Wide wn = Wide(values.size());
     // The deviations from the mean, each to about 128 bits (the mean carried as two extended
     // parts), their squares and cubes summed in the same width.
     const Ext meanHi = Ext(mean);
     const Ext meanLo = Ext(mean - Wide(meanHi));
-    // The deviations' own sum is close to 0 and needs no extra width: it only takes out what
-    // is left of the mean's rounding.
+    // The deviations' own sum takes out what is left of the mean's rounding. It is summed in the
+    // same width: near-symmetric data (0.1, 0.2, 0.3) cancel their cubes by 16 digits, so an
+    // error in the 20th digit of the deviations' sum, times 3 Σd², would reach the skewness's 4th.
     struct Second {
-        Ext d1 = 0;
-        numeric::PairSum<Ext> d2, d3;
+        numeric::PairSum<Ext> d1, d2, d3;
+        Ext abs1 = 0, abs3 = 0; // Σ|d|, Σ|d|³, for the bounds
     };
     const std::vector<Second> seconds =
         OverPieces<Second>(values, [meanHi, meanLo](std::span<const double> part) {
@@ -165,25 +170,140 @@ Moments PreciseMoments(std::span<const double> values, const Wide& mean) {
                 ExtPair d = numeric::TwoSum(Ext(x), -meanHi);
                 d = numeric::TwoSum(d.hi, d.lo - meanLo);
                 const ExtPair sq = numeric::Mul(d, d);
-                m.d1 += d.hi + d.lo;
+                const ExtPair cube = numeric::Mul(sq, d);
+                m.d1.Add(d);
                 m.d2.Add(sq);
-                m.d3.Add(numeric::Mul(sq, d));
+                m.d3.Add(cube);
+                m.abs1 += std::fabs(d.hi);
+                m.abs3 += std::fabs(cube.hi);
             }
             return m;
         });
-    Ext d1 = 0;
-    numeric::PairSum<Ext> d2, d3;
+    numeric::PairSum<Ext> d1, d2, d3;
+    Ext abs1 = 0, abs3 = 0;
     for (const Second& m : seconds) {
-        d1 += m.d1;
+        d1.Add(m.d1.sum);
         d2.Add(m.d2.sum);
         d3.Add(m.d3.sum);
+        abs1 += m.abs1;
+        abs3 += m.abs3;
     }
     // What is left of the mean's own rounding, taken out of the moments.
-    const Wide e = Wide(d1) / wn;
+    const Wide e = d1.Value() / wn;
     Moments m;
-    m.m2 = d2.Value() - Wide(d1) * e;
+    m.m2 = d2.Value() - d1.Value() * e;
     m.m3 = d3.Value() - 3 * e * d2.Value() + 2 * wn * e * e * e;
+    // Each step of a sum errs by a few units of 2^-128 of the magnitudes summed, 2^14 steps a
+    // piece and as many pieces: under 2^-100 of the absolute sums in all. A deviation errs by
+    // 2^-126 of the largest |x| (the second TwoSum's rounded low part), which moves a square by
+    // twice and a cube by three times that against |d| and d². The sums of absolute values are
+    // themselves rounded: doubled.
+    const Wide bound = ldexp(Wide(1), -99);
+    const Wide big = Wide(std::max(std::fabs(lo), std::fabs(hi)));
+    const Wide dev = ldexp(big, -124);
+    const Wide a1 = Wide(abs1), a2 = d2.Value() < 0 ? Wide(0) : d2.Value(), a3 = Wide(abs3);
+    const Wide under = ldexp(wn, -16000); // what underflow of the extended type can take
+    m.err2 = bound * a2 + 2 * dev * a1 + under + abs(e) * bound * a1;
+    m.err3 = bound * a3 + 3 * dev * a2 + under + 3 * abs(e) * (bound * a2 + 2 * dev * a1) +
+             3 * (bound * a1 / wn) * a2;
+    return m;
+}
+
+// The sums exactly, in integers: every double is an integer times a power of two, so with the
+// smallest such power 2^E of the values, n d_i 2^-E = n X_i - ΣX is an integer and so are the sums
+// of its squares and cubes. Many times slower than the passes above; for what they cannot settle
+// (data symmetric to the last bit, whose cubes cancel exactly, or cancellation beyond 2^-90).
+// v in the wide type, from its top 192 bits (the wide type keeps 166).
+template <typename Int> Wide WideOf(const Int& v) {
+    if (v == 0)
+        return 0;
+    const Int a = v < 0 ? Int(-v) : v;
+    const int bits = int(msb(a)) + 1;
+    const int drop = std::max(bits - 192, 0);
+    const Int top = a >> drop;
+    Wide w = 0;
+    for (int i = 2; i >= 0; --i) {
+        const Int word = (top >> (64 * i)) & Int(UINT64_MAX);
+        w = ldexp(w, 64) + Wide(word.template convert_to<std::uint64_t>());
+    }
+    w = ldexp(w, drop);
+    return v < 0 ? Wide(-w) : w;
+}
+
+// The sums of squares and cubes of n d_i 2^-E = n X_i - ΣX in the integer type Int, which holds
+// them (see ExactMoments).
+template <typename Int>
+std::pair<Wide, Wide> IntegerPowerSums(std::span<const double> values, int lowest) {
+    // x = X 2^lowest, X an integer.
+    const auto integer = [lowest](double x) {
+        int exp = 0;
+        const double f = std::frexp(x, &exp);
+        const Int X = Int(std::int64_t(std::ldexp(f, 53)));
+        const int shift = exp - 53 - lowest;
+        return shift >= 0 ? Int(X << shift) : Int(X >> -shift);
+    };
+    const std::vector<Int> sums =
+        OverPieces<Int>(values, [&integer](std::span<const double> piece) {
+            Int sum = 0;
+            for (double x : piece)
+                sum += integer(x);
+            return sum;
+        });
+    Int S = 0;
+    for (const Int& part : sums)
+        S += part;
+    const Int n = Int(values.size());
+    struct Powers {
+        Int p2 = 0, p3 = 0;
+    };
+    const std::vector<Powers> powers =
+        OverPieces<Powers>(values, [&integer, &S, &n](std::span<const double> piece) {
+            Powers p;
+            for (double x : piece) {
+                const Int d = n * integer(x) - S;
+                const Int d2 = d * d;
+                p.p2 += d2;
+                p.p3 += d2 * d;
+            }
+            return p;
+        });
+    Int P2 = 0, P3 = 0;
+    for (const Powers& p : powers) {
+        P2 += p.p2;
+        P3 += p.p3;
+    }
+    return {WideOf(P2), WideOf(P3)};
+}
+
+// The sums exactly, in integers: every double is an integer times a power of two, so with the
+// smallest such power 2^E of the values, n d_i 2^-E = n X_i - ΣX is an integer and so are the sums
+// of its squares and cubes. Several times slower than the passes above; for what they cannot
+// settle (data symmetric to the last bit, whose cubes cancel exactly, or cancellation beyond
+// 2^-90). Fixed 512-bit integers where the cubes' sums fit, unbounded ones otherwise.
+Moments ExactMoments(std::span<const double> values, double lo, double hi) {
+    int lowest = INT_MAX;
+    for (double x : values)
+        if (x != 0) {
+            int exp = 0;
+            std::frexp(x, &exp);
+            lowest = std::min(lowest, std::max(exp - 53, -1074));
+        }
+    Moments m;
     m.err2 = m.err3 = 0;
+    if (lowest == INT_MAX) {
+        m.m2 = m.m3 = 0;
+        return m;
+    }
+    const int top = std::max(std::ilogb(lo == 0 ? 1 : lo), std::ilogb(hi == 0 ? 1 : hi)) + 1;
+    const int count = std::ilogb(double(values.size())) + 1;
+    // |X| < 2^(top - lowest), |d| < 2^(top - lowest + count + 1), Σ|d|³ below 2^(3·that + count).
+    const int bits = 3 * (top - lowest + count + 1) + count;
+    const auto [P2, P3] = bits < 500
+                              ? IntegerPowerSums<boost::multiprecision::int512_t>(values, lowest)
+                              : IntegerPowerSums<boost::multiprecision::cpp_int>(values, lowest);
+    const Wide wn = Wide(values.size());
+    m.m2 = ldexp(P2, 2 * lowest) / (wn * wn);
+    m.m3 = ldexp(P3, 3 * lowest) / (wn * wn * wn);
     return m;
 }
 
@@ -360,9 +480,14 @@ std::optional<Summary> Summarize(std::span<double> values) {
             const std::optional<Moments> fast =
                 finite ? FastMoments(values, mean, lo, hi) : std::optional<Moments>();
             if (!fast || !SetSpreadsIfSettled(s, *fast, mean, n >= 2 ? quantile() : Wide(0))) {
-                const Moments precise = PreciseMoments(values, mean);
-                SetSpreads(s, std::max(Wide(0), precise.m2), precise.m3, mean,
-                           n >= 2 ? quantile() : Wide(0));
+                const Moments precise = PreciseMoments(values, mean, lo, hi);
+                const Wide tq = n >= 2 ? quantile() : Wide(0);
+                if (!finite) {
+                    SetSpreads(s, std::max(Wide(0), precise.m2), precise.m3, mean, tq);
+                } else if (!SetSpreadsIfSettled(s, precise, mean, tq)) {
+                    const Moments exact = ExactMoments(values, lo, hi);
+                    SetSpreads(s, exact.m2, exact.m3, mean, tq);
+                }
             }
         },
         2);

@@ -1,6 +1,7 @@
 #include "stats/UFrmDataAnalysis.h"
 
 #include "platform/Application.h"
+#include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Fpu.h"
 #include "platform/Memo.h"
@@ -10,35 +11,17 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <future>
-
-namespace {
-
-QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent, int x, int y,
-                        int w, int h) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
-
-QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int x, int y, int w,
-                  int h) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(x, y, w, h);
-    return label;
-}
-
-} // namespace
 
 TFrmDataAnalysis::TFrmDataAnalysis(std::vector<double> values, Memo* resultList, QWidget* parent)
     : TFrmDataAnalysis([v = std::move(values)]() mutable { return std::move(v); }, resultList,
@@ -81,56 +64,80 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValu
         });
     setObjectName(QStringLiteral("FrmDataAnalysis"));
     setWindowTitle(QStringLiteral("数据分析Data Analysis"));
-    SetClientSize(1000, 600);
+    SetLaidOut(1000, 600);
     setFont(FormFont(QStringLiteral("宋体"), 12));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
 
-    GridStats = new QTableWidget(0, 2, this);
-    GridStats->setObjectName(QStringLiteral("GridStats"));
-    GridStats->setGeometry(8, 8, 360, 400);
+    GridStats = MakeNamed<QTableWidget>("GridStats", 0, 2, this);
     GridStats->setHorizontalHeaderLabels({QStringLiteral("项目Item"), QStringLiteral("数值Value")});
     GridStats->verticalHeader()->hide();
-    GridStats->verticalHeader()->setDefaultSectionSize(22); // all 16 rows in view
+    GridStats->verticalHeader()->setDefaultSectionSize(
+        22); // all 16 rows in view where there is room
     GridStats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridStats->horizontalHeader()->setStretchLastSection(true);
     GridStats->setColumnWidth(0, 210);
+    GridStats->setMinimumSize(200, 100);
     GridStats->setAccessibleName(QStringLiteral("统计结果Statistics"));
-    LblQuartiles = MakeLabel(
+    LblQuartiles = MakeNamed<QLabel>(
         "LblQuartiles",
         QStringLiteral("四分位数与中位数按最近秩之间线性插值（R第7类，同NumPy与QUARTILE.INC）。"
                        "Quartiles and median: linear interpolation between closest ranks (R type "
                        "7, as NumPy and QUARTILE.INC)."),
-        this, 8, 414, 360, 48);
+        this);
     LblQuartiles->setWordWrap(true);
-    LblNoData = MakeLabel("LblNoData", QStringLiteral("没有数据No data"), this, 8, 470, 360, 20);
+    LblNoData = MakeNamed<QLabel>("LblNoData", QStringLiteral("没有数据No data"), this);
 
-    ChartHistogram = new HistogramChart(this);
-    ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
-    ChartHistogram->setGeometry(376, 8, 420, 520);
-    ChartBoxPlot = new BoxPlotChart(this);
-    ChartBoxPlot->setObjectName(QStringLiteral("ChartBoxPlot"));
-    ChartBoxPlot->setGeometry(804, 8, 188, 520);
-    LblBins = MakeLabel("LblBins", QStringLiteral("组数Bins"), this, 376, 538, 60, 24);
-    SpinBins = new QSpinBox(this);
-    SpinBins->setObjectName(QStringLiteral("SpinBins"));
-    SpinBins->setGeometry(440, 538, 80, 24);
+    ChartHistogram = MakeNamed<HistogramChart>("ChartHistogram", this);
+    ChartHistogram->setMinimumSize(160, 120);
+    ChartBoxPlot = MakeNamed<BoxPlotChart>("ChartBoxPlot", this);
+    ChartBoxPlot->setMinimumSize(80, 120);
+    LblBins = MakeNamed<QLabel>("LblBins", QStringLiteral("组数Bins"), this);
+    SpinBins = MakeNamed<QSpinBox>("SpinBins", this);
     SpinBins->setRange(1, kMaxBins);
     LblBins->setBuddy(SpinBins);
-    LblBinInfo = MakeLabel("LblBinInfo", QString(), this, 528, 538, 268, 24);
+    LblBinInfo = MakeNamed<QLabel>("LblBinInfo", QString(), this);
 
     BtnCopyTable =
-        MakeButton("BtnCopyTable", QStringLiteral("复制表格Copy Table"), this, 8, 568, 176, 25);
-    BtnAddToResult = MakeButton("BtnAddToResult", QStringLiteral("添加到结果Add To Result"), this,
-                                192, 568, 176, 25);
-    BtnSaveHistogram = MakeButton("BtnSaveHistogram", QStringLiteral("保存直方图Save Histogram"),
-                                  this, 376, 568, 200, 25);
-    BtnSaveBoxPlot = MakeButton("BtnSaveBoxPlot", QStringLiteral("保存箱线图Save Box Plot"), this,
-                                584, 568, 200, 25);
-    BtnClose = MakeButton("BtnClose", QStringLiteral("关闭&Close"), this, 863, 568, 129, 25);
+        MakeNamed<QPushButton>("BtnCopyTable", QStringLiteral("复制表格Copy Table"), this);
+    BtnAddToResult =
+        MakeNamed<QPushButton>("BtnAddToResult", QStringLiteral("添加到结果Add To Result"), this);
+    BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
+                                              QStringLiteral("保存直方图Save Histogram"), this);
+    BtnSaveBoxPlot =
+        MakeNamed<QPushButton>("BtnSaveBoxPlot", QStringLiteral("保存箱线图Save Box Plot"), this);
+    BtnClose = MakeNamed<QPushButton>("BtnClose", QStringLiteral("关闭&Close"), this);
     SetCloseButton(BtnClose);
+
+    // The table on the left, the charts beside it, the commands along the bottom.
+    auto* table = new QVBoxLayout;
+    table->addWidget(GridStats, 1);
+    table->addWidget(LblQuartiles);
+    table->addWidget(LblNoData);
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(ChartHistogram, 2);
+    charts->addWidget(ChartBoxPlot, 1);
+    auto* bins = new QHBoxLayout;
+    bins->addWidget(LblBins);
+    bins->addWidget(SpinBins);
+    bins->addWidget(LblBinInfo, 1);
+    auto* pictures = new QVBoxLayout;
+    pictures->addLayout(charts, 1);
+    pictures->addLayout(bins);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(table, 3);
+    columns->addLayout(pictures, 5);
+    auto* commands = new QHBoxLayout;
+    for (QPushButton* b : {BtnCopyTable, BtnAddToResult, BtnSaveHistogram, BtnSaveBoxPlot})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    commands->addWidget(BtnClose);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 8, 8, 6);
+    form->addLayout(columns, 1);
+    form->addLayout(commands);
 
     Computed computed = computing.get();
     values_ = std::move(computed.values);

@@ -1,6 +1,6 @@
 #include <QLocale>
-#include <QTextStream>
 
+#include "lab/LabSheet.h"
 #include "lab/UncertaintyReport.h"
 #include "lab/calc/Commands.h"
 #include "platform/Exception.h"
@@ -8,48 +8,61 @@
 
 namespace calc {
 
+namespace {
+const QString kPrefix = QStringLiteral("quirza-calc: ");
+const QString kUsage =
+    QStringLiteral("Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]");
+} // namespace
+
 // quirza-calc uncertainty SHEET.qzlab [--json] [--lang zh|en]: the report of the window, or its
 // figures as JSON. The report's language follows the system's unless --lang names one.
 int RunUncertainty(const QStringList& args) {
-    QTextStream err(stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The evaluation of a measurement uncertainty from a lab sheet (.qzlab), as the "
+        "uncertainty window makes it: the report, or its figures as JSON."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("The figures as JSON instead of the report."));
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("The report's language (the system's unless given)."),
+        QStringLiteral("zh|en"));
+    parser.addOptions({json, lang});
     QString path;
-    bool json = false;
+    if (const std::optional<int> status =
+            ParseCommand(parser, QStringLiteral("uncertainty"), QStringLiteral("SHEET.qzlab"), args,
+                         kPrefix, path)) {
+        if (*status == kBadInput)
+            Complain(kUsage);
+        return *status;
+    }
     bool chinese = QLocale::system().language() == QLocale::Chinese;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--json")) {
-            json = true;
-        } else if (a == QLatin1String("--lang") && i + 1 < args.size()) {
-            const QString lang = args.at(++i);
-            if (lang != QLatin1String("zh") && lang != QLatin1String("en")) {
-                err << "quirza-calc: --lang takes zh or en\n";
-                return 2;
-            }
-            chinese = lang == QLatin1String("zh");
-        } else if (a.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            err << "quirza-calc: unexpected argument " << a << "\n"
-                << "Usage: quirza-calc uncertainty SHEET.qzlab [--json] [--lang zh|en]\n";
-            return 2;
-        } else {
-            path = a;
+    if (parser.isSet(lang)) {
+        const QString name = parser.value(lang);
+        if (name != QLatin1String("zh") && name != QLatin1String("en")) {
+            Complain(QStringLiteral("quirza-calc: --lang takes zh or en"));
+            return kBadInput;
         }
+        chinese = name == QLatin1String("zh");
     }
     if (path.isEmpty()) {
-        err << "Usage: quirza-calc uncertainty SHEET.qzlab [--json] [--lang zh|en]\n";
-        return 2;
+        Complain(kUsage);
+        return kBadInput;
     }
     try {
-        const std::optional<lab::Evaluation> e = lab::Evaluate(lab::LoadSheet(path));
-        QTextStream out(stdout);
-        if (json)
-            out << lab::EvaluationToJson(*e);
-        else
-            out << lab::FormatReport(*e, chinese, DecimalSeparator())
-                       .replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        return 0;
+        const lab::LabSheet sheet = IsStandardInput(path)
+                                        ? lab::ParseSheet(ReadStandardInput(lab::kMaxSheetBytes))
+                                        : lab::LoadSheet(path);
+        const std::optional<lab::Evaluation> e = lab::Evaluate(sheet);
+        if (parser.isSet(json))
+            return Print(QString::fromUtf8(lab::EvaluationToJson(*e))) ? kDone : kOutputFailed;
+        return Print(lab::FormatReport(*e, chinese, DecimalSeparator())
+                         .replace(QLatin1String("\r\n"), QLatin1String("\n")))
+                   ? kDone
+                   : kOutputFailed;
     } catch (const Exception& e) {
-        err << "quirza-calc: " << e.Message() << "\n";
-        return 2;
+        Complain(kPrefix + e.Message());
+        return kBadInput;
     }
 }
 

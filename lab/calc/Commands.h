@@ -1,10 +1,45 @@
 #pragma once
 // The subcommands of quirza-calc. Each takes the arguments after its name and returns the exit
-// status: 0 done, 2 bad input or input too large for memory, 3 an internal error (the message
-// went to stderr).
+// status below (the message of a failure went to stderr).
+#include <QCommandLineParser>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace calc {
+
+inline constexpr int kDone = 0;
+// The output could not be written whole (a full disk, a closed pipe); said on stderr.
+inline constexpr int kOutputFailed = 1;
+// Bad input or arguments, or input too large for memory.
+inline constexpr int kBadInput = 2;
+// An internal error.
+inline constexpr int kInternalError = 3;
+
 int RunUncertainty(const QStringList& args);
 int RunFit(const QStringList& args);
+
+// Standard output, checked: false when it could not be written.
+bool Print(QStringView text);
+// A line to stderr.
+void Complain(QStringView line);
+
+// Parses a subcommand's arguments with its options already added to 'parser': -h/--help and one
+// positional argument, a file or "-" for standard input. Returns the exit status when the
+// command ends here (help shown: 0; an unknown option or a second argument: 2, the complaint
+// after 'prefix' on stderr), else nullopt with the file in 'input', which is empty when none was
+// given.
+std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& command,
+                                const QString& inputName, const QStringList& args,
+                                const QString& prefix, QString& input);
+
+// The bytes of standard input; throws Exception when it cannot be read or holds more than
+// maxBytes.
+QByteArray ReadStandardInput(qsizetype maxBytes);
+// Names standard input in the arguments.
+inline bool IsStandardInput(const QString& path) {
+    return path == QLatin1String("-");
+}
+
 } // namespace calc

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,12 @@ std::optional<Line> CaptionLine(const QWidget* w, const QFont& font, int width) 
         return Line{width - icon - frame, fm.horizontalAdvance(text)};
     }
     return std::nullopt;
+}
+
+// The height of the control's font in pixels, fractions kept.
+double Pixels(const QWidget* w) {
+    const QFont font = w->font();
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * w->logicalDpiY() / 72.0;
 }
 
 // The rectangles the user sees of the table's controls beside each other: the control, and the
@@ -195,12 +202,14 @@ void FormTablesTest::builtAsTheTableSays() {
 void FormTablesTest::fitsTheScreen() {
     QFETCH(MakeForm, make);
     std::unique_ptr<ModalForm> form(make());
-    // The designed captions' room, before any scaling.
+    // The designed captions' room and fonts, before any scaling.
     QHash<QString, Line> designed;
+    QHash<QString, double> designedPixels;
     for (const FormControl& row : FormTableOf(form.get())) {
         QWidget* w = FormControlWidget(form.get(), row.name);
         if (const auto line = CaptionLine(w, w->font(), w->width()))
             designed.insert(QString::fromLatin1(row.name), *line);
+        designedPixels.insert(QString::fromLatin1(row.name), Pixels(w));
     }
 
     form->show();
@@ -227,6 +236,13 @@ void FormTablesTest::fitsTheScreen() {
         if (row.kind == ControlKind::Group || row.kind == ControlKind::Panel)
             parents << row.name;
         QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(name));
+        // Text drawn smaller by the same factor as the layout (known to a pixel of the width).
+        const double slack = designedPixels.value(name) / form->DesignedSize().width() + 0.01;
+        QVERIFY2(std::abs(Pixels(w) - designedPixels.value(name) * factor) <= slack,
+                 qPrintable(QStringLiteral("%1: %2 px, designed %3")
+                                .arg(name)
+                                .arg(Pixels(w))
+                                .arg(designedPixels.value(name))));
         if (const auto line = CaptionLine(w, w->font(), w->width())) {
             const Line was = designed.value(name);
             if (was.text <= was.room)

@@ -172,6 +172,7 @@ private Q_SLOTS:
     void printUsesPrinterFontNotLogFont();
     void printThroughWindowsPrintEngine();
     void noPrinter();
+    void unwritablePrintFile();
 
 private:
     QString Path(const QString& name) const { return fixture_->TempPath(name); }
@@ -941,6 +942,18 @@ void LogCommandsTest::noPrinter() {
              QStringLiteral("没有可用的打印机，请先在系统设置中添加打印机。\r\n"
                             "There is no default printer currently selected: add a printer in the "
                             "system's settings first."));
+    QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
+}
+
+// A file to print into that cannot be written is named, not called an invalid printer.
+void LogCommandsTest::unwritablePrintFile() {
+    const QString file = Path("missing folder/print.pdf");
+    CurrentPrinter().setOutputFileName(file);
+    main_->MnuPrint->trigger();
+    QCOMPARE(
+        fixture_->LastMessageText(),
+        QStringLiteral("无法写入打印文件 %1\nCannot write the file %1 to print into.").arg(file));
+    QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(main_->Memo->Lines(), QStringList{QStringLiteral("就绪")});
 }
 

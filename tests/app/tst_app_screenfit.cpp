@@ -6,6 +6,8 @@
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
 #include "elec/UFrmForcePicture.h"
+#include "lab/UFrmLineFit.h"
+#include "lab/UFrmUncertainty.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "particle/UFrmMotionPlot.h"
@@ -125,6 +127,9 @@ void ScreenFitTest::fits_data() {
     QTest::newRow("FrmDataAnalysis") << MakeForm([this] {
         return new TFrmDataAnalysis({1.0, 2.5, 2.5, 4.0, 7.0}, results_.get());
     });
+    QTest::newRow("FrmUncertainty")
+        << MakeForm([this] { return new TFrmUncertainty(results_.get()); });
+    QTest::newRow("FrmLineFit") << MakeForm([] { return new TFrmLineFit; });
 }
 
 void ScreenFitTest::fits() {
@@ -133,6 +138,27 @@ void ScreenFitTest::fits() {
     std::unique_ptr<ModalForm> owned(form == FrmAckDyam ? nullptr : form);
     const QSize designed = form->DesignedSize();
     QVERIFY(!designed.isEmpty());
+    if (form->LaidOut()) {
+        // Its preferred size, bounded by the screen, down to what its layout needs.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(Available().contains(form->frameGeometry()));
+        const QSize room = Available().size() - (form->frameGeometry().size() - form->size());
+        const bool scrolled = Expected("QUIRZA_EXPECT_SCROLLED").contains(form->objectName());
+        QCOMPARE(bool(form->FitArea()), scrolled);
+        if (scrolled) {
+            // What the layout needs is more than the screen has: the room, and scroll bars.
+            const QSize least = form->FitArea()->widget()->layout()->totalMinimumSize();
+            QVERIFY(least.width() > room.width() || least.height() > room.height());
+            QCOMPARE(form->size(), designed.boundedTo(room));
+        } else {
+            QCOMPARE(form->size(),
+                     designed.boundedTo(room).expandedTo(form->layout()->totalMinimumSize()));
+        }
+        form->hide();
+        CheckReachable(form, form->FitArea());
+        return;
+    }
 
     // Shown twice: the second showing knows the real frame.
     for (int showing = 0; showing < 2; ++showing) {
@@ -255,8 +281,8 @@ void ScreenFitTest::companions() {
         QVERIFY(window->FitArea()->widget()->width() >= least.width());
         QVERIFY(window->FitArea()->widget()->height() >= least.height());
     }
-    if (expected)
-        QVERIFY(window->FitArea());
+    // Scrolled where the run says so, and nowhere else.
+    QCOMPARE(bool(window->FitArea()), expected);
     window->hide();
     CheckReachable(window, window->FitArea());
 }

@@ -17,11 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void startUpErrors();
     void runEndsWhenMainWindowCloses();
     void unfinishedSaveNamedAtStart();
+    void otherWindowsAfterFirstPaint();
 
 private:
     std::unique_ptr<UiFixture> fixture_;
@@ -198,6 +201,50 @@ void StartupTest::unfinishedSaveNamedAtStart() {
     QCOMPARE(shown.caption, QStringLiteral("Quirza材料学软件"));
     QVERIFY2(shown.text.contains(path) && shown.text.contains(copy), qPrintable(shown.text));
     QCOMPARE(ReadBytes(copy), QByteArray("old\r\n"));
+}
+
+// The program's start shows the main window before it makes the others: none exists at its first
+// paint, and input that comes before they are made (here a key posted at that paint) finds them
+// all, in the order CreateForms makes them.
+void StartupTest::otherWindowsAfterFirstPaint() {
+    struct FirstPaint : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (seen && event->type() == QEvent::Paint && FrmMain && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == FrmMain)
+                std::exchange(seen, {})();
+            return false;
+        }
+    } firstPaint;
+    bool othersAtPaint = true;
+    bool painted = false;
+    std::vector<QWidget*> atKey;
+    FormOwner owner;
+    firstPaint.seen = [&] {
+        painted = true;
+        othersAtPaint = AboutBox || FrmDyamTotal || FrmElec || FrmLineFit;
+        QCoreApplication::postEvent(FrmMain->Memo,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+        // Posted after the key, so it runs after the key has been handled.
+        QMetaObject::invokeMethod(
+            FrmMain->Memo,
+            [&] {
+                atKey = owner.Forms();
+                FrmMain->MnuExit->trigger();
+            },
+            Qt::QueuedConnection);
+    };
+    qApp->installEventFilter(&firstPaint);
+    RunStartUp(owner, CreateMainForm, true, CreateOtherForms);
+    qApp->removeEventFilter(&firstPaint);
+
+    QVERIFY(painted);
+    QVERIFY(!othersAtPaint);
+    const std::vector<QWidget*> expected = {FrmMain,      AboutBox,        FrmRegQQ,
+                                            FrmGiveMoney, FrmCalcParticle, FrmAckDyam,
+                                            FrmDyamTotal, FrmElec,         FrmLineFit};
+    QCOMPARE(atKey, expected);
+    QVERIFY(fixture_->Messages().isEmpty());
 }
 
 QTEST_MAIN(StartupTest)

@@ -257,7 +257,7 @@ void ElecDiagramTest::textsApartAndWhole_data() {
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("family"); // of the window's font; the default where empty
-    const QSize opened(738, 547), smallest(640, 480);
+    const QSize opened(738, 547), smallest(560, 360);
     // A name below a charge at the bottom of the parts met the plane's legend there.
     QTest::newRow("a zero charge at the bottom left")
         << QList<double>{0, 0, 0, 0, 1, 1, 1, 1E-6} << true << opened << QString();

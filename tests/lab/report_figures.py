@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reference figures of the uncertainty report's tests (tst_lab_uncertainty, tst_lab_rounding).
 
-Significant-digit rounding: half to even on the shortest decimal digits of the double (Python's
-repr), by the decimal module. The pendulum's intermediates: exact arithmetic on the readings as
+Significant-digit rounding: half to even on the 15 significant digits the program shows of the
+double ("%.14e"), by the decimal module. The pendulum's intermediates: exact arithmetic on the readings as
 decimals, pi and square roots by mpmath at 40 digits.
 """
 from decimal import Decimal, ROUND_HALF_EVEN
@@ -13,7 +13,7 @@ mpmath.mp.dps = 40
 
 
 def significant(x, digits):
-    d = Decimal(repr(x))
+    d = Decimal(f"{x:.14e}")
     if d == 0:
         return "0"
     exp = d.adjusted() - digits + 1

@@ -1,9 +1,11 @@
 #include "lab/FitInput.h"
 #include "lab/LineFit.h"
 #include "platform/LineText.h"
+#include "platform/TextFile.h"
 #include "tests/support/TestFiles.h"
 
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +49,7 @@ void CheckFigure(const char* name, std::optional<double> got, double expected, d
 // The least-squares figures computed exactly from the doubles given, in rational arithmetic;
 // only the final square roots are taken in double.
 struct Exact {
-    double a, b, sa, sb, r, sRes, chi2;
+    double a, b, sa, sb, r, R2, sRes, chi2;
 };
 
 Exact ExactFit(const FitData& d, bool origin, bool weighted) {
@@ -88,7 +90,9 @@ Exact ExactFit(const FitData& d, bool origin, bool weighted) {
     out.b = static_cast<double>(b);
     out.sb = std::sqrt(static_cast<double>(scale / (origin ? sxx : cxx)));
     out.sa = origin ? kNull : std::sqrt(static_cast<double>(scale * (1 / s + xbar * xbar / cxx)));
-    out.r = static_cast<double>(cxy) / std::sqrt(static_cast<double>(cxx * cyy));
+    // r from r², so that no product of the sums leaves the double range here either.
+    out.R2 = static_cast<double>(cxy * cxy / (cxx * cyy));
+    out.r = std::copysign(std::sqrt(out.R2), static_cast<double>(cxy));
     out.sRes = std::sqrt(static_cast<double>(sse / dof));
     out.chi2 = weighted ? static_cast<double>(chi2 / dof) : kNull;
     return out;
@@ -238,13 +242,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("n");
         QTest::addColumn<bool>("origin");
         QTest::addColumn<bool>("weighted");
-        QTest::newRow("x around 1e9, steps of 1") << 1e9 << 1.0 << 200 << false << false;
-        QTest::newRow("x around 1e9, weighted") << 1e9 << 1.0 << 60 << false << true;
+        QTest::addColumn<double>("xScale"); // x, y and u(y) multiplied by these
+        QTest::addColumn<double>("yScale");
+        QTest::newRow("x around 1e9, steps of 1")
+            << 1e9 << 1.0 << 200 << false << false << 1.0 << 1.0;
+        QTest::newRow("x around 1e9, weighted") << 1e9 << 1.0 << 60 << false << true << 1.0 << 1.0;
         // Enough readings that the sums are taken in pieces on several threads and joined.
-        QTest::newRow("x around 1e9, summed in pieces") << 1e9 << 1.0 << 140000 << false << false;
-        QTest::newRow("x 0.1 steps from 12345.6") << 12345.6 << 0.1 << 300 << false << false;
-        QTest::newRow("through the origin") << 0.3 << 0.7 << 100 << true << false;
-        QTest::newRow("through the origin, weighted") << 0.3 << 0.7 << 100 << true << true;
+        QTest::newRow("x around 1e9, summed in pieces")
+            << 1e9 << 1.0 << 140000 << false << false << 1.0 << 1.0;
+        QTest::newRow("x 0.1 steps from 12345.6")
+            << 12345.6 << 0.1 << 300 << false << false << 1.0 << 1.0;
+        QTest::newRow("through the origin") << 0.3 << 0.7 << 100 << true << false << 1.0 << 1.0;
+        QTest::newRow("through the origin, weighted")
+            << 0.3 << 0.7 << 100 << true << true << 1.0 << 1.0;
+        // Magnitudes whose fourth powers (Sxx·Syy) or squares times Dekker's 2^27 leave the
+        // double range: the sums are taken scaled by powers of two.
+        QTest::newRow("x and y near 1e148")
+            << 0.3 << 0.7 << 100 << false << false << 1e148 << 1e148;
+        QTest::newRow("x and y near 1e150")
+            << 0.3 << 0.7 << 100 << false << false << 1e150 << 1e150;
+        QTest::newRow("x and y near 1e150, weighted")
+            << 0.3 << 0.7 << 100 << false << true << 1e150 << 1e150;
+        QTest::newRow("x near 1e150 through the origin")
+            << 0.3 << 0.7 << 100 << true << false << 1e150 << 1.0;
+        QTest::newRow("x and y near 1e-100")
+            << 0.3 << 0.7 << 100 << false << false << 1e-100 << 1e-100;
+        QTest::newRow("x near 1e-150, y near 1e150, weighted")
+            << 0.3 << 0.7 << 100 << false << true << 1e-150 << 1e150;
     }
     void exactRational() {
         QFETCH(double, x0);
@@ -252,16 +276,18 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(bool, origin);
         QFETCH(bool, weighted);
+        QFETCH(double, xScale);
+        QFETCH(double, yScale);
         std::mt19937_64 random(20260417); // stated seed: the data are the same on every run
         std::normal_distribution<double> noise(0, 0.37);
         std::uniform_real_distribution<double> spread(0.1, 0.9);
         FitData data;
         for (int i = 0; i < n; ++i) {
             const double x = x0 + dx * i;
-            data.x.push_back(x);
+            data.x.push_back(x * xScale);
             // y of a line with an intercept small against b·x, rounded to decimals as readings are
-            data.y.push_back(std::round((0.731 + 2.5 * x + noise(random)) * 1000) / 1000);
-            data.u.push_back(spread(random));
+            data.y.push_back(std::round((0.731 + 2.5 * x + noise(random)) * 1000) / 1000 * yScale);
+            data.u.push_back(spread(random) * yScale);
             data.line.push_back(i + 1);
         }
         if (!weighted)
@@ -277,6 +303,8 @@ private Q_SLOTS:
         CheckFigure("s_a", fit.sa, want.sa, rel);
         CheckFigure("s_b", fit.sb, want.sb, rel);
         CheckFigure("r", fit.r, want.r, rel);
+        if (!origin) // through the origin R² is 1 - SSE/ΣY², not r²
+            CheckFigure("R²", fit.R2, want.R2, rel);
         CheckFigure("s_res", fit.sRes, want.sRes, rel);
         CheckFigure("chi2/dof", fit.chi2Dof, want.chi2, rel);
     }
@@ -451,10 +479,14 @@ private Q_SLOTS:
                "hold 3: '3 4'";
         QTest::newRow("beyond the double range")
             << "1 1e400" << point << QList<double>{} << QList<qint64>{}
-            << "第1行的数值超出范围 Line 1: Floating point overflow";
+            << "第1行的数值超出了双精度数的范围（约 1.8E308） Line 1: a number is beyond the range "
+               "of the double numbers (about 1.8E308)";
         QTest::newRow("full-width characters")
             << "1　2" << point << QList<double>{} << QList<qint64>{}
             << "第1行不是一对数值：'1　2' Line 1 is not a pair of numbers: '1　2'";
+        QTest::newRow("a control character is no blank")
+            << "1 2\n3\x01 4" << point << QList<double>{} << QList<qint64>{}
+            << "第2行不是一对数值：'3\x01 4' Line 2 is not a pair of numbers: '3\x01 4'";
     }
     void grammar() {
         QFETCH(QString, input);
@@ -477,6 +509,63 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, values);
         QCOMPARE(seenLines, lines);
+    }
+
+    // A first line that is not numbers names the columns, as a spreadsheet's header does; the
+    // line reader, the text's pieces and the file's bytes agree on each.
+    void header_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("units");
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("tabs, units in parentheses")
+            << "t (s)\tx (m)\n1\t2\n3\t4" << QStringList{"t", "x"} << QStringList{"s", "m"}
+            << QList<qint64>{2, 3} << QString();
+        QTest::newRow("spaces, each unit kept to its name")
+            << "t (s)  x(m)\n1 2" << QStringList{"t", "x"} << QStringList{"s", "m"}
+            << QList<qint64>{2} << QString();
+        QTest::newRow("three columns without units")
+            << "x;y;u\n1;2;0.1" << QStringList{"x", "y", "u"} << QStringList{"", "", ""}
+            << QList<qint64>{2} << QString();
+        QTest::newRow("Chinese names, full-width parentheses, brackets")
+            << "时间（s）,距离 [cm]\n1,2" << QStringList{"时间", "距离"} << QStringList{"s", "cm"}
+            << QList<qint64>{2} << QString();
+        QTest::newRow("blank lines before the header")
+            << "\n  \nx y\n\n1 2" << QStringList{"x", "y"} << QStringList{"", ""}
+            << QList<qint64>{5} << QString();
+        QTest::newRow("names after the first line are a bad line")
+            << "1 2\nx y" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第2行不是一对数值：'x y' Line 2 is not a pair of numbers: 'x y'";
+        QTest::newRow("a header with a number is a bad line")
+            << "x 5\n1 2" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第1行不是一对数值：'x 5' Line 1 is not a pair of numbers: 'x 5'";
+        QTest::newRow("one name is a bad line")
+            << "x\n1 2" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第1行不是一对数值：'x' Line 1 is not a pair of numbers: 'x'";
+        QTest::newRow("three names over pairs")
+            << "x y u\n\n1 2" << QStringList{} << QStringList{} << QList<qint64>{}
+            << "第3行有2个数，第1行的标题有3列 Line 3 holds 2 numbers where the header in line 1 "
+               "names 3 columns: '1 2'";
+    }
+    void header() {
+        QFETCH(QString, input);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, units);
+        QFETCH(QList<qint64>, lines);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("header.csv"));
+        WriteBytes(path, input.toUtf8());
+        FitData byLine, byPieces, byFile;
+        QCOMPARE(ErrorOf([&] { byLine = Parse(input); }), error);
+        QCOMPARE(ErrorOf([&] { byPieces = ReadFitText(input, QLatin1Char('\n'), '.'); }), error);
+        QCOMPARE(ErrorOf([&] { byFile = ReadFitFile(path, QLatin1Char('.')); }), error);
+        for (const FitData* d : {&byLine, &byPieces, &byFile}) {
+            QCOMPARE(d->names, names);
+            QCOMPARE(d->units, units);
+            QCOMPARE(QList<qint64>(d->line.begin(), d->line.end()), lines);
+        }
     }
 
     // A large text is read in pieces on several threads: the same readings, and the error of the
@@ -535,17 +624,105 @@ private Q_SLOTS:
             QCOMPARE(qint64(pieces.Size()), n - n / 1000);
     }
 
-    // The file goes through the lists' reader: its line breaks and its refusals.
-    void file() {
+    void cleanup() {
+        SetFitReadBytesForTesting(0);
+        SetMemoCapacityForTesting(0);
+    }
+
+    // The readings held are bounded by the memory the program may use (here made small): a file
+    // of more is refused, saying how many fit.
+    void tooManyReadings() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pairs.txt"));
-        WriteBytes(path, "1 2\r\n\r\n3 4\r5 6\n");
-        const FitData data = ReadFitFile(path, QLatin1Char('.'));
-        QCOMPARE(data.x, (std::vector<double>{1, 3, 5}));
-        QCOMPARE(data.line, (std::vector<std::int64_t>{1, 3, 4}));
+        WriteBytes(path, "1 2\n3 4\n5 6\n7 8\n9 10\n");
+        SetMemoCapacityForTesting(64); // 128 bytes: four readings
+        QCOMPARE(ErrorOf([&] { ReadFitFile(path, QLatin1Char('.')); }),
+                 QStringLiteral("读数太多：内存最多容纳 4 对 Too many readings: the memory takes "
+                                "at most 4 pairs"));
+        SetMemoCapacityForTesting(80);
+        QCOMPARE(ReadFitFile(path, QLatin1Char('.')).Size(), std::size_t(5));
+    }
+
+    // A file is read from its bytes in pieces: the same readings wherever a read ends, a CR LF
+    // cut between two reads among them.
+    void fileReads() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pairs.txt"));
+        WriteBytes(path, "1 2\r\n\r\n3 4\r5 6\n\n7 -8\r\n9 10");
+        // From the longest line's six bytes on: a read of six ends between a CR and its LF.
+        for (qsizetype bytes = 6; bytes <= 17; ++bytes) {
+            SetFitReadBytesForTesting(bytes == 17 ? 0 : bytes);
+            const FitData data = ReadFitFile(path, QLatin1Char('.'));
+            QCOMPARE(data.x, (std::vector<double>{1, 3, 5, 7, 9}));
+            QCOMPARE(data.y, (std::vector<double>{2, 4, 6, -8, 10}));
+            QCOMPARE(data.line, (std::vector<std::int64_t>{1, 3, 4, 6, 7}));
+        }
+    }
+
+    // Encodings: a BOM names one; UTF-16 without one is refused, not read as numbers between
+    // NULs; a header in GB18030 reads as such.
+    void fileEncodings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<double>>("x");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("error");
+        auto utf16 = [](const QString& text) {
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        };
+        QTest::newRow("UTF-8 with BOM")
+            << QByteArray("\xEF\xBB\xBFx y\n1 2\n3 4") << QList<double>{1, 3}
+            << QStringList{"x", "y"} << QString();
+        QTest::newRow("UTF-16LE with BOM")
+            << QByteArray("\xFF\xFE") + utf16(QStringLiteral("1 2\r\n3 4\r\n"))
+            << QList<double>{1, 3} << QStringList{} << QString();
+        QTest::newRow("UTF-16LE without BOM")
+            << utf16(QStringLiteral("1\t2\r\n3\t4\r\n")) << QList<double>{} << QStringList{}
+            << "第1行有NUL字符：文件可能是没有BOM的UTF-16，请另存为UTF-8 Line 1 holds a NUL "
+               "character: the file may be UTF-16 without a byte-order mark; save it as UTF-8";
+        QStringEncoder gb("GB18030");
+        if (gb.isValid())
+            QTest::newRow("GB18030 header")
+                << QByteArray(gb.encode(QStringLiteral("时间(s) 距离(m)\r\n1 2\r\n")))
+                << QList<double>{1} << QStringList{"时间", "距离"} << QString();
+    }
+    void fileEncodings() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<double>, x);
+        QFETCH(QStringList, names);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pairs.txt"));
+        WriteBytes(path, bytes);
+        FitData data;
+        QCOMPARE(ErrorOf([&] { data = ReadFitFile(path, QLatin1Char('.')); }), error);
+        QCOMPARE(QList<double>(data.x.begin(), data.x.end()), x);
+        QCOMPARE(data.names, names);
+    }
+
+    // A line of megabytes is named by its start, wherever it stands and whatever reads it.
+    void hugeLineQuoted() {
+        const QByteArray line = "1 " + QByteArray(3 * 1024 * 1024, 'x');
+        const QString expected = QStringLiteral("第2行不是一对数值：'1 %1…' Line 2 is not a pair "
+                                                "of numbers: '1 %1…'")
+                                     .arg(QString(38, QLatin1Char('x')));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        WriteBytes(path, "1 2\n" + line + "\n3 4\n");
+        QCOMPARE(ErrorOf([&] { ReadFitFile(path, QLatin1Char('.')); }), expected);
+        // Longer than a read: the line is refused by its start.
+        SetFitReadBytesForTesting(1024);
+        QCOMPARE(ErrorOf([&] { ReadFitFile(path, QLatin1Char('.')); }), expected);
+        const QString text = QString::fromLatin1("1 2\n" + line);
+        QCOMPARE(ErrorOf([&] { ReadFitText(text, QLatin1Char('\n'), '.'); }), expected);
+    }
+
+    void missingFile() {
+        QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("none.txt"));
         QCOMPARE(ErrorOf([&] { ReadFitFile(missing, QLatin1Char('.')); }),
-                 QStringLiteral("Cannot open file %1").arg(missing));
+                 QStringLiteral("无法打开文件 %1\nCannot open file %1").arg(missing));
+        QCOMPARE(ErrorOf([&] { ReadFitFile(dir.path(), QLatin1Char('.')); }),
+                 QStringLiteral("无法打开文件 %1\nCannot open file %1").arg(dir.path()));
     }
 };
 

@@ -100,13 +100,35 @@ private Q_SLOTS:
         const QStringList en =
             FitReport(fit, units, false, QLatin1Char('.')).split(QStringLiteral("\r\n"));
         QCOMPARE(zh.size(), en.size());
-        QVERIFY(zh.contains(QStringLiteral("斜率b=1.99761904761905")));
-        QVERIFY(en.contains(QStringLiteral("Slope b=1.99761904761905")));
+        // Two digits more than the result line's b = 1.9976.
+        QVERIFY(zh.contains(QStringLiteral("斜率b=1.997619")));
+        QVERIFY(en.contains(QStringLiteral("Slope b=1.997619")));
+        QVERIFY(en.contains(QStringLiteral("Standard uncertainty of b s_b=0.00966952")));
         QVERIFY(en.contains(QStringLiteral("Σxy=102.29")));
         QCOMPARE(zh.last(), QString()); // every line ends in CR LF
         // After the title and the method's name, row by row the same figures.
         for (qsizetype i = 2; i + 1 < zh.size(); ++i)
             QCOMPARE(zh[i].section(QLatin1Char('='), -1), en[i].section(QLatin1Char('='), -1));
+    }
+
+    // The figures worked out to the digits chosen; a = 4/175 and b = 839/420 exactly (Python
+    // fractions on the readings).
+    void reportDigits_data() {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("three") << 3 << QStringList{"Slope b=2", "Intercept a=0.0229", "Σxy=102"};
+        QTest::newRow("full") << kFullPrecision
+                              << QStringList{"Slope b=1.99761904761905", "Σxy=102.29"};
+    }
+    void reportDigits() {
+        QFETCH(int, digits);
+        QFETCH(QStringList, lines);
+        const QStringList en = FitReport(Fit(Spring(), {}), {}, false, QLatin1Char('.'), digits)
+                                   .split(QStringLiteral("\r\n"));
+        for (const QString& line : lines)
+            QVERIFY2(en.contains(line), qPrintable(line + QLatin1Char('\n') + en.join('\n')));
+        // The result lines keep their own rounding.
+        QVERIFY(en.contains(QStringLiteral("b = (1.9976 ± 0.0097)")));
     }
 
     // Full precision in JSON: every number reads back to the double the fit computed.
@@ -169,6 +191,19 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QLatin1Char('\r')));
     }
 
+    // A spreadsheet's header row names the units where the command line gives none.
+    void headerUnits() {
+        const QString path = dir_.filePath(QStringLiteral("header.csv"));
+        WriteBytes(path, "F (N)\tx (cm)\r\n" + kSpring);
+        const Run run = Calc({path, "--lang", "en"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(
+            QString::fromUtf8(run.out).contains(QStringLiteral("\nb = (1.9976 ± 0.0097) cm/N\n")),
+            run.out.constData());
+        const Run given = Calc({path, "--y-unit", "mm", "--lang", "en"});
+        QVERIFY(QString::fromUtf8(given.out).contains(QStringLiteral(" mm/N\n")));
+    }
+
     // Errors go to stderr with status 2 and nothing on stdout.
     void errors_data() {
         QTest::addColumn<QByteArray>("content"); // written to the file given, when not empty
@@ -182,6 +217,16 @@ private Q_SLOTS:
             << "Line 2: y ≤ 0 has no logarithm ln y.";
         QTest::newRow("weighted without u") << kSpring << QStringList{"--weighted"}
                                             << "The weighted fit needs u(y) in a third column.";
+        QTest::newRow("UTF-16 without BOM")
+            << QByteArray("1\0\t\0"
+                          "2\0\n\0",
+                          8)
+            << QStringList{}
+            << "Line 1 holds a NUL character: the file may be UTF-16 without a byte-order mark";
+        QTest::newRow("a result beyond the double range")
+            // A slope of 2e308 whatever the sums' precision.
+            << QByteArray("0 -1e308\n1e-300 1e308\n2e-300 1e308\n") << QStringList{}
+            << "The fit's result is out of range";
         QTest::newRow("an unknown model")
             << kSpring << QStringList{"--model", "cubic"} << "unknown model cubic";
     }

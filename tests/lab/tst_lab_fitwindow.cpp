@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -130,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(SeriesOf<QScatterSeries>(frm->ChartResiduals).first()->count(), 8);
         const QString report = frm->MemoReport->toPlainText();
         QVERIFY2(report.contains(L("b = (1.9976 ± 0.0097) cm/N")), qPrintable(report));
-        QVERIFY(report.contains(QStringLiteral("斜率b=") + FloatToStr(frm->Shown()->b)));
+        // Two digits more than the result line's 1.9976.
+        QVERIFY(report.contains(QStringLiteral("斜率b=") + L("1.997619")));
         QVERIFY(frm->BtnAddToLog->isEnabled() && frm->BtnCopy->isEnabled());
     }
 
@@ -144,6 +146,18 @@ private Q_SLOTS:
         QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("χ²/ν=")));
         // The bars reach y ± u(y); the axis takes them in.
         QVERIFY(Axis(frm->ChartFit, Qt::Vertical)->max() >= 8.1);
+    }
+
+    // A header row pasted from a spreadsheet names the units, which the report then uses.
+    void headerGivesUnits() {
+        frm->MemoInput->SetLines(
+            {QStringLiteral("F (N)\tx (mm)"), L("1\t2.1"), L("2\t3.9"), L("3\t6.2")});
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QCOMPARE(frm->EditXUnit->text(), QStringLiteral("N"));
+        QCOMPARE(frm->EditYUnit->text(), QStringLiteral("mm"));
+        QVERIFY(frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("mm/N")));
     }
 
     // A bad line is named, and what an earlier fit showed is gone.
@@ -168,11 +182,11 @@ private Q_SLOTS:
         const QStringList lines = log->Lines();
         QCOMPARE(lines.first(), QStringLiteral("就绪"));
         QVERIFY(lines.contains(QStringLiteral("Line Fit")));
-        QVERIFY(lines.contains(QStringLiteral("Slope b=") + FloatToStr(frm->Shown()->b)));
+        QVERIFY(lines.contains(QStringLiteral("Slope b=") + L("1.997619")));
         QVERIFY(lines.contains(L("b = (1.9976 ± 0.0097) cm/N")));
         chinese = true;
         frm->BtnAddToLog->click();
-        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + FloatToStr(frm->Shown()->b)));
+        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + L("1.997619")));
     }
 
     // Copy: results as label TAB value, then a header and one row of residuals per reading.
@@ -301,9 +315,40 @@ private Q_SLOTS:
         QVERIFY(!frm->BtnAddToLog->isEnabled());
     }
 
+    // The digits of the figures worked out only write the report again; the log and the clipboard
+    // take them too, the residual table keeps every digit.
+    void intermediateDigits() {
+        // In free space: clear of every other control, once the layout has placed them.
+        frm->layout()->activate();
+        for (QWidget* added : {static_cast<QWidget*>(frm->CmbIntermediate),
+                               frm->findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm->rect().contains(added->geometry()));
+            for (const QWidget* other : frm->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(frm.get()))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
+        frm->BtnFit->click();
+        frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(3));
+        QVERIFY(frm->Shown());
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") + L("2\n")));
+        frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(4));
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") + L("1.998\n")));
+        frm->BtnAddToLog->click();
+        QVERIFY(log->Lines().contains(QStringLiteral("斜率b=") + L("1.998")));
+        frm->BtnCopy->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.contains(QStringLiteral("斜率b\t") + L("1.998\n")));
+        QVERIFY(copied.contains(L("\n4\t8.04\t")));
+        frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(lab::kFullPrecision));
+        QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") +
+                                                        FloatToStr(frm->Shown()->b)));
+    }
+
     void f1OpensItsSection() {
         QStringList asked;
         frm->OpenHelp = [&](const QString& section) { asked << section; };
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
         QTest::keyClick(frm.get(), Qt::Key_F1);
         QCOMPARE(asked, QStringList{QStringLiteral("linefit")});
     }

@@ -59,6 +59,17 @@ private Q_SLOTS:
                                                    << "0.50" << -2;
         QTest::newRow("no uncertainty") << 2.5 << 0.0 << 2 << false << "2.5"
                                         << "0" << 0;
+        // Ties that arithmetic makes: the doubles lie just above or below the tie, which the 15
+        // digits a report shows of them hold (tests/lab/reference_rounding.py).
+        QTest::newRow("k = 5 times u = 0.0037 is the tie 0.0185")
+            << 2.0135 << 5 * 0.0037 << 2 << false << "2.014"
+            << "0.018" << -3;
+        QTest::newRow("k = 3 times u = 0.035 is the tie 0.105")
+            << 1.2 << 3 * 0.035 << 2 << false << "1.20"
+            << "0.10" << -2;
+        QTest::newRow("differences' slope 0.4975 is a tie")
+            << 0.49749999999999994 << 0.028 << 2 << false << "0.498"
+            << "0.028" << -3;
         // A near-exact fit: u lies below the 15 digits the value holds.
         QTest::newRow("u below the value's digits is raised to the last one")
             << 1.9949999999999999 << 9.1e-17 << 2 << false << "1.99500000000000"

@@ -472,6 +472,10 @@ private Q_SLOTS:
             << QStringLiteral("量的名称“%1…”太长：最多 100 个字符\nThe name \"%1…\" is too long: "
                               "at most 100 characters")
                    .arg(QString(40, QLatin1Char('a')));
+        QTest::newRow("formula longer than muparser takes")
+            << sheet(QStringList(10001, QStringLiteral("L")).join(QLatin1Char('+')))
+            << "公式有 20001 个字符，最多 20000 个\nThe formula holds 20001 characters; at most "
+               "20000 are taken";
         QTest::newRow("expanded uncertainty beyond the double range")
             << J("{'quantities': [{'name': 'x', 'value': 1, 'delta': 1.7e308}]}")
             << "扩展不确定度 U = k·u_c超出了双精度数的范围（约 1.8E308），算不出结果\nThe "
@@ -665,12 +669,13 @@ private Q_SLOTS:
     }
 
     // Readings keep the digits they were typed with, in the file and the report; numbers still
-    // read, and a text that says no more than its number is written as the number.
+    // read, and a text that says no more than its number is written as the number. What the
+    // number's reading trims (a control character) leaves the text too.
     void typedReadings() {
         const QByteArray json = J("{'quantities': [{'name': 'm', 'unit': 'kg', 'readings': "
                                   "['0.8950', 0.8952, ' 0.8948 '], 'delta': 0.0002},"
                                   " {'name': 'x', 'unit': 'm', 'value': '38.00', 'u': 0.05},"
-                                  " {'name': 'y', 'value': '2.5', 'u': 0.1}],"
+                                  " {'name': 'y', 'value': '\\u0001 2.5', 'u': 0.1}],"
                                   " 'formula': 'm*x*y', 'montecarlo': null}")
                                     .toUtf8();
         const lab::LabSheet sheet = lab::ParseSheet(json);

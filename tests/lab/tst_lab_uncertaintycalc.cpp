@@ -91,6 +91,25 @@ private Q_SLOTS:
         QVERIFY(zh.out.startsWith("测量不确定度评定\n"));
     }
 
+    // The same report as the window's: readings as typed, k = 1 as a standard uncertainty, the
+    // intermediates to the sheet's digits.
+    void reportAsTyped() {
+        const QString path = dir.filePath(QStringLiteral("typed.qzlab"));
+        QByteArray sheet = kSheet;
+        sheet.replace("0.9980", "\"0.9980\"")
+            .replace("\"k\": 2}", "\"k\": 1}, \"intermediate_digits\": 3");
+        WriteBytes(path, sheet);
+        const Run r = Calc(
+            {QStringLiteral("uncertainty"), path, QStringLiteral("--lang"), QStringLiteral("en")});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains("\n3\t0.9980\n"), r.out.constData());
+        QVERIFY(r.out.contains("  Mean x̄ = Σx_i/n = 0.998\n"));
+        QVERIFY(r.out.contains(", k = 1\nRelative standard uncertainty u_rel = "));
+        const Run json = Calc({QStringLiteral("uncertainty"), path, QStringLiteral("--json")});
+        QVERIFY(json.out.contains("\"mean\": 0.9983333333333333"));
+        QVERIFY(json.out.contains("\"U\": "));
+    }
+
     void errors_data() {
         QTest::addColumn<QByteArray>("sheet");
         QTest::addColumn<QStringList>("extra");
@@ -100,6 +119,12 @@ private Q_SLOTS:
         QTest::newRow("unknown name")
             << QByteArray(kSheet).replace("L/T^2", "L/Q^2") << QStringList()
             << QByteArray("Unknown name \"Q\" in the formula (character 11)");
+        QTest::newRow("U beyond the double range")
+            << QByteArray(R"({"quantities": [{"name": "x", "value": 1, "delta": 1.7e308}]})")
+            << QStringList() << QByteArray("The expanded uncertainty U = k·u_c is out of range");
+        QTest::newRow("an assignment for a formula")
+            << QByteArray(kSheet).replace("4*_pi^2*L/T^2", "L=5") << QStringList()
+            << QByteArray("The \"=\" at character 2 of the formula assigns");
         QTest::newRow("unknown option") << kSheet << QStringList{QStringLiteral("--csv")}
                                         << QByteArray("quirza-calc: unexpected argument --csv");
     }

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
@@ -177,6 +178,8 @@ private Q_SLOTS:
         QCOMPARE(opened, !names.isEmpty());
         // After the question whether to save the changed sheet, when the first window closed.
         QCOMPARE(fx.Questions().size(), 2 + int(opened));
+        QVERIFY(fx.Questions().at(1).text.endsWith(
+            QStringLiteral("Start a new sheet with b, or add it to the sheet that is open?")));
         QCOMPARE(fx.Questions().at(1).buttons,
                  (QStringList{"新实验表New Sheet", "加入本表Add to This Sheet", "取消Cancel"}));
         QStringList rows;
@@ -299,12 +302,25 @@ private Q_SLOTS:
     }
     void intermediateDigitsRewriteTheReport() {
         TFrmUncertainty frm(nullptr);
+        // In free space: clear of every other control, once the layout has placed them.
+        frm.layout()->activate();
+        for (QWidget* added : {static_cast<QWidget*>(frm.CmbIntermediate),
+                               frm.findChild<QWidget*>(QStringLiteral("LblIntermediate"))}) {
+            QVERIFY(added && frm.rect().contains(added->geometry()));
+            for (const QWidget* other : frm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != added && !other->isWindow() && other->isVisibleTo(&frm))
+                    QVERIFY2(!other->geometry().intersects(added->geometry()),
+                             qPrintable(other->objectName()));
+        }
         Calculate(&frm);
         const QString mean = Local(QStringLiteral("Σx_i/n = "));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333\n")));
+        // c_L = 4π²/T̄² = 9.810652… (tests/lab/report_figures.py's T̄ = 2.006).
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81065"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(3));
         QVERIFY(frm.Shown());
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998\n")));
+        QCOMPARE(frm.GridSensitivities->item(0, 1)->text(), Local("9.81"));
         frm.CmbIntermediate->setCurrentIndex(frm.CmbIntermediate->findData(lab::kFullPrecision));
         QVERIFY(frm.MemoReport->toPlainText().contains(mean + Local("0.998333333333333\n")));
         QCOMPARE(frm.CmbIntermediate->currentText(), QStringLiteral("全部Full"));
@@ -413,6 +429,48 @@ private Q_SLOTS:
         QVERIFY(points[61].x() < points[62].x());
     }
 
+    // The window reads a sheet by quirza-calc's reader and limits: what it cannot hold as it is
+    // (a seed beyond its box, one reading) is refused on opening, and a result beyond the double
+    // range on calculating, each leaving the window as it was.
+    void sheetRefused_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("seed beyond the box")
+            << QByteArray(R"({"quantities":[{"name":"x","value":1,"u":0.1}],)"
+                          R"("montecarlo":{"seed":4294967296}})")
+            << false << "Not a usable lab sheet: seed must be a whole number from 0 to 2147483647.";
+        QTest::newRow("one reading")
+            << QByteArray(R"({"quantities":[{"name":"x","readings":[1]}]})") << false
+            << "Not a usable lab sheet: the readings of x must be at "
+               "least 2 (a single value goes in value)";
+        QTest::newRow("U beyond the double range")
+            << QByteArray(R"({"quantities":[{"name":"x","value":1,"delta":1.7e308}],)"
+                          R"("montecarlo":null})")
+            << true
+            << "The expanded uncertainty U = k·u_c is out of range (beyond about 1.8E308, the "
+               "double numbers' limit): there is no result.";
+    }
+    void sheetRefused() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, opens);
+        QFETCH(QString, english);
+        const QString path = fx.TempPath(QStringLiteral("refused.qzlab"));
+        WriteBytes(path, json);
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        TFrmUncertainty frm(nullptr);
+        const QByteArray before = lab::SheetToJson(frm.ReadSheet());
+        frm.BtnOpen->click();
+        if (opens) {
+            QVERIFY(fx.Messages().isEmpty());
+            Calculate(&frm);
+            QVERIFY(frm.LblResult->text().isEmpty());
+        } else {
+            QCOMPARE(lab::SheetToJson(frm.ReadSheet()), before);
+        }
+        QCOMPARE(fx.LastMessageText().section(QLatin1Char('\n'), 1), english);
+    }
+
     // Save and open a sheet; a damaged file leaves the window as it was.
     void sheetFiles() {
         TFrmUncertainty frm(nullptr);
@@ -449,6 +507,16 @@ private Q_SLOTS:
         });
         frm.BtnSave->click();
         QCOMPARE(offered, second);
+
+        // A new sheet offers no name.
+        lab::Quantity slope;
+        slope.name = QStringLiteral("b");
+        slope.value = 2;
+        fx.AnswerQuestions(0);
+        QVERIFY(frm.TakeQuantity(slope));
+        offered = QStringLiteral("none");
+        frm.BtnSave->click();
+        QCOMPARE(offered, QString());
     }
 
     // Closing a sheet changed since it was opened or saved asks Save / Don't Save / Cancel;

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QFETCH(bool, up);
         QFETCH(QString, text);
         const numeric::Decimal d =
-            numeric::RoundAt(numeric::ShortestDecimal(x), last,
+            numeric::RoundAt(numeric::ShownDecimal(x), last,
                              up ? numeric::RoundingMode::Up : numeric::RoundingMode::HalfEven);
         QCOMPARE(numeric::FixedText(d, last, QChar('.')), text);
     }

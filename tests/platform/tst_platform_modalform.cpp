@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void handlerOutcome();
     void formShowRunsAtEachShowingThroughTheGuard();
     void tooLargeScrollsAndBackWhenItFits();
+    void formOpenedFromAnotherComesToTheFront();
 
     void guardShowsTheError_data();
     void guardShowsTheError();
@@ -422,6 +424,45 @@ void TestModalForm::tooLargeScrollsAndBackWhenItFits() {
     QCOMPARE(chain(), order);
     QVERIFY(form.findChildren<QScrollArea*>().isEmpty());
     form.hide();
+}
+
+// A form the main window owns, opened by a click in another modal form (Statistics opens
+// Uncertainty), stays above the form the click came from and takes the focus; opened from the
+// main window again, it belongs to the main window.
+void TestModalForm::formOpenedFromAnotherComesToTheFront() {
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TestForm first(kClose), second(kClose);
+    first.setParent(&main, first.windowFlags());
+    second.setParent(&main, second.windowFlags());
+
+    QWindow* owner = nullptr;
+    bool active = false;
+    const auto openSecond = [&] {
+        return UiFixture::WithModal([&] { second.ShowModal(); },
+                                    [&](QWidget*) {
+                                        owner = second.windowHandle()->transientParent();
+                                        active = QTest::qWaitForWindowActive(&second);
+                                        second.done(mrCancel);
+                                    });
+    };
+    bool innerSeen = false;
+    QVERIFY(UiFixture::WithModal([&] { first.ShowModal(); },
+                                 [&](QWidget*) {
+                                     innerSeen = openSecond();
+                                     first.done(mrCancel);
+                                 }));
+    QVERIFY(innerSeen);
+    QCOMPARE(owner, first.windowHandle());
+    QVERIFY(active);
+
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    owner = nullptr;
+    QVERIFY(openSecond());
+    QCOMPARE(owner, main.windowHandle());
 }
 
 QTEST_MAIN(TestModalForm)

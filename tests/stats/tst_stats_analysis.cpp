@@ -236,6 +236,28 @@ private Q_SLOTS:
             << powers << int(kMean) << "1.14047474318728E146";
         QTest::newRow("skewness of nearly symmetric data")
             << Values{0.1, 0.2, 0.3, 0.4} << int(kSkewness) << "2.57992517096956E-16";
+        // Cubes that cancel by 16 digits and more: the deviations' own sum, which takes out the
+        // mean's rounding, needs the full width of the cubes.
+        QTest::newRow("skewness of 0.1, 0.2, 0.3")
+            << Values{0.1, 0.2, 0.3} << int(kSkewness) << "-4.16333634234434E-16";
+        QTest::newRow("skewness of 1.1, 2.2, 3.3")
+            << Values{1.1, 2.2, 3.3} << int(kSkewness) << "-6.05576195250085E-16";
+        QTest::newRow("skewness of 1e16, 1, -1e16")
+            << Values{1e16, 1, -1e16} << int(kSkewness) << "-3E-16";
+        QTest::newRow("skewness of 1e24, 1, -1e24")
+            << Values{1e24, 1, -1e24} << int(kSkewness) << "-3E-24";
+        QTest::newRow("skewness of 1e150, 1, -1e150")
+            << Values{1e150, 1, -1e150} << int(kSkewness) << "-3E-150";
+        // Symmetric to the last bit: the cubes cancel exactly, which only exact sums can tell.
+        QTest::newRow("skewness of data symmetric to the last bit")
+            << Values{0.209, 0.215, -0.209, -0.215} << int(kSkewness) << "0";
+        Values thousandths;
+        for (int i = -5; i <= 5; ++i)
+            thousandths.push_back(i * 0.001);
+        QTest::newRow("skewness of thousandths symmetric about 0")
+            << thousandths << int(kSkewness) << "0";
+        QTest::newRow("skewness of tenths at a billion")
+            << Values{1e9 + 0.1, 1e9 + 0.2, 1e9 + 0.3} << int(kSkewness) << "-1.78813998275002E-6";
         // Many small integers: the deviations' own sum must be exact too, or its error, times
         // the sum of squares, reaches the 14th digit (4.27295017153009E-6).
         Values digits;

@@ -1,0 +1,11 @@
+// The start-up peer: a bare Qt main window, shown as Quirza shows its own (maximized).
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("bare"));
+    window.showMaximized();
+    return QApplication::exec();
+}

@@ -1,0 +1,44 @@
+#include "platform/Console.h"
+
+#include <QString>
+
+#include <cstdio>
+
+namespace console {
+
+namespace {
+FILE* File(Stream stream) {
+    return stream == Stream::Out ? stdout : stderr;
+}
+} // namespace
+
+bool Write(Stream stream, QStringView text) {
+    const QByteArray bytes = text.toUtf8();
+    FILE* file = File(stream);
+    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) ==
+               std::size_t(bytes.size()) &&
+           !std::ferror(file);
+}
+
+bool Flush(Stream stream) {
+    FILE* file = File(stream);
+    return std::fflush(file) == 0 && !std::ferror(file);
+}
+
+std::optional<QByteArray> ReadStandardInput(qsizetype maxBytes) {
+    QByteArray bytes;
+    char piece[65536];
+    for (;;) {
+        const std::size_t got = std::fread(piece, 1, sizeof piece, stdin);
+        if (qsizetype(got) > maxBytes - bytes.size())
+            return std::nullopt;
+        bytes.append(piece, qsizetype(got));
+        if (got < sizeof piece)
+            break;
+    }
+    if (std::ferror(stdin))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace console
