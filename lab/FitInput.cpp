@@ -575,7 +575,7 @@ FitData ReadFitFile(const QString& path, QChar sep, int maxColumns) {
         return ReadDecoded(path, sep, maxColumns);
 
     // A reading takes 24 bytes (32 with u); half the memory the program may use is the bound.
-    const std::size_t maxPairs = std::size_t(MemoryCapacity()) * sizeof(QChar) / 32;
+    const std::size_t maxPairs = std::size_t(MemoCapacity()) * sizeof(QChar) / 32;
     Joiner joiner(maxPairs);
     // A small file takes a small buffer; one that grows as it is read still fits lines of 64 KB.
     const qsizetype bufferBytes =

@@ -1,6 +1,7 @@
 #include "lab/FitInput.h"
 #include "lab/LineFit.h"
 #include "platform/LineText.h"
+#include "platform/TextFile.h"
 #include "tests/support/TestFiles.h"
 
 #include <QSet>
@@ -623,7 +624,24 @@ private Q_SLOTS:
             QCOMPARE(qint64(pieces.Size()), n - n / 1000);
     }
 
-    void cleanup() { SetFitReadBytesForTesting(0); }
+    void cleanup() {
+        SetFitReadBytesForTesting(0);
+        SetMemoCapacityForTesting(0);
+    }
+
+    // The readings held are bounded by the memory the program may use (here made small): a file
+    // of more is refused, saying how many fit.
+    void tooManyReadings() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pairs.txt"));
+        WriteBytes(path, "1 2\n3 4\n5 6\n7 8\n9 10\n");
+        SetMemoCapacityForTesting(64); // 128 bytes: four readings
+        QCOMPARE(ErrorOf([&] { ReadFitFile(path, QLatin1Char('.')); }),
+                 QStringLiteral("读数太多：内存最多容纳 4 对 Too many readings: the memory takes "
+                                "at most 4 pairs"));
+        SetMemoCapacityForTesting(80);
+        QCOMPARE(ReadFitFile(path, QLatin1Char('.')).Size(), std::size_t(5));
+    }
 
     // A file is read from its bytes in pieces: the same readings wherever a read ends, a CR LF
     // cut between two reads among them.
