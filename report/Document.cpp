@@ -29,7 +29,9 @@ Runs Formula(const QString& text) {
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
-        if ((c == QLatin1Char('_') || c == QLatin1Char('^')) && i + 1 < text.size() &&
+        // Only after a symbol: muparser's constants (_pi, _e) keep their underscore.
+        if ((c == QLatin1Char('_') || c == QLatin1Char('^')) && i > 0 && i + 1 < text.size() &&
+            (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char(')')) &&
             TokenChar(text.at(i + 1))) {
             qsizetype j = i + 1;
             while (j < text.size() && TokenChar(text.at(j)))

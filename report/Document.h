@@ -27,7 +27,7 @@ using Runs = QList<Run>;
 
 // "u_A = s/√n", "A=e^a": a '_' or '^' followed by ASCII letters and digits (and ",i", as in
 // u_A,i) begins a sub- or superscript. The plain text writes the marker back, so Plain(Formula(s))
-// is s for every s.
+// is s for every s. Only after a letter, digit or ")".
 Runs Formula(const QString& text);
 QString Plain(const Runs& runs);
 // The characters a reader sees, without the markers.

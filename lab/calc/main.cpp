@@ -17,6 +17,8 @@ const char* const kUsage =
     "Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- [--model line|origin|exp|power|inverse] [--method lsq|diff]\n"
     "           [--weighted] [--x-unit UNIT] [--y-unit UNIT] [--json] [--lang zh|en]\n"
+    "       quirza-calc report SHEET.qzlab|- | --fit FILE --format odt|pdf|html|md|csv|txt\n"
+    "           [--lang zh|en] -o FILE\n"
     "       quirza-calc COMMAND --help\n"
     "       quirza-calc --help | --version\n";
 
@@ -37,9 +39,10 @@ int Run() {
                                      QStringLiteral("Shows the version."));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("uncertainty or fit; COMMAND --help tells more."),
-                                 QStringLiteral("COMMAND [options]"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("uncertainty, fit or report; COMMAND --help tells more."),
+        QStringLiteral("COMMAND [options]"));
     // What follows the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -68,6 +71,8 @@ int Run() {
         return calc::RunUncertainty(args);
     if (command == QLatin1String("fit"))
         return calc::RunFit(args);
+    if (command == QLatin1String("report"))
+        return calc::RunReport(args);
     calc::Complain(QStringLiteral("quirza-calc: unknown command ") + command);
     return Usage();
 }
@@ -75,7 +80,7 @@ int Run() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = calc::MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quirza-calc"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUIRZA_VERSION));
     // The commands catch the program's own errors; whatever else escapes (memory running out
