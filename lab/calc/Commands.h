@@ -19,6 +19,7 @@ inline constexpr int kInternalError = 3;
 
 int RunUncertainty(const QStringList& args);
 int RunFit(const QStringList& args);
+int RunSheet(const QStringList& args);
 
 // Standard output, checked: false when it could not be written.
 bool Print(QStringView text);

@@ -15,6 +15,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]\n"
+    "       quirza-calc sheet SHEET.qzlab|- [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- [--model line|origin|exp|power|inverse] [--method lsq|diff]\n"
     "           [--weighted] [--x-unit UNIT] [--y-unit UNIT] [--json] [--lang zh|en]\n"
     "       quirza-calc COMMAND --help\n"
@@ -29,7 +30,7 @@ int Run() {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quirza's lab computations: the evaluation of a measurement uncertainty "
-                       "from a lab sheet (.qzlab), and the line fit of a file of pairs (x y, or "
+                       "from a lab sheet (.qzlab), every result of an experiment sheet, and the line fit of a file of pairs (x y, or "
                        "x y u(y), a pair a line). \"-\" reads the input from standard input."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
@@ -38,7 +39,7 @@ int Run() {
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("uncertainty or fit; COMMAND --help tells more."),
+                                 QStringLiteral("uncertainty, sheet or fit; COMMAND --help tells more."),
                                  QStringLiteral("COMMAND [options]"));
     // What follows the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -66,6 +67,8 @@ int Run() {
     const QString command = args.takeFirst();
     if (command == QLatin1String("uncertainty"))
         return calc::RunUncertainty(args);
+    if (command == QLatin1String("sheet"))
+        return calc::RunSheet(args);
     if (command == QLatin1String("fit"))
         return calc::RunFit(args);
     calc::Complain(QStringLiteral("quirza-calc: unknown command ") + command);
