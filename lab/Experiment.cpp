@@ -174,7 +174,8 @@ std::vector<Pair> Correlations(const ExperimentSheet& sheet,
             const Quantity& a = sheet.base.quantities[std::size_t(i)];
             const Quantity& b = sheet.base.quantities[std::size_t(j)];
             if (!a.hasReadings || !b.hasReadings || a.readings.size() != b.readings.size())
-                Fail(QStringLiteral("相关系数 %1 取自同时读数：两者都要有读数，且个数相同").arg(pair),
+                Fail(QStringLiteral("相关系数 %1 取自同时读数：两者都要有读数，且个数相同")
+                         .arg(pair),
                      QStringLiteral("The correlation %1 comes from simultaneous readings: both "
                                     "need readings, as many of each")
                          .arg(pair));
@@ -313,6 +314,9 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
         // Result names obey the quantities' rules and take no quantity's name.
         std::vector<Quantity> all = quantities;
         for (const ResultSpec& r : sheet.results) {
+            // A quantity reported by itself keeps its own name.
+            if (Trim(r.formula).isEmpty())
+                continue;
             Quantity q;
             q.name = r.name;
             all.push_back(q);
@@ -469,10 +473,9 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
                 covariance += (c[a][k] * c[b][l] + c[a][l] * c[b][k]) * u[k] * u[l] * p.r;
             }
             const double ua = e.results[a].u, ub = e.results[b].u;
-            e.mutual.push_back({e.results[a].name, e.results[b].name,
-                                ua > 0 && ub > 0
-                                    ? std::clamp(covariance / ua / ub, -1.0, 1.0)
-                                    : kNaN});
+            e.mutual.push_back(
+                {e.results[a].name, e.results[b].name,
+                 ua > 0 && ub > 0 ? std::clamp(covariance / ua / ub, -1.0, 1.0) : kNaN});
         }
     }
     return e;
@@ -536,41 +539,39 @@ QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep)
         out += (chinese ? zh : en) + QLatin1Char('\n');
     };
     for (const ExperimentResult& y : e.results) {
-        const int digits = IntermediateDigits(s.intermediateDigits, y.value, y.U, s.digits,
-                                              s.roundUp);
+        const int digits =
+            IntermediateDigits(s.intermediateDigits, y.value, y.U, s.digits, s.roundUp);
         auto n = [&](double v) {
-            return std::isnan(v) ? QStringLiteral("—")
+            return std::isnan(v)   ? QStringLiteral("—")
                    : std::isinf(v) ? QStringLiteral("∞")
                                    : SignificantText(v, digits, sep);
         };
         const QString relative = RelativeUncertaintyText(y.value, y.U, s.digits, s.roundUp, sep);
-        line(ResultLineOf(e, y, sep) + (relative.isEmpty() ? QString()
-                                                           : QStringLiteral("（%1）").arg(relative)),
+        line(ResultLineOf(e, y, sep) +
+                 (relative.isEmpty() ? QString() : QStringLiteral("（%1）").arg(relative)),
              ResultLineOf(e, y, sep) +
                  (relative.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(relative)));
         line(QStringLiteral("u_c = %1，ν_eff = %2").arg(n(y.u), n(y.dofEff)),
              QStringLiteral("u_c = %1, ν_eff = %2").arg(n(y.u), n(y.dofEff)));
         std::vector<QStringList> rows;
-        rows.push_back(chinese ? QStringList{QStringLiteral("输入"), QStringLiteral("值"),
-                                             QStringLiteral("u"), QStringLiteral("ν"),
-                                             QStringLiteral("c"), QStringLiteral("|c|·u"),
-                                             QStringLiteral("份额 %")}
-                               : QStringList{QStringLiteral("input"), QStringLiteral("value"),
-                                             QStringLiteral("u"), QStringLiteral("ν"),
-                                             QStringLiteral("c"), QStringLiteral("|c|·u"),
-                                             QStringLiteral("share %")});
+        rows.push_back(
+            chinese ? QStringList{QStringLiteral("输入"), QStringLiteral("值"), QStringLiteral("u"),
+                                  QStringLiteral("ν"), QStringLiteral("c"), QStringLiteral("|c|·u"),
+                                  QStringLiteral("份额 %")}
+                    : QStringList{QStringLiteral("input"), QStringLiteral("value"),
+                                  QStringLiteral("u"), QStringLiteral("ν"), QStringLiteral("c"),
+                                  QStringLiteral("|c|·u"), QStringLiteral("share %")});
         for (const BudgetLine& b : y.budget) {
             const QString share = std::isnan(b.share)
                                       ? QStringLiteral("—")
                                       : QString::number(b.share, 'f', 2).replace(u'.', sep);
-            rows.push_back({b.isCorrelation ? (chinese ? QStringLiteral("（相关）")
-                                                       : QStringLiteral("(correlation)"))
-                                            : b.name,
-                            b.isCorrelation ? QString() : n(b.value),
-                            b.isCorrelation ? QString() : n(b.u),
-                            b.isCorrelation ? QString() : n(b.dof),
-                            b.isCorrelation ? QString() : n(b.c),
-                            b.isCorrelation ? QString() : n(b.contribution), share});
+            rows.push_back(
+                {b.isCorrelation
+                     ? (chinese ? QStringLiteral("（相关）") : QStringLiteral("(correlation)"))
+                     : b.name,
+                 b.isCorrelation ? QString() : n(b.value), b.isCorrelation ? QString() : n(b.u),
+                 b.isCorrelation ? QString() : n(b.dof), b.isCorrelation ? QString() : n(b.c),
+                 b.isCorrelation ? QString() : n(b.contribution), share});
         }
         std::vector<qsizetype> width(rows.front().size(), 0);
         for (const QStringList& r : rows)
@@ -586,7 +587,8 @@ QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep)
         out += QLatin1Char('\n');
     }
     if (!e.mutual.empty()) {
-        line(QStringLiteral("结果之间的相关系数："), QStringLiteral("Correlations between results:"));
+        line(QStringLiteral("结果之间的相关系数："),
+             QStringLiteral("Correlations between results:"));
         for (const ResultCorrelation& c : e.mutual)
             out += QStringLiteral("  r(%1, %2) = %3\n")
                        .arg(c.first, c.second,

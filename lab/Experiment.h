@@ -89,8 +89,8 @@ struct ResultCorrelation {
 struct ExperimentEvaluation {
     ExperimentSheet sheet;
     std::vector<QuantityResult> quantities;
-    std::vector<double> correlation;      // of the inputs, n × n by rows
-    std::vector<ExperimentResult> results;    // in the sheet's order
+    std::vector<double> correlation;       // of the inputs, n × n by rows
+    std::vector<ExperimentResult> results; // in the sheet's order
     std::vector<ResultCorrelation> mutual; // every pair of results, in the sheet's order
 };
 

@@ -48,15 +48,13 @@ int RunSheet(const QStringList& args) {
     }
     try {
         const lab::ExperimentSheet sheet =
-            IsStandardInput(path)
-                ? lab::ParseExperiment(ReadStandardInput(lab::kMaxSheetBytes))
-                : lab::LoadExperiment(path);
+            IsStandardInput(path) ? lab::ParseExperiment(ReadStandardInput(lab::kMaxSheetBytes))
+                                  : lab::LoadExperiment(path);
         const lab::ExperimentEvaluation e = lab::EvaluateExperiment(sheet);
         if (parser.isSet(json))
             return Print(QString::fromUtf8(lab::ExperimentEvaluationToJson(e))) ? kDone
                                                                                 : kOutputFailed;
-        return Print(lab::FormatExperiment(e, chinese, DecimalSeparator())) ? kDone
-                                                                             : kOutputFailed;
+        return Print(lab::FormatExperiment(e, chinese, DecimalSeparator())) ? kDone : kOutputFailed;
     } catch (const Exception& e) {
         Complain(kPrefix + e.Message());
         return kBadInput;

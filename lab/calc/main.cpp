@@ -30,7 +30,8 @@ int Run() {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quirza's lab computations: the evaluation of a measurement uncertainty "
-                       "from a lab sheet (.qzlab), every result of an experiment sheet, and the line fit of a file of pairs (x y, or "
+                       "from a lab sheet (.qzlab), every result of an experiment sheet, and the "
+                       "line fit of a file of pairs (x y, or "
                        "x y u(y), a pair a line). \"-\" reads the input from standard input."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
@@ -38,9 +39,10 @@ int Run() {
                                      QStringLiteral("Shows the version."));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("uncertainty, sheet or fit; COMMAND --help tells more."),
-                                 QStringLiteral("COMMAND [options]"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("uncertainty, sheet or fit; COMMAND --help tells more."),
+        QStringLiteral("COMMAND [options]"));
     // What follows the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments())) {
