@@ -490,6 +490,8 @@ bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
             fresh.quantities = {q};
             ShowSheet(fresh);
             ClearResults();
+            // A new sheet is saved under a name of its own, not over the last one.
+            saveDlg_.ForgetFileName();
             GridInput->setCurrentCell(0, ColReadings);
             return true;
         }

@@ -18,10 +18,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
@@ -502,6 +502,16 @@ private Q_SLOTS:
         });
         frm.BtnSave->click();
         QCOMPARE(offered, second);
+
+        // A new sheet offers no name.
+        lab::Quantity slope;
+        slope.name = QStringLiteral("b");
+        slope.value = 2;
+        fx.AnswerQuestions(0);
+        QVERIFY(frm.TakeQuantity(slope));
+        offered = QStringLiteral("none");
+        frm.BtnSave->click();
+        QCOMPARE(offered, QString());
     }
 
     // Closing a sheet changed since it was opened or saved asks Save / Don't Save / Cancel;
