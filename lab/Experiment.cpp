@@ -240,7 +240,7 @@ const QString kCorrelationLine = QStringLiteral("(correlation)");
 ExperimentSheet ParseExperiment(const QByteArray& json) {
     ExperimentSheet sheet;
     // The quantities and settings are version 1's, and so are the errors of a broken file.
-    sheet.base = ParseSheet(json);
+    sheet.base = ParseSheetParts(json);
     const QJsonObject o = QJsonDocument::fromJson(json).object();
     const QJsonValue version = o.value(QLatin1String("version"));
     if (version.isUndefined() || version == QJsonValue(1)) {
@@ -290,9 +290,19 @@ QByteArray ExperimentToJson(const ExperimentSheet& sheet) {
 
 ExperimentSheet LoadExperiment(const QString& path) {
     const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxSheetBytes);
-    if (!bytes)
-        // The version-1 loader says why (too large, or not to be opened).
-        return ParseExperiment(SheetToJson(LoadSheet(path)));
+    if (!bytes) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.size() > kMaxSheetBytes)
+            throw Exception(
+                Bilingual(QStringLiteral("实验表 %1 太大：上限是 %2 MB")
+                              .arg(path)
+                              .arg(kMaxSheetBytes / (1024 * 1024)),
+                          QStringLiteral("The lab sheet %1 is too large: the limit is %2 MB")
+                              .arg(path)
+                              .arg(kMaxSheetBytes / (1024 * 1024))));
+        throw Exception(Bilingual(QStringLiteral("无法打开文件 %1").arg(path),
+                                  QStringLiteral("Cannot open file %1").arg(path)));
+    }
     return ParseExperiment(*bytes);
 }
 

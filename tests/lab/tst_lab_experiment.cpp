@@ -249,6 +249,12 @@ private Q_SLOTS:
         QVERIFY(error.indexOf(QLatin1Char('\n')) < error.indexOf(message));
     }
 
+    // The one-formula window would drop the results on its next save.
+    void versionTwoRefusedByOneFormulaReader() {
+        const QString error = ErrorOf([] { lab::ParseSheet(J(kH2)); });
+        QVERIFY2(error.contains(QStringLiteral("it is a sheet of version 2")), qPrintable(error));
+    }
+
     void saveAndLoad() {
         const lab::ExperimentSheet sheet = lab::ParseExperiment(J(kH2));
         const lab::ExperimentSheet again = lab::ParseExperiment(lab::ExperimentToJson(sheet));
