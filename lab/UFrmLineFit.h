@@ -9,9 +9,9 @@
 #include <optional>
 
 class Memo;
+class PlotChart;
 class QCheckBox;
 class QComboBox;
-class QChartView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,8 +54,8 @@ public:
     QLabel* LblIntermediate;
     QComboBox* CmbIntermediate; // significant digits of the report's intermediate figures
     QWidget* Plot;              // both charts: what Save Picture saves
-    QChartView* ChartFit;
-    QChartView* ChartResiduals;
+    PlotChart* ChartFit;
+    PlotChart* ChartResiduals;
     QLabel* LblPlotNote;
     QPlainTextEdit* MemoReport;
     QPushButton* BtnAddToLog;
@@ -101,5 +101,3 @@ private:
     lab::FitData data_;
     std::optional<lab::FitResult> fit_;
 };
-
-extern TFrmLineFit* FrmLineFit;

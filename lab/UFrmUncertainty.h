@@ -9,7 +9,7 @@
 #include <vector>
 
 class Memo;
-class QChartView;
+class PlotChart;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -53,7 +53,7 @@ public:
     QLabel* LblResult;
     QLabel* LblValidation;
     QPlainTextEdit* MemoReport;
-    QChartView* ChartHistogram;
+    PlotChart* ChartHistogram;
     QPushButton* BtnCalc;
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
