@@ -196,10 +196,17 @@ std::vector<Pair> Correlations(const ExperimentSheet& sheet,
         pairs.push_back({i, j, r});
     }
     if (!pairs.empty()) {
-        const Eigen::Index n = Eigen::Index(inputs.size());
+        // Only the inputs that are correlated: the rest of the matrix is the identity, whose
+        // eigenvalues are 1.
+        QHash<int, Eigen::Index> row;
+        for (const Pair& p : pairs)
+            for (int k : {p.i, p.j})
+                if (!row.contains(k))
+                    row.insert(k, Eigen::Index(row.size()));
+        const Eigen::Index n = Eigen::Index(row.size());
         Eigen::MatrixXd m = Eigen::MatrixXd::Identity(n, n);
         for (const Pair& p : pairs)
-            m(p.i, p.j) = m(p.j, p.i) = p.r;
+            m(row.value(p.i), row.value(p.j)) = m(row.value(p.j), row.value(p.i)) = p.r;
         const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(m, Eigen::EigenvaluesOnly);
         const double lowest = solver.eigenvalues().minCoeff();
         if (solver.info() != Eigen::Success || !(lowest >= -kEigenTolerance))

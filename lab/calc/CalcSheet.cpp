@@ -50,6 +50,11 @@ int RunSheet(const QStringList& args) {
         const lab::ExperimentSheet sheet =
             IsStandardInput(path) ? lab::ParseExperiment(ReadStandardInput(lab::kMaxSheetBytes))
                                   : lab::LoadExperiment(path);
+        if (sheet.results.empty()) {
+            Complain(kPrefix + lab::Bilingual(QStringLiteral("实验表中没有结果（results）"),
+                                              QStringLiteral("The sheet holds no result")));
+            return kBadInput;
+        }
         const lab::ExperimentEvaluation e = lab::EvaluateExperiment(sheet);
         if (parser.isSet(json))
             return Print(QString::fromUtf8(lab::ExperimentEvaluationToJson(e))) ? kDone

@@ -249,6 +249,28 @@ private Q_SLOTS:
         QVERIFY(error.indexOf(QLatin1Char('\n')) < error.indexOf(message));
     }
 
+    // Readings in step give r = 1; a Type B part beside them is independent of the other's
+    // readings, so r falls to u_A/u.
+    void correlationFromReadings_data() {
+        QTest::addColumn<QByteArray>("typeB");
+        QTest::addColumn<double>("r");
+        QTest::newRow("readings alone") << QByteArray() << 1.0;
+        // b's readings 2, 4, 6: s = 2, u_A = 2/√3; u_B = 2/√3 (Δ = 2, uniform): r = 1/√2.
+        QTest::newRow("with Type B") << QByteArray(", 'delta': 2") << std::sqrt(0.5);
+    }
+    void correlationFromReadings() {
+        QFETCH(QByteArray, typeB);
+        QFETCH(double, r);
+        const lab::ExperimentEvaluation e =
+            Evaluate(J("{'version': 2, 'quantities': [{'name': 'a', 'readings': [1, 2, 3]},"
+                       " {'name': 'b', 'readings': [2, 4, 6]") +
+                     J(typeB.constData()) +
+                     J("}], 'results': [{'name': 'y', 'formula': 'a - b'}],"
+                       " 'correlations': [{'between': ['a', 'b'], 'from': 'readings'}]}"));
+        QVERIFY_NEAR(e.correlation[1], r, 1e-12);
+        QVERIFY_NEAR(SumOfShares(e.results.front()), 100, 1e-9);
+    }
+
     // The one-formula window would drop the results on its next save.
     void versionTwoRefusedByOneFormulaReader() {
         const QString error = ErrorOf([] { lab::ParseSheet(J(kH2)); });

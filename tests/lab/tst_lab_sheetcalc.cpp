@@ -122,6 +122,9 @@ private Q_SLOTS:
                                     " 'results': [{'name': 'p', 'formula': 'q'},"
                                     " {'name': 'q', 'formula': 'p'}]}")
                                << QStringLiteral("cycle: p → q → p");
+        QTest::newRow("no result")
+            << J("{'version': 2, 'quantities': [{'name': 'a', 'value': 1}], 'results': []}")
+            << QStringLiteral("The sheet holds no result");
         QTest::newRow("results not a list")
             << J("{'version': 2, 'quantities': [{'name': 'a', 'value': 1}], 'results': 3}")
             << QStringLiteral("there is no results list");
