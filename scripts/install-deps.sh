@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins libgl-dev
-  qt6-svg-dev libboost-math-dev libmuparser-dev
+  qt6-svg-dev libboost-math-dev libmuparser-dev libeigen3-dev
   fonts-wqy-zenhei
   # the tests: a family with real bold and italic faces, a comma-decimal locale
   fonts-dejavu-core fonts-dejavu-extra locales
@@ -18,7 +18,8 @@ packages=(
   datamash python3-numpy
   # the scripts that compute the tests' reference figures (tests/*/*.py)
   python3-mpmath
-  # the graph-paper PDF read back: its page size and where its labels stand
+  # the reports' exports and the graph-paper PDF read back by a reader of their own: PDF as text,
+  # its page size and where its words stand
   poppler-utils
   # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
   libx11-dev libxdamage-dev libxtst-dev openbox
