@@ -206,4 +206,35 @@ GraphPaper MakeGraphPaper(const GraphPaperInput& input) {
     return g;
 }
 
+GraphPaperPlot GraphOfFit(const FitResult& fit, const FitData& data, const QString& xUnit,
+                          const QString& yUnit, bool chinese) {
+    const FitModel model = fit.options.model;
+    const bool lnY = model == FitModel::Exp || model == FitModel::Power;
+    auto name = [](const QString& symbol, const QString& unit) {
+        return unit.isEmpty() ? symbol : symbol + QStringLiteral(" / ") + unit;
+    };
+    GraphPaperPlot plot;
+    plot.title = ModelEquation(model);
+    if (model == FitModel::Power)
+        plot.xName = QStringLiteral("ln x");
+    else if (model == FitModel::Inverse)
+        plot.xName = name(QStringLiteral("1/x"),
+                          xUnit.isEmpty() ? QString() : QStringLiteral("(%1)⁻¹").arg(xUnit));
+    else
+        plot.xName = name(QStringLiteral("x"), xUnit);
+    plot.yName = lnY ? QStringLiteral("ln y") : name(QStringLiteral("y"), yUnit);
+    for (std::size_t i = 0; i < fit.X.size(); ++i) {
+        // u(Y) of a weighted fit is in the fit's coordinates; the data's u(y) only where Y is y.
+        double u = 0;
+        if (!fit.U.empty())
+            u = fit.U[i];
+        else if (!lnY && data.HasU() && i < data.u.size())
+            u = data.u[i];
+        plot.input.points.push_back({fit.X[i], fit.Y[i], 0, u});
+    }
+    plot.input.lines.push_back(
+        {fit.a, fit.b, chinese ? QStringLiteral("最佳直线") : QStringLiteral("best line"), true});
+    return plot;
+}
+
 } // namespace lab

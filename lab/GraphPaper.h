@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lab/FitInput.h"
+#include "lab/LineFit.h"
+
 #include <QString>
 
 #include <vector>
@@ -61,6 +64,12 @@ struct GraphPaperInput {
     double areaWidthMm = 180, areaHeightMm = 250; // the room for the plot
 };
 
+// What a graph-paper plot shows: the readings and lines, the axis names with their units, a title.
+struct GraphPaperPlot {
+    GraphPaperInput input; // its area is the grid's room on the A4 page
+    QString title, xName, yName;
+};
+
 struct GraphPaper {
     PaperAxis x, y;
     std::vector<ReadOff> readOffs; // one a line, in the input's order
@@ -85,5 +94,11 @@ inline GridWeight GridWeightAt(int mm) {
 // Two points of the line far apart, at round x inside the paper and away from the data.
 ReadOff ReadOffLine(const GraphLine& line, const PaperAxis& x, const PaperAxis& y,
                     const std::vector<GraphPoint>& points);
+
+// A line fit on graph paper in the fit's own coordinates, where its line is straight (ln y
+// against x for an exponential), with the error bars where u(y) is in them and the fitted line
+// as the best one.
+GraphPaperPlot GraphOfFit(const FitResult& fit, const FitData& data, const QString& xUnit,
+                          const QString& yUnit, bool chinese);
 
 } // namespace lab

@@ -22,6 +22,7 @@
 #include <functional>
 
 using lab::GraphPaper;
+using lab::GraphPaperPlot;
 using lab::PaperAxis;
 
 namespace {

@@ -9,12 +9,6 @@
 class QPainter;
 class QPushButton;
 
-// What a graph-paper plot shows: the readings and lines, the axis names with their units, a title.
-struct GraphPaperPlot {
-    lab::GraphPaperInput input; // its area is the grid's room on the A4 page
-    QString title, xName, yName;
-};
-
 // The A4 page the plot is laid out on, in millimetres.
 inline constexpr double kGraphPageWidthMm = 210;
 inline constexpr double kGraphPageHeightMm = 297;
@@ -26,20 +20,20 @@ QPointF GraphGridCorner(const lab::GraphPaper& paper);
 // Paints the whole page with its top left corner at the painter's origin, 'pxPerMm' device pixels
 // a millimetre: at the device's own resolution that is true scale (a PDF or a printer), at any
 // other the page drawn larger or smaller. The geometry is worked out once by the caller.
-void PaintGraphPaper(QPainter& painter, const GraphPaperPlot& plot, const lab::GraphPaper& paper,
-                     double pxPerMm);
+void PaintGraphPaper(QPainter& painter, const lab::GraphPaperPlot& plot,
+                     const lab::GraphPaper& paper, double pxPerMm);
 
 // Writes the page as PDF (A4 at true scale), SVG (in millimetres) or PNG (at 'pngDpi'), by the
 // path's suffix; throws Exception("Cannot create file %1").
-void SaveGraphPaper(const GraphPaperPlot& plot, const QString& path, int pngDpi = 150);
+void SaveGraphPaper(const lab::GraphPaperPlot& plot, const QString& path, int pngDpi = 150);
 
 // The page on the screen, as large as the widget lets it be.
 class GraphPaperChart : public QWidget {
 public:
     explicit GraphPaperChart(QWidget* parent);
     // Works the geometry out; throws on input it cannot plot, leaving the earlier plot.
-    void SetPlot(GraphPaperPlot plot);
-    const GraphPaperPlot& Plot() const { return plot_; }
+    void SetPlot(lab::GraphPaperPlot plot);
+    const lab::GraphPaperPlot& Plot() const { return plot_; }
     const lab::GraphPaper& Paper() const { return paper_; }
     bool HasPlot() const { return hasPlot_; }
 
@@ -47,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    GraphPaperPlot plot_;
+    lab::GraphPaperPlot plot_;
     lab::GraphPaper paper_;
     bool hasPlot_ = false;
 };
@@ -56,7 +50,7 @@ private:
 class TFrmGraphPaper : public ModalForm {
 public:
     explicit TFrmGraphPaper(QWidget* parent = nullptr);
-    void SetPlot(GraphPaperPlot plot);
+    void SetPlot(lab::GraphPaperPlot plot);
 
     GraphPaperChart* Chart;
     QPushButton* BtnSave;

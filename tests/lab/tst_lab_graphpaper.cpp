@@ -31,6 +31,8 @@ private Q_SLOTS:
     void readOff_data();
     void readOff();
     void badInput();
+    void ofFit_data();
+    void ofFit();
 };
 
 // The scales worked out by hand: the finest of 1, 2, 5 × 10^k a centimetre whose axis, from the
@@ -197,6 +199,54 @@ void TestGraphPaper::badInput() {
     } catch (const Exception& e) {
         QVERIFY(e.Message().contains(QStringLiteral("not finite")));
     }
+}
+
+void TestGraphPaper::ofFit_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<bool>("weighted");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<bool>("bars");
+
+    QTest::newRow("line: x and y with units, the data's u")
+        << int(FitModel::Line) << false << "x / s|y / m" << true;
+    QTest::newRow("exponential: ln y, no bars from u(y)")
+        << int(FitModel::Exp) << false << "x / s|ln y" << false;
+    QTest::newRow("exponential weighted: u(ln y) as fitted")
+        << int(FitModel::Exp) << true << "x / s|ln y" << true;
+    QTest::newRow("inverse: 1/x in the inverse unit")
+        << int(FitModel::Inverse) << false << "1/x / (s)⁻¹|y / m" << true;
+}
+
+// The plot carries the fit's own coordinates and line, so the read-off slope is the fit's.
+void TestGraphPaper::ofFit() {
+    QFETCH(int, model);
+    QFETCH(bool, weighted);
+    QFETCH(QString, names);
+    QFETCH(bool, bars);
+    FitData data;
+    data.x = {1, 2, 3, 4, 5};
+    data.y = {2.7, 7.4, 20.1, 54.6, 148.4};
+    data.u = {0.1, 0.3, 0.8, 2.0, 6.0};
+    FitOptions options;
+    options.model = static_cast<FitModel>(model);
+    options.weighted = weighted;
+    const FitResult fit = Fit(data, options);
+    const GraphPaperPlot plot =
+        GraphOfFit(fit, data, QStringLiteral("s"), QStringLiteral("m"), false);
+    QCOMPARE(plot.xName + QLatin1Char('|') + plot.yName, names);
+    QCOMPARE(plot.input.points.size(), data.x.size());
+    for (std::size_t i = 0; i < data.x.size(); ++i) {
+        QCOMPARE(plot.input.points[i].x, fit.X[i]);
+        QCOMPARE(plot.input.points[i].y, fit.Y[i]);
+        QCOMPARE(plot.input.points[i].uy, bars ? (weighted ? fit.U[i] : data.u[i]) : 0.0);
+    }
+    QCOMPARE(plot.input.lines.size(), std::size_t(1));
+    QCOMPARE(plot.input.lines[0].a, fit.a);
+    QCOMPARE(plot.input.lines[0].b, fit.b);
+    QVERIFY(plot.input.lines[0].best);
+    const GraphPaper g = MakeGraphPaper(plot.input);
+    QVERIFY(g.readOffs[0].found);
+    QVERIFY(std::abs(g.readOffs[0].slope - fit.b) <= 0.01 * std::abs(fit.b));
 }
 
 QTEST_GUILESS_MAIN(TestGraphPaper)

@@ -1,9 +1,11 @@
 #include "lab/GraphPaperView.h"
 #include "platform/Exception.h"
+#include "tests/support/UiFixture.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,8 +17,8 @@ namespace {
 
 constexpr double kPtPerMm = 72 / 25.4;
 
-GraphPaperPlot Spring() {
-    GraphPaperPlot plot;
+lab::GraphPaperPlot Spring() {
+    lab::GraphPaperPlot plot;
     plot.title = QStringLiteral("弹簧 Spring");
     plot.xName = QStringLiteral("m / kg");
     plot.yName = QStringLiteral("F / N");
@@ -33,18 +35,22 @@ GraphPaperPlot Spring() {
 class TestGraphPaperExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { UiFixture::StartWatchdog(); }
+    void init() { fx_.Reset(); }
     void pdfIsA4AtTrueScale();
     void svgInMillimetres();
     void pngPixelsAtTheirMillimetres();
     void unknownFormat();
+    void windowSavesWhatItShows();
 
 private:
+    UiFixture fx_;
     QTemporaryDir dir_;
 };
 
 void TestGraphPaperExport::pdfIsA4AtTrueScale() {
     const QString path = dir_.filePath(QStringLiteral("spring.pdf"));
-    const GraphPaperPlot plot = Spring();
+    const lab::GraphPaperPlot plot = Spring();
     SaveGraphPaper(plot, path);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -122,7 +128,7 @@ void TestGraphPaperExport::svgInMillimetres() {
 // The axes' corner and a reading drawn where their millimetres put them.
 void TestGraphPaperExport::pngPixelsAtTheirMillimetres() {
     const QString path = dir_.filePath(QStringLiteral("spring.png"));
-    const GraphPaperPlot plot = Spring();
+    const lab::GraphPaperPlot plot = Spring();
     SaveGraphPaper(plot, path, 254); // 10 pixels a millimetre
     QImage image(path);
     QCOMPARE(image.size(), QSize(2100, 2970));
@@ -152,6 +158,22 @@ void TestGraphPaperExport::unknownFormat() {
         QCOMPARE(e.Message(), QStringLiteral("Cannot create file %1").arg(path));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// The window's Save writes the plot it shows, in the format of the name chosen.
+void TestGraphPaperExport::windowSavesWhatItShows() {
+    TFrmGraphPaper frm;
+    frm.SetPlot(Spring());
+    QVERIFY(frm.Chart->HasPlot());
+    QCOMPARE(frm.Chart->Paper().y.lengthCm, lab::MakeGraphPaper(Spring().input).y.lengthCm);
+    const QString path = dir_.filePath(QStringLiteral("window.svg"));
+    FileDialog::SetResponderForTesting([&](const FileDialog&) { return std::optional(path); });
+    frm.BtnSave->click();
+    FileDialog::SetResponderForTesting({});
+    QVERIFY2(fx_.Messages().isEmpty(), qPrintable(fx_.LastMessageText()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("F / N"));
 }
 
 QTEST_MAIN(TestGraphPaperExport)
