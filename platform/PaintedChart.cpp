@@ -309,6 +309,12 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
         label.baseline.setX(left);
         p.x.labels.push_back(label);
     }
+    // In a low chart the lowest value label can reach down to the first x label at the corner:
+    // the x label stays.
+    std::erase_if(p.y.labels, [&](const ChartText& y) {
+        return std::any_of(p.x.labels.begin(), p.x.labels.end(),
+                           [&](const ChartText& x) { return x.box.intersects(y.box); });
+    });
     if (!xTitle.isEmpty()) {
         // With the suffix of the final scale, which one scale on both axes may have changed.
         p.x.title = TextAt(chart.xTitle + xt.TitleSuffix(), fb, true, 0,

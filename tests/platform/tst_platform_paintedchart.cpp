@@ -99,7 +99,7 @@ private Q_SLOTS:
         XYChart c = Sample({});
         c.x = RoundAxis(-100, 100, 20);
         c.y = RoundAxis(-0.04, 0.04, 20);
-        const ChartPicture p = XYChartPicture(c, QSize(200, 110));
+        const ChartPicture p = XYChartPicture(c, QSize(260, 220));
         QVERIFY(p.y.labels.size() < p.y.tickPixels.size());
         QVERIFY(p.x.labels.size() < p.x.tickPixels.size());
         for (const auto& [axis, ticks] : {std::pair{&p.x, &p.xTicks}, std::pair{&p.y, &p.yTicks}}) {
