@@ -77,6 +77,7 @@ private Q_SLOTS:
     void worstLines_data();
     void worstLines();
     void worstLinesUnbounded();
+    void manyReadings();
     void readerColumns();
 };
 
@@ -536,6 +537,33 @@ void TestCurveFit::worstLinesUnbounded() {
     QCOMPARE(ErrorOf([] { FindWorstLines(Columns(QStringLiteral("0 1"), QStringLiteral("0 1"))); }),
              QStringLiteral("最陡和最缓的直线需要第三列u(y)（可加第四列u(x)）。 The worst lines "
                             "need u(y) in a third column (and u(x) as a fourth, if given)."));
+}
+
+// Many readings are evaluated in pieces on several threads: the formula's fit agrees with the
+// polynomial's closed form on the same 10^5 readings.
+void TestCurveFit::manyReadings() {
+    FitData d;
+    std::uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double x = i * 1e-4;
+        d.x.push_back(x);
+        d.y.push_back(1 + 2 * x - 0.5 * x * x + 0.01 * (double(state >> 11) * 0x1p-53 - 0.5));
+        d.line.push_back(i + 1);
+    }
+    CurveOptions o;
+    o.model = QStringLiteral("poly2");
+    const CurveFit poly = FitCurve(d, o);
+    o.model = QStringLiteral("a0+a1*x+a2*x^2");
+    o.start = {{QStringLiteral("a0"), 0}, {QStringLiteral("a1"), 0}, {QStringLiteral("a2"), 0}};
+    const CurveFit formula = FitCurve(d, o);
+    QVERIFY(poly.params.converged && formula.params.converged);
+    for (std::size_t j = 0; j < 3; ++j) {
+        Near(formula.params.values[j], poly.params.values[j], 1e-9, "value");
+        Near(formula.params.U(j), poly.params.U(j), 1e-7, "u");
+    }
 }
 
 // The reader takes up to five columns where it is let, and keeps three for the line fit.
