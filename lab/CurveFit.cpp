@@ -375,6 +375,39 @@ Solved SolveNonlinear(const Problem& pr, Eigen::VectorXd& p) {
 
 } // namespace
 
+namespace {
+
+// Starting values from the readings for the built-in curves.
+std::vector<double> DecayStart(const FitData& d) {
+    const auto [lo, hi] = std::minmax_element(d.x.begin(), d.x.end());
+    const double c = d.y[std::size_t(hi - d.x.begin())];
+    const double a = d.y[std::size_t(lo - d.x.begin())] - c;
+    const double span = *hi - *lo;
+    return {a, span > 0 ? span / 3 : 1.0, c};
+}
+
+std::vector<double> GaussStart(const FitData& d) {
+    const auto [lo, hi] = std::minmax_element(d.x.begin(), d.x.end());
+    const auto peak = std::max_element(
+        d.y.begin(), d.y.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    const double span = *hi - *lo;
+    return {*peak, d.x[std::size_t(peak - d.y.begin())], span > 0 ? span / 6 : 1.0};
+}
+
+} // namespace
+
+const CurveModelRow kCurveModels[2] = {
+    {"expdecay", "A*exp(-x/tau)+C", {"A", "tau", "C"}, DecayStart},
+    {"gauss", "A*exp(-((x-mu)/sigma)^2/2)", {"A", "mu", "sigma"}, GaussStart},
+};
+
+const CurveModelRow* CurveModelNamed(const QString& name) {
+    for (const CurveModelRow& row : kCurveModels)
+        if (name.trimmed() == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
 int PolynomialDegree(const QString& model) {
     static const QRegularExpression poly(QStringLiteral("^\\s*poly([2-5])\\s*$"));
     const QRegularExpressionMatch m = poly.match(model);
@@ -396,6 +429,26 @@ CurveFit FitCurve(const FitData& data, const CurveOptions& options) {
     std::shared_ptr<CurveModel> model;
     QStringList names;
     std::vector<double> start;
+    // A built-in curve: its formula, and starting values from the readings where none is given.
+    std::vector<std::pair<QString, double>> given = options.start;
+    if (const CurveModelRow* row = CurveModelNamed(fit.model); row && fit.n > 0) {
+        fit.model = QLatin1String(row->formula);
+        const std::vector<double> defaults = row->start(data);
+        std::vector<std::pair<QString, double>> merged;
+        for (std::size_t j = 0; j < defaults.size(); ++j) {
+            const QString name = QLatin1String(row->params[j]);
+            double value = defaults[j];
+            for (const auto& [n, v] : options.start)
+                if (n == name)
+                    value = v;
+            merged.emplace_back(name, value);
+        }
+        for (const auto& pair : options.start)
+            if (std::none_of(merged.begin(), merged.end(),
+                             [&](const auto& m) { return m.first == pair.first; }))
+                merged.push_back(pair); // the formula's check names it
+        given = std::move(merged);
+    }
     if (fit.degree > 0) {
         if (!options.start.empty())
             Fail(QStringLiteral("多项式不需要初值（--start）。"),
@@ -411,7 +464,7 @@ CurveFit FitCurve(const FitData& data, const CurveOptions& options) {
         static const QSet<QString> constants = {QStringLiteral("x"), QStringLiteral("pi"),
                                                 QStringLiteral("e"), QStringLiteral("_pi"),
                                                 QStringLiteral("_e")};
-        for (const auto& [name, value] : options.start) {
+        for (const auto& [name, value] : given) {
             if (names.contains(name))
                 Fail(QStringLiteral("参数%1的初值给了两次。").arg(name),
                      QStringLiteral("The parameter %1 has two starting values.").arg(name));
