@@ -53,7 +53,10 @@ std::variant<FitArgs, int> ParseArgs(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The line fit of pairs x y (or x y u(y)), one a line, as the line fit window makes it: "
-        "the result lines and the report, or the figures as JSON."));
+        "the result lines and the report, or the figures as JSON. Also polynomials, formulas "
+        "and built-in curves with their parameters' covariance, York's line with errors in x "
+        "and y, the worst lines through every error bar, and predictions with their "
+        "uncertainty."));
     const QCommandLineOption model(
         QStringLiteral("model"),
         QStringLiteral("y = a + b x (line, the default), y = b x (origin), y = A e^(B x) (exp), "
