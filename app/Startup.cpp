@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/Forms.h"
 #include "app/Pictures.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"
@@ -56,6 +57,10 @@ void CreateOtherForms(FormOwner& owner) {
     FrmDyamTotal->OpenUncertainty = [](const std::vector<double>& values) {
         if (FrmMain)
             FrmMain->ShowUncertainty(&values);
+    };
+    FrmDyamTotal->OpenLineFit = [] {
+        if (FrmLineFit)
+            FrmLineFit->ShowModal();
     };
     FrmLineFit->OpenUncertainty = [](const lab::Quantity& slope) {
         if (FrmMain)

@@ -1,11 +1,14 @@
 #include "app/UMain.h"
 
+#include "app/Forms.h"
 #include "app/Pictures.h"
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
+#include "particle/ParticleRun.h"
+#include "particle/UFrmAckDyam.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
@@ -297,7 +300,11 @@ void TFrmMain::MnuFuctionClick() {
 
 void TFrmMain::MnuSingleParticleDyam1Click() {
     Particle.bChinese = bGUIChinese;
-    if (Particle.RunParticleDialog() != mrYes)
+    const auto openNote = [] {
+        if (FrmAckDyam)
+            FrmAckDyam->ShowModal();
+    };
+    if (RunParticleDialog(Particle, openNote) != mrYes)
         return;
     if (bAutoClearMemo)
         Memo->Clear();

@@ -11,7 +11,6 @@
 #include "platform/Memo.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>

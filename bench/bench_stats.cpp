@@ -15,7 +15,6 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>

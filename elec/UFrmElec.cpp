@@ -14,8 +14,6 @@
 
 #include <numbers>
 
-TFrmElec* FrmElec = nullptr;
-
 namespace {
 
 // Read and shown in this order; reading stops at the first bad edit, so the order is visible.

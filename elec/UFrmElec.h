@@ -70,5 +70,3 @@ private:
 
     void ApplyCaptions(bool chinese);
 };
-
-extern TFrmElec* FrmElec;

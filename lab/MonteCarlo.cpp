@@ -82,7 +82,9 @@ double StudentT(Xoshiro256pp& g, double nu) {
         w = u * u + v * v;
     } while (w >= 1 || w == 0);
     const double lw = std::log(w);
-    const double r2 = std::isinf(nu) ? -2 * lw : nu * std::expm1(-2 * lw / nu);
+    // exp - 1 rather than the dearer expm1: where the two differ, t is near 0 and
+    // its error far below a draw's worth.
+    const double r2 = std::isinf(nu) ? -2 * lw : nu * (std::exp(-2 * lw / nu) - 1);
     return u * std::sqrt(r2 / w);
 }
 

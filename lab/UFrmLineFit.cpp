@@ -1,16 +1,14 @@
 #include "lab/UFrmLineFit.h"
 
 #include "platform/Application.h"
-#include "platform/Charts.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
+#include "platform/PaintedChart.h"
 #include "platform/PictureFile.h"
 
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,20 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScatterSeries>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-TFrmLineFit* FrmLineFit = nullptr;
 
 using namespace lab;
 
@@ -44,13 +37,10 @@ const QString kFilter = QStringLiteral("文本数据文件(*.txt)|*.txt|所有�
 // chart and slow it, and the points alone say it.
 constexpr std::size_t kMaxErrorBars = 300;
 
-QChartView* MakeChartView(const char* name, const QString& title, QWidget* parent) {
-    auto* view = new QChartView(NewChart(title), parent);
-    view->setObjectName(QLatin1String(name));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setAccessibleName(title);
-    view->chart()->legend()->hide();
-    return view;
+PlotChart* MakeChart(const char* name, const QString& title, QWidget* parent) {
+    auto* chart = new PlotChart(title, parent);
+    chart->setObjectName(QLatin1String(name));
+    return chart;
 }
 
 // A group's controls one under the other, close together, as the room of a small screen needs.
@@ -59,14 +49,6 @@ QVBoxLayout* Stack(QGroupBox* group) {
     stack->setContentsMargins(6, 2, 6, 4);
     stack->setSpacing(2);
     return stack;
-}
-
-void ClearChart(QChart* chart) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
 }
 
 // "x(N)", "ln y"; a unit only where the coordinate carries one.
@@ -87,19 +69,11 @@ struct Span {
     }
 };
 
-void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
-    chart->addSeries(series);
-    series->attachAxis(x);
-    series->attachAxis(y);
-}
-
-// The readings' marks, one colour on both charts. Rimless: the theme's white rim of one mark
-// would paint over its neighbours where many crowd along the line.
-QScatterSeries* Marks(std::size_t count) {
-    auto* marks = new QScatterSeries();
-    marks->setMarkerSize(count > 500 ? 5 : 7);
-    marks->setColor(QColor(32, 110, 200));
-    marks->setBorderColor(Qt::transparent);
+// The readings' marks, one colour on both charts.
+XYSeries Marks(std::size_t count) {
+    XYSeries marks;
+    marks.markSize = count > 500 ? 5 : 7;
+    marks.markColour = QColor(32, 110, 200);
     return marks;
 }
 
@@ -184,8 +158,8 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
 
     Plot = MakeNamed<QWidget>("Plot", this);
     Plot->setAutoFillBackground(true);
-    ChartFit = MakeChartView("ChartFit", QStringLiteral("拟合Fit"), Plot);
-    ChartResiduals = MakeChartView("ChartResiduals", QStringLiteral("残差Residuals"), Plot);
+    ChartFit = MakeChart("ChartFit", QStringLiteral("拟合Fit"), Plot);
+    ChartResiduals = MakeChart("ChartResiduals", QStringLiteral("残差Residuals"), Plot);
     LblPlotNote = MakeNamed<QLabel>("LblPlotNote", QString(), this);
     LblPlotNote->setWordWrap(true);
     BtnSavePicture =
@@ -357,8 +331,8 @@ void TFrmLineFit::ClearResults() {
     fit_.reset();
     data_ = FitData();
     MemoReport->clear();
-    ClearChart(ChartFit->chart());
-    ClearChart(ChartResiduals->chart());
+    ChartFit->Clear();
+    ChartResiduals->Clear();
     LblPlotNote->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnExport,
                                                       BtnSavePicture, BtnToUncertainty})
@@ -398,8 +372,8 @@ void TFrmLineFit::ShowResults() {
 }
 
 void TFrmLineFit::DrawFit() {
-    QChart* chart = ChartFit->chart();
-    chart->setTitle(ModelEquation(fit_->options.model));
+    XYChart chart;
+    chart.title = ModelEquation(fit_->options.model);
     const FitUnits units = Units();
     Span xs, ys;
     for (double x : data_.x)
@@ -421,44 +395,41 @@ void TFrmLineFit::DrawFit() {
                 ys.Add(p.second);
     const AxisTicks xt = RoundAxis(xs.lo, xs.hi).Hugging(xs.lo, xs.hi, 0.04);
     const AxisTicks yt = RoundAxis(ys.lo, ys.hi).Hugging(ys.lo, ys.hi, 0.04);
-    auto* xAxis = NewValueAxis(AxisTitle(QStringLiteral("x"), units.x), xt);
-    auto* yAxis = NewValueAxis(AxisTitle(QStringLiteral("y"), units.y), yt);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
+    chart.x = xt;
+    chart.y = yt;
+    chart.xTitle = AxisTitle(QStringLiteral("x"), units.x);
+    chart.yTitle = AxisTitle(QStringLiteral("y"), units.y);
 
     const std::vector<std::size_t> shown =
         PlotSubset(data_.x, data_.y, xs.lo, xs.hi, ys.lo, ys.hi, 110, 80);
-    auto* points = Marks(shown.size());
-    points->setName(QStringLiteral("读数Readings"));
-    QList<QPointF> list;
-    list.reserve(qsizetype(shown.size()));
+    XYSeries points = Marks(shown.size());
+    points.name = QStringLiteral("读数Readings");
+    points.points.reserve(shown.size());
     for (std::size_t i : shown)
-        list.append(QPointF(xt.Shown(data_.x[i]), yt.Shown(data_.y[i])));
-    points->replace(list);
+        points.points.emplace_back(xt.Shown(data_.x[i]), yt.Shown(data_.y[i]));
     if (bars && shown.size() <= kMaxErrorBars) {
         const double cap = (xt.max - xt.min) / 160;
         for (std::size_t i : shown) {
-            auto* bar = new QLineSeries();
+            XYSeries bar;
             const double x = xt.Shown(data_.x[i]);
             const double lo = yt.Shown(data_.y[i] - data_.u[i]);
             const double hi = yt.Shown(data_.y[i] + data_.u[i]);
-            bar->replace(
-                {{x - cap, lo}, {x + cap, lo}, {x, lo}, {x, hi}, {x - cap, hi}, {x + cap, hi}});
-            bar->setPen(QPen(Qt::darkGray, 1));
-            Attach(chart, bar, xAxis, yAxis);
+            bar.points = {{x - cap, lo}, {x + cap, lo}, {x, lo},
+                          {x, hi},       {x - cap, hi}, {x + cap, hi}};
+            bar.pen = QPen(Qt::darkGray, 1);
+            chart.series.push_back(std::move(bar));
         }
     }
     for (const auto& run : curve) {
-        auto* line = new QLineSeries();
-        line->setName(FittedLineText(fit_->options.model));
-        QList<QPointF> pts;
+        XYSeries line;
+        line.name = FittedLineText(fit_->options.model);
         for (const auto& [x, y] : run)
-            pts.append(QPointF(xt.Shown(x), yt.Shown(y)));
-        line->replace(pts);
-        line->setPen(QPen(QColor(200, 30, 30), 2));
-        Attach(chart, line, xAxis, yAxis);
+            line.points.emplace_back(xt.Shown(x), yt.Shown(y));
+        line.pen = QPen(QColor(200, 30, 30), 2);
+        chart.series.push_back(std::move(line));
     }
-    Attach(chart, points, xAxis, yAxis);
+    chart.series.push_back(std::move(points));
+    ChartFit->SetChart(std::move(chart));
     LblPlotNote->setText(
         shown.size() < data_.Size()
             ? QStringLiteral("画出%2/%1组 %2 of %1 drawn").arg(data_.Size()).arg(shown.size())
@@ -466,14 +437,14 @@ void TFrmLineFit::DrawFit() {
 }
 
 void TFrmLineFit::DrawResiduals() {
-    QChart* chart = ChartResiduals->chart();
+    XYChart chart;
     const FitUnits units = Units();
     const FitModel model = fit_->options.model;
     const QString y = YSymbol(model);
     const QString fitted = model == FitModel::Origin
                                ? QStringLiteral("b·x")
                                : QStringLiteral("(a + b·%1)").arg(XSymbol(model));
-    chart->setTitle(QStringLiteral("残差Residuals ") + y + QStringLiteral(" − ") + fitted);
+    chart.title = QStringLiteral("残差Residuals ") + y + QStringLiteral(" − ") + fitted;
     Span xs, rs;
     for (double x : data_.x)
         xs.Add(x);
@@ -483,24 +454,22 @@ void TFrmLineFit::DrawResiduals() {
     rs.Add(0);
     const AxisTicks xt = RoundAxis(xs.lo, xs.hi).Hugging(xs.lo, xs.hi, 0.04);
     const AxisTicks rt = RoundAxis(rs.lo, rs.hi).Hugging(rs.lo, rs.hi, 0.08);
-    auto* xAxis = NewValueAxis(AxisTitle(QStringLiteral("x"), units.x), xt);
+    chart.x = xt;
+    chart.y = rt;
+    chart.xTitle = AxisTitle(QStringLiteral("x"), units.x);
     // Short: the chart is low, and its title says what the values are.
-    auto* rAxis = NewValueAxis(
-        AxisTitle(QStringLiteral("e"), y == QLatin1String("y") ? units.y : QString()), rt);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(rAxis, Qt::AlignLeft);
-    auto* zero = new QLineSeries();
-    zero->replace({{xt.min, rt.Shown(0)}, {xt.max, rt.Shown(0)}});
-    zero->setPen(QPen(Qt::gray, 1, Qt::DashLine));
-    Attach(chart, zero, xAxis, rAxis);
+    chart.yTitle = AxisTitle(QStringLiteral("e"), y == QLatin1String("y") ? units.y : QString());
+    XYSeries zero;
+    zero.points = {{xt.min, rt.Shown(0)}, {xt.max, rt.Shown(0)}};
+    zero.pen = QPen(Qt::gray, 1, Qt::DashLine);
+    chart.series.push_back(std::move(zero));
     const std::vector<std::size_t> shown =
         PlotSubset(data_.x, fit_->residuals, xs.lo, xs.hi, rs.lo, rs.hi, 110, 25);
-    auto* points = Marks(shown.size());
-    QList<QPointF> list;
+    XYSeries points = Marks(shown.size());
     for (std::size_t i : shown)
-        list.append(QPointF(xt.Shown(data_.x[i]), rt.Shown(fit_->residuals[i])));
-    points->replace(list);
-    Attach(chart, points, xAxis, rAxis);
+        points.points.emplace_back(xt.Shown(data_.x[i]), rt.Shown(fit_->residuals[i]));
+    chart.series.push_back(std::move(points));
+    ChartResiduals->SetChart(std::move(chart));
 }
 
 void TFrmLineFit::BtnAddToLogClick() {

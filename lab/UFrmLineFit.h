@@ -10,9 +10,9 @@
 #include <optional>
 
 class Memo;
+class PlotChart;
 class QCheckBox;
 class QComboBox;
-class QChartView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,8 +55,8 @@ public:
     QLabel* LblIntermediate;
     QComboBox* CmbIntermediate; // significant digits of the report's intermediate figures
     QWidget* Plot;              // both charts: what Save Picture saves
-    QChartView* ChartFit;
-    QChartView* ChartResiduals;
+    PlotChart* ChartFit;
+    PlotChart* ChartResiduals;
     QLabel* LblPlotNote;
     QPlainTextEdit* MemoReport;
     QPushButton* BtnAddToLog;
@@ -106,5 +106,3 @@ private:
     lab::FitData data_;
     std::optional<lab::FitResult> fit_;
 };
-
-extern TFrmLineFit* FrmLineFit;

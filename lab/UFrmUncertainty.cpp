@@ -2,27 +2,22 @@
 
 #include "lab/Rounding.h"
 #include "platform/Application.h"
-#include "platform/Charts.h"
 #include "platform/Exception.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
+#include "platform/PaintedChart.h"
 #include "platform/PictureFile.h"
 #include "platform/WorkProgress.h"
 
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,7 +25,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -246,10 +240,8 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     GridQuantities->horizontalHeader()->setStretchLastSection(true);
     WidenToCaptions(GridQuantities);
 
-    ChartHistogram =
-        new QChartView(NewChart(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram")), this);
+    ChartHistogram = new PlotChart(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"), this);
     ChartHistogram->setObjectName(QStringLiteral("ChartHistogram"));
-    ChartHistogram->setRenderHint(QPainter::Antialiasing);
     ChartHistogram->setMinimumSize(160, 100);
     ChartHistogram->setAccessibleName(QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram"));
 
@@ -493,6 +485,8 @@ bool TFrmUncertainty::TakeQuantity(const lab::Quantity& q) {
             fresh.quantities = {q};
             ShowSheet(fresh);
             ClearResults();
+            // A new sheet is saved under a name of its own, not over the last one.
+            saveDlg_.ForgetFileName();
             GridInput->setCurrentCell(0, ColReadings);
             return true;
         }
@@ -713,11 +707,7 @@ void TFrmUncertainty::ClearResults() {
     LblResult->clear();
     LblValidation->clear();
     MemoReport->clear();
-    ChartHistogram->chart()->removeAllSeries();
-    for (QAbstractAxis* axis : ChartHistogram->chart()->axes()) {
-        ChartHistogram->chart()->removeAxis(axis);
-        delete axis;
-    }
+    ChartHistogram->Clear();
     for (QPushButton* b : {BtnAddToLog, BtnCopy, BtnExport, BtnSaveHistogram})
         b->setEnabled(false);
 }
@@ -792,7 +782,8 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     const lab::McHistogram& h = mc.histogram;
     if (h.counts.empty())
         return;
-    QChart* chart = ChartHistogram->chart();
+    XYChart chart;
+    chart.title = QStringLiteral("蒙特卡洛直方图Monte Carlo Histogram");
     const double y0 = e.y->value, U = e.y->U;
     const double lo = std::min({h.low, mc.low, y0 - U}), hi = std::max({h.high, mc.high, y0 + U});
     const AxisTicks xt = RoundAxis(lo, hi);
@@ -800,57 +791,44 @@ void TFrmUncertainty::DrawHistogram(const lab::Evaluation& e) {
     for (qint64 c : h.counts)
         highest = std::max(highest, c);
     const AxisTicks yt = RoundAxis(0, double(highest));
+    chart.x = xt;
+    chart.y = yt;
+    chart.xTitle = e.y->name;
+    chart.yTitle = QStringLiteral("频数Count");
 
-    auto* outline = new QLineSeries();
+    XYSeries bars;
     // Halves, as h.high - h.low overflows for ends near the double's limit.
     const double width = (h.high / 2 - h.low / 2) / double(h.counts.size()) * 2;
-    outline->append(xt.Shown(h.low), 0);
+    bars.points.reserve(2 * h.counts.size() + 2);
+    bars.points.emplace_back(xt.Shown(h.low), 0);
     for (std::size_t i = 0; i < h.counts.size(); ++i) {
         const double left = h.low + double(i) * width;
-        outline->append(xt.Shown(left), double(h.counts[i]));
-        outline->append(xt.Shown(left + width), double(h.counts[i]));
+        bars.points.emplace_back(xt.Shown(left), double(h.counts[i]));
+        bars.points.emplace_back(xt.Shown(left + width), double(h.counts[i]));
     }
-    outline->append(xt.Shown(h.high), 0);
-    auto* bars = new QAreaSeries(outline);
-    outline->setParent(bars); // the area does not own its edge
-    bars->setName(QStringLiteral("频数Count"));
-    bars->setBrush(QColor(120, 160, 210));
-    bars->setPen(QPen(QColor(60, 90, 140), 1));
-    chart->addSeries(bars);
+    bars.points.emplace_back(xt.Shown(h.high), 0);
+    bars.fill = QColor(120, 160, 210);
+    bars.pen = QPen(QColor(60, 90, 140), 1);
+    chart.series.push_back(std::move(bars));
 
     auto mark = [&](double x, const QString& name, QPen pen) {
-        auto* line = new QLineSeries();
-        line->setName(name);
-        line->append(xt.Shown(x), 0);
-        line->append(xt.Shown(x), yt.max);
-        line->setPen(pen);
-        chart->addSeries(line);
-        return line;
+        XYSeries line;
+        line.name = name;
+        line.points = {{xt.Shown(x), 0}, {xt.Shown(x), yt.max}};
+        line.pen = pen;
+        chart.series.push_back(std::move(line));
     };
-    QList<QAbstractSeries*> series{bars};
     const QPen mcPen(QColor(200, 30, 30), 2);
     QPen gumPen(QColor(20, 120, 20), 2);
     gumPen.setStyle(Qt::DashLine);
     if (std::isfinite(mc.low) && std::isfinite(mc.high)) {
-        series << mark(mc.low, QStringLiteral("蒙特卡洛区间MC interval"), mcPen);
-        series << mark(mc.high, QString(), mcPen);
+        mark(mc.low, QStringLiteral("蒙特卡洛区间MC interval"), mcPen);
+        mark(mc.high, QString(), mcPen);
     }
-    series << mark(y0 - U, QStringLiteral("GUM y ± U"), gumPen);
-    series << mark(y0 + U, QString(), gumPen);
-
-    auto* x = NewValueAxis(e.y->name, xt);
-    auto* y = NewValueAxis(QStringLiteral("频数Count"), yt);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : series) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    for (QAbstractSeries* s : series)
-        for (QLegendMarker* m : chart->legend()->markers(s))
-            m->setVisible(!s->name().isEmpty() && s != bars);
+    mark(y0 - U, QStringLiteral("GUM y ± U"), gumPen);
+    mark(y0 + U, QString(), gumPen);
+    chart.legend = Qt::AlignBottom;
+    ChartHistogram->SetChart(std::move(chart));
 }
 
 QString TFrmUncertainty::ReportText() const {

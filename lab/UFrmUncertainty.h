@@ -10,7 +10,7 @@
 #include <vector>
 
 class Memo;
-class QChartView;
+class PlotChart;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -54,7 +54,7 @@ public:
     QLabel* LblResult;
     QLabel* LblValidation;
     QPlainTextEdit* MemoReport;
-    QChartView* ChartHistogram;
+    PlotChart* ChartHistogram;
     QPushButton* BtnCalc;
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;

@@ -1,17 +1,21 @@
+#include "particle/ParticleRun.h"
+
 #include "particle/UFrmCalcParticle.h"
 #include "particle/Uparticle.h"
 
 // Lives with the windows so that the record's library needs no widgets.
-int ParticleState::RunParticleDialog() {
-    if (!Dialog)
-        Dialog = new TFrmCalcParticle(nullptr);
-    if (bChinese)
-        Dialog->SetChineseCaptions();
+int RunParticleDialog(ParticleState& particle, const std::function<void()>& openNote) {
+    if (!particle.Dialog)
+        particle.Dialog = new TFrmCalcParticle(nullptr);
+    TFrmCalcParticle* dialog = particle.Dialog;
+    if (particle.bChinese)
+        dialog->SetChineseCaptions();
     else
-        Dialog->SetEnglishCaptions();
-    Dialog->LinkedParticle = this;
-    const int result = Dialog->ShowModal() == mrYes ? mrYes : 0;
-    delete Dialog;
-    Dialog = nullptr;
+        dialog->SetEnglishCaptions();
+    dialog->LinkedParticle = &particle;
+    dialog->OpenNote = openNote;
+    const int result = dialog->ShowModal() == mrYes ? mrYes : 0;
+    delete dialog;
+    particle.Dialog = nullptr;
     return result;
 }

@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QTextEdit>
 
-TFrmAckDyam* FrmAckDyam = nullptr;
-
 TFrmAckDyam::TFrmAckDyam(QWidget* owner) : ModalForm(owner) {
     setObjectName(QStringLiteral("FrmAckDyam"));
     SetClientSize(428, 246);

@@ -16,5 +16,3 @@ public:
     QTextEdit* REdit;
     QPushButton* BtnClose;
 };
-
-extern TFrmAckDyam* FrmAckDyam;

@@ -1,7 +1,6 @@
 #include "particle/UFrmCalcParticle.h"
 
 #include "particle/MotionPlot.h"
-#include "particle/UFrmAckDyam.h"
 #include "particle/UFrmMotionPlot.h"
 #include "particle/Uparticle.h"
 #include "platform/Application.h"
@@ -13,8 +12,6 @@
 
 #include <QGroupBox>
 #include <QPushButton>
-
-TFrmCalcParticle* FrmCalcParticle = nullptr;
 
 namespace {
 using Form = TFrmCalcParticle;
@@ -321,8 +318,8 @@ void TFrmCalcParticle::BtnSampleClick() {
 }
 
 void TFrmCalcParticle::BtnShowAckClick() {
-    if (FrmAckDyam)
-        FrmAckDyam->ShowModal();
+    if (OpenNote)
+        OpenNote();
 }
 
 void TFrmCalcParticle::BtnSetEnClick() {

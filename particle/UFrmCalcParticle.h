@@ -2,6 +2,8 @@
 
 #include "platform/ModalForm.h"
 
+#include <functional>
+
 class LabeledEdit;
 class ParticleState;
 class QGroupBox;
@@ -30,6 +32,8 @@ public:
     void BtnCalcAllFClick();
     void BtnSampleClick();
     void BtnShowAckClick();
+    // Shows the kinematics note (handed over by the run; nothing when empty).
+    std::function<void()> OpenNote;
     void BtnSetEnClick();
     void BtnSetCnClick();
     void BtnMotionPlotClick();
@@ -90,6 +94,3 @@ private:
 
     bool chineseCaptions_ = true; // the caption set applied last
 };
-
-// Created at start-up and never shown: each run makes a dialog of its own.
-extern TFrmCalcParticle* FrmCalcParticle;

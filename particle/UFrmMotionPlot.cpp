@@ -1,19 +1,15 @@
 #include "particle/UFrmMotionPlot.h"
 
 #include "particle/MotionPlot.h"
-#include "platform/Charts.h"
 #include "platform/NumText.h"
+#include "platform/PaintedChart.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineSeries>
-#include <QScatterSeries>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -47,35 +43,38 @@ QString U(const char* text) {
 
 using Coordinate = std::function<QPointF(const MotionSample&)>;
 
-QLineSeries* Curve(const MotionSeries& series, const QString& name, const Coordinate& at) {
-    auto* line = new QLineSeries;
-    line->setName(name);
-    QList<QPointF> points;
-    points.reserve(qsizetype(series.samples.size()));
+// The curves' colours, one after another as a chart adds them.
+const QColor kCurveColours[] = {QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53),
+                                QColor(0xf6, 0xa6, 0x25), QColor(0x6d, 0x5f, 0xd5)};
+
+XYSeries Curve(const MotionSeries& series, const QString& name, const Coordinate& at,
+               const QColor& colour) {
+    XYSeries line;
+    line.name = name;
+    line.pen = QPen(colour, 2);
+    line.points.reserve(series.samples.size());
     for (const MotionSample& s : series.samples)
-        points.append(at(s));
-    line->replace(points);
+        line.points.push_back(at(s));
     return line;
 }
 
 // The two ends, marked on every curve of a chart.
-std::pair<QScatterSeries*, QScatterSeries*> Ends(const MotionSeries& series,
-                                                 const QList<Coordinate>& curves) {
-    auto* start = new QScatterSeries;
-    start->setName(QStringLiteral("T0"));
-    start->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    start->setMarkerSize(9);
-    start->setColor(Qt::white);
-    start->setBorderColor(Qt::black);
-    auto* end = new QScatterSeries;
-    end->setName(QStringLiteral("T"));
-    end->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    end->setMarkerSize(9);
-    end->setColor(Qt::black);
-    end->setBorderColor(Qt::black);
+std::pair<XYSeries, XYSeries> Ends(const MotionSeries& series, const QList<Coordinate>& curves) {
+    XYSeries start;
+    start.name = QStringLiteral("T0");
+    start.shape = MarkShape::Circle;
+    start.markSize = 9;
+    start.markColour = Qt::white;
+    start.markPen = QPen(Qt::black, 1);
+    XYSeries end;
+    end.name = QStringLiteral("T");
+    end.shape = MarkShape::Square;
+    end.markSize = 9;
+    end.markColour = Qt::black;
+    end.markPen = QPen(Qt::black, 1);
     for (const Coordinate& at : curves) {
-        start->append(at(series.AtT0()));
-        end->append(at(series.AtT()));
+        start.points.push_back(at(series.AtT0()));
+        end.points.push_back(at(series.AtT()));
     }
     return {start, end};
 }
@@ -91,87 +90,46 @@ struct Bounds {
     }
 };
 
-// Points in the axes' shown units (the values themselves at ordinary sizes).
-void ShowIn(QXYSeries* series, const AxisTicks& x, const AxisTicks& y) {
-    if (x.scaleExp == 0 && y.scaleExp == 0)
-        return;
-    QList<QPointF> points = series->points();
-    for (QPointF& p : points)
-        p = QPointF(x.Shown(p.x()), y.Shown(p.y()));
-    series->replace(points);
-}
-
-// The x-y path keeps one scale on both axes at whatever size the plot area takes.
-void KeepEqualScales(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, const QString& xTitle,
-                     const QString& yTitle, const Bounds& b, const QList<QXYSeries*>& all) {
-    const auto fit = [=](const QRectF& area) {
-        const auto [x, y] =
-            EqualScaleAxes(b.minX, b.maxX, b.minY, b.maxY, area.width(), area.height());
-        // The marks at the ends need room to show whole, as on the other charts.
-        const double padX = (x.max - x.min) * 0.03, padY = (y.max - y.min) * 0.03;
-        AxisTicks px = x, py = y;
-        px.min -= padX;
-        px.max += padX;
-        py.min -= padY;
-        py.max += padY;
-        SetTicks(xAxis, xTitle, px);
-        SetTicks(yAxis, yTitle, py);
-        return std::pair{x, y};
-    };
-    const auto [x, y] = fit(QRectF(0, 0, 420, 300));
-    for (QXYSeries* s : all)
-        ShowIn(s, x, y);
-    // Labels of another width move the plot area a little; refit only on a real change, so the
-    // two settle at once.
-    auto last = std::make_shared<QSizeF>(0, 0);
-    QObject::connect(chart, &QChart::plotAreaChanged, chart, [=](const QRectF& area) {
-        if (area.width() <= 0 || area.height() <= 0)
-            return;
-        if (std::fabs(area.width() - last->width()) < 1 &&
-            std::fabs(area.height() - last->height()) < 1)
-            return;
-        *last = area.size();
-        fit(area);
-    });
-}
-
-QChart* MakeChart(const MotionSeries& series, const QString& title, const QString& xTitle,
+XYChart MakeChart(const MotionSeries& series, const QString& title, const QString& xTitle,
                   const QString& yTitle, const QList<std::pair<QString, Coordinate>>& curves,
                   bool equalScales = false) {
-    QChart* chart = NewChart(title);
+    XYChart chart;
+    chart.title = title;
+    chart.xTitle = xTitle;
+    chart.yTitle = yTitle;
+    chart.legend = Qt::AlignTop;
     Bounds b;
     QList<Coordinate> coordinates;
-    QList<QXYSeries*> all;
     for (const auto& [name, at] : curves) {
-        QLineSeries* line = Curve(series, name, at);
-        for (const QPointF& p : line->points())
+        XYSeries line =
+            Curve(series, name, at, kCurveColours[chart.series.size() % std::size(kCurveColours)]);
+        for (const QPointF& p : line.points)
             b.Add(p);
         coordinates.append(at);
-        all.append(line);
+        chart.series.push_back(std::move(line));
     }
     auto [start, end] = Ends(series, coordinates);
-    all << start << end;
-    auto* xAxis = new QValueAxis;
-    auto* yAxis = new QValueAxis;
+    chart.series.push_back(std::move(start));
+    chart.series.push_back(std::move(end));
     if (equalScales) {
-        KeepEqualScales(chart, xAxis, yAxis, xTitle, yTitle, b, all);
-    } else {
-        // The ends are marked where the curves start and stop, often at the ends of the range,
-        // where the plot's edge would cut the marks in half: the range reaches a little further.
-        const AxisTicks x = RoundAxis(b.minX, b.maxX).Padded(b.minX, b.maxX, 0.03);
-        const AxisTicks y = RoundAxis(b.minY, b.maxY).Padded(b.minY, b.maxY, 0.03);
-        SetTicks(xAxis, xTitle, x);
-        SetTicks(yAxis, yTitle, y);
-        for (QXYSeries* s : all)
-            ShowIn(s, x, y);
+        // The marks at the ends need room to show whole, as on the other charts.
+        chart.equalScale = true;
+        chart.xLo = b.minX;
+        chart.xHi = b.maxX;
+        chart.yLo = b.minY;
+        chart.yHi = b.maxY;
+        chart.equalScalePadding = 0.03;
+        return chart;
     }
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QXYSeries* s : all) {
-        chart->addSeries(s);
-        s->attachAxis(xAxis);
-        s->attachAxis(yAxis);
-    }
+    // The ends are marked where the curves start and stop, often at the ends of the range,
+    // where the plot's edge would cut the marks in half: the range reaches a little further.
+    chart.x = RoundAxis(b.minX, b.maxX).Padded(b.minX, b.maxX, 0.03);
+    chart.y = RoundAxis(b.minY, b.maxY).Padded(b.minY, b.maxY, 0.03);
+    // Points in the axes' shown units (the values themselves at ordinary sizes).
+    if (chart.x.scaleExp != 0 || chart.y.scaleExp != 0)
+        for (XYSeries& s : chart.series)
+            for (QPointF& p : s.points)
+                p = QPointF(chart.x.Shown(p.x()), chart.y.Shown(p.y()));
     return chart;
 }
 
@@ -182,10 +140,9 @@ QString Values(const QString& moment, const MotionSample& s) {
              FloatToStr(s.vx), FloatToStr(s.vy), FloatToStr(s.vz), FloatToStr(s.speed));
 }
 
-QChartView* MakeView(QWidget* parent, const char* name) {
-    auto* view = new QChartView(parent);
+PlotChart* MakeView(QWidget* parent, const char* name) {
+    auto* view = new PlotChart(QString(), parent);
     view->setObjectName(QString::fromLatin1(name));
-    view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(260, 180);
     return view;
 }
@@ -218,13 +175,6 @@ TFrmMotionPlot::TFrmMotionPlot(QWidget* owner) : CompanionWindow(owner) {
     resize(1000, 760);
 }
 
-void TFrmMotionPlot::Replace(QChartView* view, QChart* chart) {
-    // The view gives up its old chart without deleting it.
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-}
-
 void TFrmMotionPlot::SetLanguage(bool chinese) {
     if (!series_.samples.empty())
         Plot(MotionSeries(series_), chinese);
@@ -233,26 +183,21 @@ void TFrmMotionPlot::SetLanguage(bool chinese) {
 void TFrmMotionPlot::Plot(const MotionSeries& series, bool chinese) {
     series_ = series;
     const Texts& t = chinese ? kChinese : kEnglish;
-    Replace(
-        ChartPosition,
-        MakeChart(
-            series, U(t.positionTitle), U(t.time), U(t.position),
-            {{QStringLiteral("x(t)"), [](const MotionSample& s) { return QPointF(s.t, s.x); }},
-             {QStringLiteral("y(t)"), [](const MotionSample& s) { return QPointF(s.t, s.y); }},
-             {QStringLiteral("z(t)"), [](const MotionSample& s) { return QPointF(s.t, s.z); }}}));
-    Replace(
-        ChartVelocity,
-        MakeChart(
-            series, U(t.velocityTitle), U(t.time), U(t.velocity),
-            {{QStringLiteral("vx(t)"), [](const MotionSample& s) { return QPointF(s.t, s.vx); }},
-             {QStringLiteral("vy(t)"), [](const MotionSample& s) { return QPointF(s.t, s.vy); }},
-             {QStringLiteral("vz(t)"), [](const MotionSample& s) { return QPointF(s.t, s.vz); }},
-             {QStringLiteral("|v|(t)"),
-              [](const MotionSample& s) { return QPointF(s.t, s.speed); }}}));
-    Replace(ChartPath, MakeChart(series, U(t.pathTitle), U(t.pathX), U(t.pathY),
-                                 {{QStringLiteral("(x, y)"),
-                                   [](const MotionSample& s) { return QPointF(s.x, s.y); }}},
-                                 true));
+    ChartPosition->SetChart(MakeChart(
+        series, U(t.positionTitle), U(t.time), U(t.position),
+        {{QStringLiteral("x(t)"), [](const MotionSample& s) { return QPointF(s.t, s.x); }},
+         {QStringLiteral("y(t)"), [](const MotionSample& s) { return QPointF(s.t, s.y); }},
+         {QStringLiteral("z(t)"), [](const MotionSample& s) { return QPointF(s.t, s.z); }}}));
+    ChartVelocity->SetChart(MakeChart(
+        series, U(t.velocityTitle), U(t.time), U(t.velocity),
+        {{QStringLiteral("vx(t)"), [](const MotionSample& s) { return QPointF(s.t, s.vx); }},
+         {QStringLiteral("vy(t)"), [](const MotionSample& s) { return QPointF(s.t, s.vy); }},
+         {QStringLiteral("vz(t)"), [](const MotionSample& s) { return QPointF(s.t, s.vz); }},
+         {QStringLiteral("|v|(t)"), [](const MotionSample& s) { return QPointF(s.t, s.speed); }}}));
+    ChartPath->SetChart(MakeChart(
+        series, U(t.pathTitle), U(t.pathX), U(t.pathY),
+        {{QStringLiteral("(x, y)"), [](const MotionSample& s) { return QPointF(s.x, s.y); }}},
+        true));
     LblValues->setText(Values(U(t.atT0), series.AtT0()) + QStringLiteral("\n\n") +
                        Values(U(t.atT), series.AtT()));
 }

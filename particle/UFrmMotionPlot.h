@@ -5,8 +5,7 @@
 
 #include <QString>
 
-class QChart;
-class QChartView;
+class PlotChart;
 class QLabel;
 class QPushButton;
 
@@ -26,13 +25,11 @@ public:
 
     // What a saved picture shows: the three charts and the values, without the buttons.
     QWidget* Picture;
-    QChartView* ChartPosition;
-    QChartView* ChartVelocity;
-    QChartView* ChartPath;
+    PlotChart* ChartPosition;
+    PlotChart* ChartVelocity;
+    PlotChart* ChartPath;
     QLabel* LblValues;
 
 private:
-    static void Replace(QChartView* view, QChart* chart);
-
     MotionSeries series_; // as last plotted
 };

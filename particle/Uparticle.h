@@ -2,6 +2,7 @@
 
 #include <QString>
 
+// The dialog of a run over the record (ParticleRun.h); the record needs no more of it.
 class TFrmCalcParticle;
 
 // One point particle under constant acceleration, as the particle dialog shows it: the initial
@@ -32,9 +33,6 @@ public:
 
     // The 24 quantities as labelled lines, each ending in CR LF; 'chinese' picks the labels.
     QString FormatParticleReport(bool chinese) const;
-
-    // Edits this record in a dialog of its own; 6 when the user accepted, else 0.
-    int RunParticleDialog();
 
     bool bChinese;
     double X0;

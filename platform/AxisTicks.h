@@ -17,8 +17,7 @@ struct AxisTicks {
 
     double Shown(double value) const;
     int TickCount() const;
-    // A printf format for the tick labels: as short as the step allows, never a single character
-    // (Qt Charts shortens an axis title beside one-character labels to its dots).
+    // A printf format for the tick labels: as short as the step allows, never a single character.
     QString LabelFormat() const;
     // " ×10^k" for scaled values, else empty: what the axis title says after its own text.
     QString TitleSuffix() const;

@@ -3,126 +3,13 @@
 #include "platform/NumText.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QLocale>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
+using namespace chartlayout;
+
 namespace {
-
-// The panel stands this far inside the widget, with rounded corners; what it holds keeps the
-// margin from its edges.
-constexpr double kInset = 9;
-constexpr double kRoundness = 5;
-constexpr double kMargin = 4;
-constexpr double kTickLength = 5;
-
-const QColor kBarColour(0x20, 0x9f, 0xdf);
-const QColor kMarkColour(0x99, 0xca, 0x53);
-const QColor kBoxPenColour(0x4d, 0x4d, 0x4d);
-const QColor kTextColour(0x40, 0x40, 0x44);
-const QColor kAxisColour(0xd6, 0xd6, 0xd6);
-const QColor kGridColour(0xe2, 0xe2, 0xe2);
-
-QFont BoldFont() {
-    QFont bold = ChartFont();
-    bold.setBold(true);
-    return bold;
-}
-
-// A horizontal text whose box starts at (left, top).
-ChartText TextAt(const QString& s, const QFontMetricsF& fm, bool bold, double left, double top) {
-    const QRectF ink = fm.boundingRect(s); // its height covers the fallback fonts' glyphs too
-    ChartText t;
-    t.text = s;
-    t.bold = bold;
-    t.box = QRectF(left, top, fm.horizontalAdvance(s), ink.height());
-    t.baseline = QPointF(left, top - ink.top());
-    return t;
-}
-
-double TextHeight(const QString& s, const QFontMetricsF& fm) {
-    return fm.boundingRect(s).height();
-}
-
-// A text read from bottom to top, centred on (centreY) with its line's top at 'left'.
-ChartText VerticalText(const QString& s, const QFontMetricsF& fm, double left, double centreY) {
-    const QRectF ink = fm.boundingRect(s);
-    const double w = fm.horizontalAdvance(s), h = ink.height();
-    ChartText t;
-    t.text = s;
-    t.bold = true;
-    t.vertical = true;
-    t.box = QRectF(left, centreY - w / 2, h, w);
-    t.baseline = QPointF(-w / 2, -h / 2 - ink.top());
-    return t;
-}
-
-// The frame every chart shares: panel, title and the room left for the axes.
-struct Frame {
-    ChartPicture picture;
-    QRectF content; // the panel less its margins
-    double titleBlock = 0;
-    double labelBlock = 0;
-};
-
-Frame MakeFrame(const QString& title, QSize size, double rightMargin) {
-    Frame f;
-    ChartPicture& p = f.picture;
-    p.size = size;
-    p.background = QRectF(kInset, kInset, std::max(0.0, size.width() - 2 * kInset),
-                          std::max(0.0, size.height() - 2 * kInset));
-    f.content = p.background.adjusted(kMargin, kMargin, -rightMargin, -kMargin);
-    const QFontMetricsF fm(ChartFont());
-    p.title = TextAt(title, fm, false, 0, f.content.top() + 2);
-    p.title.box.moveLeft(f.content.center().x() - p.title.box.width() / 2);
-    p.title.baseline.setX(p.title.box.left());
-    f.titleBlock = std::round(p.title.box.height() + 4);
-    f.labelBlock = std::round(fm.height() + 2);
-    return f;
-}
-
-// The value axis along the plot's left side, with its labels, grid lines and tick marks, once
-// the plot's other sides are known; it sets the plot's left side from its widest label.
-void AddValueAxis(ChartPicture& p, const AxisTicks& ticks, const QString& title,
-                  const QRectF& content, double top, double right, double bottom) {
-    const QFontMetricsF fm(ChartFont());
-    const QFontMetricsF fb(BoldFont());
-    p.yTicks = ticks;
-    std::vector<double> values;
-    const int count = std::min(ticks.TickCount(), 1000);
-    for (int k = 0; k < count; ++k) {
-        double v = ticks.firstTick + k * ticks.step;
-        if (std::fabs(v) < ticks.step * 1e-9) // no "-0" from a rounding
-            v = 0;
-        if (v > ticks.max + ticks.step * 1e-9)
-            break;
-        values.push_back(v);
-    }
-    std::vector<QString> texts;
-    double widest = 0;
-    for (double v : values) {
-        texts.push_back(TickLabel(ticks, v));
-        widest = std::max(widest, fm.horizontalAdvance(texts.back()));
-    }
-    const QString fullTitle = title + ticks.TitleSuffix();
-    const double titleBlock = std::round(TextHeight(fullTitle, fb) + 4);
-    const double left = content.left() + titleBlock + widest + 12;
-    p.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), bottom));
-    p.y.title = VerticalText(fullTitle, fb, content.left() + 4, p.plot.center().y());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const double py = p.YPixel(values[i]);
-        p.y.tickPixels.push_back(py);
-        const double w = fm.horizontalAdvance(texts[i]);
-        p.y.labels.push_back(TextAt(texts[i], fm, false, p.plot.left() - 6 - w, py - 6));
-        p.grid.emplace_back(p.plot.left(), py, p.plot.right(), py);
-        p.axisLines.emplace_back(p.plot.left() - kTickLength, py, p.plot.left(), py);
-    }
-    p.axisLines.emplace_back(p.plot.topLeft(), p.plot.bottomLeft());
-    p.axisLines.emplace_back(p.plot.bottomLeft(), p.plot.bottomRight());
-}
 
 // Whether labels centred on their edges keep a gap between them along a plot about 'width'
 // pixels wide.
@@ -142,43 +29,9 @@ bool LabelsFit(const std::vector<std::size_t>& edges, const std::vector<QString>
 
 } // namespace
 
-double ChartPicture::YPixel(double shown) const {
-    const double range = yTicks.max - yTicks.min;
-    return plot.bottom() - (shown - yTicks.min) / range * plot.height();
-}
-
-std::vector<const ChartText*> ChartPicture::Texts() const {
-    std::vector<const ChartText*> all;
-    for (const ChartText* t : {&title, &x.title, &y.title})
-        if (!t->text.isEmpty())
-            all.push_back(t);
-    for (const ChartAxis* axis : {&x, &y})
-        for (const ChartText& label : axis->labels)
-            all.push_back(&label);
-    return all;
-}
-
-QFont ChartFont() {
-    return QGuiApplication::font();
-}
-
-QString TickLabel(const AxisTicks& ticks, double value) {
-    // The format is "%.<digits>f" or "%.<digits>g".
-    const QString format = ticks.LabelFormat();
-    const char kind = format.back().toLatin1();
-    const int digits = format.mid(2, format.size() - 3).toInt();
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, kind, digits);
-}
-
-ChartPicture EmptyChartPicture(const QString& title, QSize size) {
-    return MakeFrame(title, size, kMargin).picture;
-}
-
 ChartPicture HistogramPicture(const Histogram& histogram, QSize size, QChar sep) {
     const QFontMetricsF fm(ChartFont());
-    const QFontMetricsF fb(BoldFont());
+    const QFontMetricsF fb(ChartBoldFont());
     const int bins = int(histogram.counts.size());
     // Labelled edges stand centred on their edge: the last one may be the plot's right end,
     // and the panel keeps room for its right half.
@@ -294,105 +147,6 @@ ChartPicture BoxPlotPicture(const BoxPlot& b, double lo, double hi, QSize size) 
         p.marks.push_back(centre);
     }
     return p;
-}
-
-PictureChart::PictureChart(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
-    setAccessibleName(title);
-}
-
-void PictureChart::Remake() {
-    picture_ = hasData_ ? MakePicture() : EmptyChartPicture(title_, size());
-    update();
-}
-
-void PictureChart::resizeEvent(QResizeEvent*) {
-    if (picture_.size != size())
-        Remake();
-}
-
-void PictureChart::paintEvent(QPaintEvent*) {
-    const ChartPicture& p = picture_;
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(p.background, kRoundness, kRoundness);
-
-    painter.setPen(QPen(kGridColour, 1));
-    painter.drawLines(p.grid.data(), int(p.grid.size()));
-    painter.setPen(QPen(kAxisColour, 1));
-    painter.drawLines(p.axisLines.data(), int(p.axisLines.size()));
-
-    if (!p.bars.empty()) {
-        // Touching bars are one staircase to fill, far quicker than a fill a bar; their
-        // borders are its outline and the edges between bars, each as high as the higher of
-        // its two bars, which is what bordered bars drawn one after another leave.
-        const double bottom = p.plot.bottom();
-        QPolygonF outline;
-        outline.reserve(qsizetype(2 * p.bars.size() + 2));
-        outline << QPointF(p.bars.front().left(), bottom);
-        for (const QRectF& bar : p.bars)
-            outline << bar.topLeft() << bar.topRight();
-        outline << QPointF(p.bars.back().right(), bottom);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kBarColour);
-        painter.drawPolygon(outline);
-        if (p.barBorders) {
-            // Each run of bars that are not empty has its outline; an empty bin leaves the
-            // axis as it is.
-            painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            painter.setBrush(Qt::NoBrush);
-            std::vector<QLineF> edges;
-            QPolygonF run;
-            for (std::size_t i = 0; i <= p.bars.size(); ++i) {
-                const bool filled = i < p.bars.size() && p.bars[i].top() < bottom;
-                if (filled) {
-                    if (run.isEmpty())
-                        run << QPointF(p.bars[i].left(), bottom);
-                    else
-                        edges.emplace_back(p.bars[i].left(), bottom, p.bars[i].left(),
-                                           std::min(p.bars[i - 1].top(), p.bars[i].top()));
-                    run << p.bars[i].topLeft() << p.bars[i].topRight();
-                } else if (!run.isEmpty()) {
-                    run << QPointF(p.bars[i - 1].right(), bottom);
-                    painter.drawPolygon(run);
-                    run.clear();
-                }
-            }
-            painter.drawLines(edges.data(), int(edges.size()));
-        }
-    }
-    if (!p.box.isNull()) {
-        painter.setPen(QPen(kBoxPenColour, 2));
-        painter.drawLines(p.whiskers.data(), int(p.whiskers.size()));
-        painter.setBrush(kBarColour);
-        painter.drawRect(p.box);
-        painter.drawLine(p.median);
-    }
-    if (!p.marks.empty()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kMarkColour);
-        const double r = p.markSize / 2;
-        for (const QPointF& m : p.marks)
-            painter.drawEllipse(m, r, r);
-    }
-
-    painter.setPen(kTextColour);
-    const QFont normal = ChartFont();
-    const QFont bold = BoldFont();
-    for (const ChartText* t : p.Texts()) {
-        painter.setFont(t->bold ? bold : normal);
-        if (!t->vertical) {
-            painter.drawText(t->baseline, t->text);
-            continue;
-        }
-        painter.save();
-        painter.translate(t->box.center());
-        painter.rotate(-90);
-        painter.drawText(t->baseline, t->text);
-        painter.restore();
-    }
 }
 
 HistogramChart::HistogramChart(QWidget* parent)

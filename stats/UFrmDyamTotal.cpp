@@ -1,6 +1,5 @@
 #include "stats/UFrmDyamTotal.h"
 
-#include "lab/UFrmLineFit.h"
 #include "platform/Application.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
@@ -26,8 +25,6 @@
 #include <QTimer>
 
 #include <algorithm>
-
-TFrmDyamTotal* FrmDyamTotal = nullptr;
 
 namespace {
 
@@ -420,8 +417,8 @@ void TFrmDyamTotal::BtnUncertaintyClick() {
 }
 
 void TFrmDyamTotal::BtnLineFitClick() {
-    if (FrmLineFit)
-        FrmLineFit->ShowModal();
+    if (OpenLineFit)
+        OpenLineFit();
 }
 
 void TFrmDyamTotal::done(int result) {

@@ -66,8 +66,9 @@ public:
     // Opens the uncertainty window with the input's numbers (set by the start-up: the window
     // belongs to the main window, whose log it writes to).
     std::function<void(const std::vector<double>&)> OpenUncertainty;
-    // Opens the line fit window, the same one as the Function menu's.
+    // Opens the line fit window, the same one as the Function menu's (set by the start-up).
     void BtnLineFitClick();
+    std::function<void()> OpenLineFit;
     // Every value of the input list; the first line that is no number throws as in the run.
     std::vector<double> ReadInputValues() const;
 
@@ -100,5 +101,3 @@ private:
     // One run over restartLines_ lines; true when a new run took over during a pump.
     bool RunPass();
 };
-
-extern TFrmDyamTotal* FrmDyamTotal;

@@ -41,7 +41,7 @@ def run(args, env, check=True):
 
 def click(env, window, xy):
     """A click not timed; quirza_xact's exit says whether its empty rectangle was painted."""
-    run([os.path.join(BIN, "quirza_xact"), window, "0", "0", "1", "1", "100", "5",
+    run([os.path.join(BIN, "quirza_xact"), window, "0", "0", "1", "1", "100", "0.4",
          "click:%d,%d" % xy], env, check=False)
 
 
@@ -184,7 +184,11 @@ def size_text(n):
 
 
 def load(env, sizes, rounds):
-    tmp = tempfile.mkdtemp(prefix="quirza-outside-")
+    with tempfile.TemporaryDirectory(prefix="quirza-outside-") as tmp:
+        load_in(env, sizes, rounds, tmp)
+
+
+def load_in(env, sizes, rounds, tmp):
     files = {}
     for n in sizes:
         files[n] = os.path.join(tmp, "numbers-%d.txt" % n)
@@ -223,9 +227,6 @@ def load(env, sizes, rounds):
             size_text(n), l, c, l + c, d, ratio_text(r["ratio"]), inner, both))
     if retries:
         print("(%d rounds run again: their input painted nothing)" % retries)
-    for f in files.values():
-        os.remove(f)
-    os.rmdir(tmp)
 
 
 def main():

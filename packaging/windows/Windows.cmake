@@ -4,7 +4,7 @@
 # quirza-calc, the manual and only what they load.
 # Found through Qt's own targets, so that a native MSYS2 build lays out the same tree.
 set(qt_dlls)
-foreach(module Core Gui Widgets PrintSupport Svg Charts OpenGL OpenGLWidgets)
+foreach(module Core Gui Widgets PrintSupport Svg)
   list(APPEND qt_dlls $<TARGET_FILE:Qt6::${module}>)
 endforeach()
 install(FILES ${qt_dlls} ${QUIRZA_MINGW_RUNTIME} DESTINATION .)

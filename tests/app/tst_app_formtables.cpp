@@ -2,6 +2,7 @@
 // factor the run names (see CMakeLists.txt): at their designed size every control stands where its
 // table says; at any size each one is inside its parent, clear of its neighbours, its caption as
 // readable as designed, and the window whole on the screen.
+#include "app/Forms.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"

@@ -1,5 +1,6 @@
 // The desktop's keys: the File and Help commands from the keyboard, Esc out of every window that
 // has a Close button, Enter in an electromagnetism edit computing.
+#include "app/Forms.h"
 #include "app/Startup.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
@@ -169,6 +170,8 @@ void KeyboardTest::escClosesModalWindows_data() {
     QTest::newRow("statistics") << "MnuExercisetostatistics" << QStringList() << "FrmDyamTotal";
     QTest::newRow("data analysis")
         << "MnuExercisetostatistics" << QStringList{"BtnAnalysis"} << "FrmDataAnalysis";
+    QTest::newRow("line fit from statistics")
+        << "MnuExercisetostatistics" << QStringList{"BtnLineFit"} << "FrmLineFit";
     QTest::newRow("About") << "MnuAbout" << QStringList() << "AboutBox";
     QTest::newRow("payment") << "MnuRegiste" << QStringList() << "FrmGiveMoney";
     QTest::newRow("QQ payment") << "MnuRegiste" << QStringList{"BtnRegQQ"} << "FrmRegQQ";

@@ -1,6 +1,7 @@
 // The windows that layouts place, on the screen and at the scale factor the run names (see
 // CMakeLists.txt): each opens whole on the screen without scrolling, its controls clear of each
 // other and inside their parents, no caption or column heading cut, every control in view.
+#include "app/Forms.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/Memo.h"

@@ -1,3 +1,4 @@
+#include "app/Forms.h"
 #include "app/UMain.h"
 #include "app/Ufilefuncs.h"
 #include "platform/FileDialog.h"

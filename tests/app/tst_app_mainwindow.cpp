@@ -1,3 +1,4 @@
+#include "app/Forms.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"

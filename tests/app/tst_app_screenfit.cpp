@@ -1,6 +1,7 @@
 // Every window on a screen too small for some of them (run once per screen, see CMakeLists.txt):
 // a window keeps its designed size where the screen holds it; elsewhere it fits the screen and
 // every control can still be reached, by Tab as by the scroll bars.
+#include "app/Forms.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"
 #include "app/UGiveMoney.h"
@@ -8,6 +9,7 @@
 #include "elec/UFrmForcePicture.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
+#include "particle/ParticleRun.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "particle/UFrmMotionPlot.h"
@@ -291,7 +293,7 @@ void ScreenFitTest::keysReachTheFormThroughTheScrolling() {
     // Enter in an edit still presses the form's Yes button when the edits sit in a scroll area.
     ParticleState particle;
     int result = -1;
-    const bool shown = UiFixture::WithModal([&] { result = particle.RunParticleDialog(); },
+    const bool shown = UiFixture::WithModal([&] { result = RunParticleDialog(particle); },
                                             [](QWidget* modal) {
                                                 auto* edit = modal->findChild<QLineEdit*>();
                                                 QVERIFY(edit);

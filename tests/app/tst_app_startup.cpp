@@ -1,3 +1,4 @@
+#include "app/Forms.h"
 #include "app/Startup.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"

@@ -4,12 +4,11 @@
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
-#include "stats/UFrmDyamTotal.h"
+#include "platform/PaintedChart.h"
+#include "tests/support/ChartTexts.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,14 +17,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScatterSeries>
 #include <QTableWidget>
 #include <QTest>
-#include <QValueAxis>
 
 #include <functional>
 #include <limits>
@@ -34,17 +30,21 @@
 
 namespace {
 
-template <typename T> QList<T*> SeriesOf(QChartView* view) {
-    QList<T*> out;
-    for (QAbstractSeries* s : view->chart()->series())
-        if (auto* t = qobject_cast<T*>(s))
-            out << t;
+// The series a chart draws as marks, and those it draws as lines.
+std::vector<XYSeries> MarkSeries(const PlotChart* chart) {
+    std::vector<XYSeries> out;
+    for (const XYSeries& s : chart->Chart().series)
+        if (s.markSize > 0)
+            out.push_back(s);
     return out;
 }
 
-QValueAxis* Axis(QChartView* view, Qt::Orientation o) {
-    const auto axes = view->chart()->axes(o);
-    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+std::vector<XYSeries> LineSeries(const PlotChart* chart) {
+    std::vector<XYSeries> out;
+    for (const XYSeries& s : chart->Chart().series)
+        if (s.pen.style() != Qt::NoPen)
+            out.push_back(s);
+    return out;
 }
 
 // Numbers as the user's locale writes them.
@@ -81,54 +81,40 @@ private Q_SLOTS:
         log.reset();
     }
 
-    // The statistics window's button opens the one window the Function menu opens too.
-    void opensFromTheStatisticsWindow() {
-        frm->hide();
-        FrmLineFit = frm.get();
-        TFrmDyamTotal stats;
-        QWidget* shown = nullptr;
-        QVERIFY(UiFixture::WithModal([&] { stats.ShowModal(); },
-                                     [&](QWidget* statsWindow) {
-                                         QVERIFY(UiFixture::WithModal(
-                                             [&] { stats.BtnLineFit->click(); },
-                                             [&](QWidget* modal) {
-                                                 shown = modal;
-                                                 modal->close();
-                                             }));
-                                         statsWindow->close();
-                                     }));
-        FrmLineFit = nullptr;
-        QCOMPARE(shown, frm.get());
-        // In the free space of the operator group, clear of every other control in it.
-        const QWidget* group = stats.BtnLineFit->parentWidget();
-        QVERIFY(group->rect().contains(stats.BtnLineFit->geometry()));
-        for (const QWidget* other : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != stats.BtnLineFit)
-                QVERIFY2(!other->geometry().intersects(stats.BtnLineFit->geometry()),
-                         qPrintable(other->objectName()));
-    }
-
     // The sample: points, the line over their range, the residuals, axes that hug the data.
     void fitShowsPlotAndReport() {
         QVERIFY(!frm->BtnAddToLog->isEnabled());
         frm->BtnFit->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
-        const auto points = SeriesOf<QScatterSeries>(frm->ChartFit);
-        QCOMPARE(points.size(), 1);
-        QCOMPARE(points.first()->count(), 8);
-        const auto lines = SeriesOf<QLineSeries>(frm->ChartFit);
-        QCOMPARE(lines.size(), 1); // no error bars without u(y)
-        QCOMPARE(lines.first()->at(0).x(), 0.5);
-        QCOMPARE(lines.first()->at(lines.first()->count() - 1).x(), 4.0);
-        QValueAxis* x = Axis(frm->ChartFit, Qt::Horizontal);
-        QValueAxis* y = Axis(frm->ChartFit, Qt::Vertical);
-        QVERIFY(x && y);
-        QCOMPARE(x->titleText(), QStringLiteral("x(N)"));
-        QCOMPARE(y->titleText(), QStringLiteral("y(cm)"));
+        const auto points = MarkSeries(frm->ChartFit);
+        QCOMPARE(points.size(), std::size_t(1));
+        QCOMPARE(points.front().points.size(), std::size_t(8));
+        const auto lines = LineSeries(frm->ChartFit);
+        QCOMPARE(lines.size(), std::size_t(1)); // no error bars without u(y)
+        QCOMPARE(lines.front().points.front().x(), 0.5);
+        QCOMPARE(lines.front().points.back().x(), 4.0);
+        const ChartPicture& picture = frm->ChartFit->Picture();
+        QCOMPARE(picture.x.title.text, QStringLiteral("x(N)"));
+        QCOMPARE(picture.y.title.text, QStringLiteral("y(cm)"));
         // Hugging: a little past the readings, not out to zero.
-        QVERIFY(x->min() > 0.3 && x->min() < 0.5 && x->max() > 4 && x->max() < 4.2);
-        QVERIFY(y->min() > 0.6 && y->max() < 8.5);
-        QCOMPARE(SeriesOf<QScatterSeries>(frm->ChartResiduals).first()->count(), 8);
+        const AxisTicks& x = picture.xTicks;
+        const AxisTicks& y = picture.yTicks;
+        QVERIFY(x.min > 0.3 && x.min < 0.5 && x.max > 4 && x.max < 4.2);
+        QVERIFY(y.min > 0.6 && y.max < 8.5);
+        // The first reading's mark stands where its values put it on the drawn axes.
+        const QPointF first = picture.series.back().points.front();
+        QCOMPARE(first.x(),
+                 picture.plot.left() + (0.5 - x.min) / (x.max - x.min) * picture.plot.width());
+        QCOMPARE(first.y(),
+                 picture.plot.bottom() - (1.02 - y.min) / (y.max - y.min) * picture.plot.height());
+        QVERIFY(picture.plot.contains(first));
+        QCOMPARE(MarkSeries(frm->ChartResiduals).front().points.size(), std::size_t(8));
+        for (const PictureChart* chart : {static_cast<PictureChart*>(frm->ChartFit),
+                                          static_cast<PictureChart*>(frm->ChartResiduals)}) {
+            QVERIFY(!chart->Picture().x.labels.empty() && !chart->Picture().y.labels.empty());
+            QVERIFY2(CrowdedChartTexts(chart).isEmpty(),
+                     qPrintable(CrowdedChartTexts(chart).join(", ")));
+        }
         const QString report = frm->MemoReport->toPlainText();
         QVERIFY2(report.contains(L("b = (1.9976 ± 0.0097) cm/N")), qPrintable(report));
         // Two digits more than the result line's 1.9976.
@@ -142,10 +128,10 @@ private Q_SLOTS:
         frm->BtnFit->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         // Four bars and the line.
-        QCOMPARE(SeriesOf<QLineSeries>(frm->ChartFit).size(), 5);
+        QCOMPARE(LineSeries(frm->ChartFit).size(), std::size_t(5));
         QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("χ²/ν=")));
         // The bars reach y ± u(y); the axis takes them in.
-        QVERIFY(Axis(frm->ChartFit, Qt::Vertical)->max() >= 8.1);
+        QVERIFY(frm->ChartFit->Picture().yTicks.max >= 8.1);
     }
 
     // A header row pasted from a spreadsheet names the units, which the report then uses.
@@ -170,7 +156,7 @@ private Q_SLOTS:
                  QStringLiteral("第3行不是一对数值：'3 x' Line 3 is not a pair of numbers: '3 x'"));
         QVERIFY(!frm->Shown());
         QVERIFY(frm->MemoReport->toPlainText().isEmpty());
-        QVERIFY(frm->ChartFit->chart()->series().isEmpty());
+        QVERIFY(!frm->ChartFit->HasData() && frm->ChartFit->Picture().series.empty());
         QVERIFY(!frm->BtnAddToLog->isEnabled() && !frm->BtnCopy->isEnabled());
     }
 
@@ -310,7 +296,7 @@ private Q_SLOTS:
         changes.at(change)();
         QVERIFY(!frm->Shown());
         QVERIFY(frm->MemoReport->toPlainText().isEmpty());
-        QVERIFY(frm->ChartFit->chart()->series().isEmpty());
+        QVERIFY(!frm->ChartFit->HasData() && frm->ChartFit->Picture().series.empty());
         QVERIFY(!frm->BtnToUncertainty->isEnabled());
         QVERIFY(!frm->BtnAddToLog->isEnabled());
     }
@@ -403,7 +389,7 @@ private Q_SLOTS:
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         QCOMPARE(frm->Shown()->n, std::size_t(n));
         QVERIFY(std::fabs(frm->Shown()->b - 2) < 1e-6);
-        const int drawn = SeriesOf<QScatterSeries>(frm->ChartFit).first()->count();
+        const int drawn = int(MarkSeries(frm->ChartFit).front().points.size());
         QVERIFY(drawn < n / 10);
         QVERIFY(frm->LblPlotNote->text().contains(QString::number(n)));
     }

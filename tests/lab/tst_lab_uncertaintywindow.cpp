@@ -1,9 +1,11 @@
+#include "app/Forms.h"
 #include "app/Startup.h"
 #include "app/UMain.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
 #include "platform/Memo.h"
+#include "platform/PaintedChart.h"
 #include "platform/Shell.h"
 #include "platform/WorkProgress.h"
 #include "stats/UFrmDyamTotal.h"
@@ -12,18 +14,14 @@
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -97,7 +95,7 @@ private Q_SLOTS:
                                QCOMPARE(frm->GridQuantities->item(1, 1)->text(),
                                         QStringLiteral("6"));
                                QCOMPARE(frm->GridSensitivities->rowCount(), 2);
-                               QVERIFY(!frm->ChartHistogram->chart()->series().isEmpty());
+                               QVERIFY(!frm->ChartHistogram->Chart().series.empty());
                                frm->BtnAddToLog->click();
                                frm->BtnCopy->click();
                            }));
@@ -292,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(!frm.Shown());
         QVERIFY(frm.LblResult->text().isEmpty());
         QVERIFY(frm.MemoReport->toPlainText().isEmpty());
-        QVERIFY(frm.ChartHistogram->chart()->series().isEmpty());
+        QVERIFY(!frm.ChartHistogram->HasData());
         QVERIFY(!frm.BtnAddToLog->isEnabled());
     }
     void intermediateDigitsRewriteTheReport() {
@@ -412,15 +410,17 @@ private Q_SLOTS:
         Calculate(&frm);
         QVERIFY(fx.Messages().isEmpty());
         QVERIFY(!frm.LblResult->text().isEmpty());
-        const QList<QAbstractSeries*> series = frm.ChartHistogram->chart()->series();
-        QVERIFY(!series.isEmpty());
-        auto* bars = qobject_cast<QAreaSeries*>(series.first());
-        QVERIFY(bars);
-        const QList<QPointF> points = bars->upperSeries()->points();
-        QCOMPARE(points.size(), 2 * 60 + 2);
+        const std::vector<XYSeries>& series = frm.ChartHistogram->Chart().series;
+        QVERIFY(!series.empty());
+        QCOMPARE(series.front().fill.style(), Qt::SolidPattern);
+        const std::vector<QPointF>& points = series.front().points;
+        QCOMPARE(points.size(), std::size_t(2 * 60 + 2));
         for (const QPointF& p : points)
             QVERIFY2(std::isfinite(p.x()) && std::isfinite(p.y()),
                      qPrintable(QString::number(p.x())));
+        // Drawn in pixels inside the widget too.
+        for (const QPointF& p : frm.ChartHistogram->Picture().series.front().points)
+            QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
         QVERIFY(points[61].x() < points[62].x());
     }
 
@@ -502,6 +502,16 @@ private Q_SLOTS:
         });
         frm.BtnSave->click();
         QCOMPARE(offered, second);
+
+        // A new sheet offers no name.
+        lab::Quantity slope;
+        slope.name = QStringLiteral("b");
+        slope.value = 2;
+        fx.AnswerQuestions(0);
+        QVERIFY(frm.TakeQuantity(slope));
+        offered = QStringLiteral("none");
+        frm.BtnSave->click();
+        QCOMPARE(offered, QString());
     }
 
     // Closing a sheet changed since it was opened or saved asks Save / Don't Save / Cancel;

@@ -1,6 +1,7 @@
 #include "ParticleEdits.h"
 #include "ParticleFields.h"
 
+#include "particle/ParticleRun.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
 #include "platform/LabeledEdit.h"
@@ -90,17 +91,18 @@ private:
     std::unique_ptr<TFrmCalcParticle> OpenDialog(ParticleState& p);
 
     std::unique_ptr<UiFixture> fixture_;
+    TFrmAckDyam* note_ = nullptr;
 };
 
 void ParticleDialogTest::initTestCase() {
     fixture_ = std::make_unique<UiFixture>();
     UiFixture::StartWatchdog();
-    FrmAckDyam = new TFrmAckDyam(nullptr);
+    note_ = new TFrmAckDyam(nullptr);
 }
 
 void ParticleDialogTest::cleanupTestCase() {
-    delete FrmAckDyam;
-    FrmAckDyam = nullptr;
+    delete note_;
+    note_ = nullptr;
     fixture_.reset();
 }
 
@@ -376,10 +378,10 @@ void ParticleDialogTest::unlinkedDialogDoesNothing() {
 }
 
 void ParticleDialogTest::kinematicsNote() {
-    QCOMPARE(FrmAckDyam->size(), QSize(428, 246));
-    QCOMPARE(FrmAckDyam->windowTitle(), "运动学知识");
-    QCOMPARE(FrmAckDyam->BtnClose->text(), "关闭&Close");
-    QVERIFY(!FrmAckDyam->REdit->isReadOnly());
+    QCOMPARE(note_->size(), QSize(428, 246));
+    QCOMPARE(note_->windowTitle(), "运动学知识");
+    QCOMPARE(note_->BtnClose->text(), "关闭&Close");
+    QVERIFY(!note_->REdit->isReadOnly());
     const QStringList lines = {
         "物体静止时，空间对物体空间的运动梯度为0，运动旋度为0.",
         "",
@@ -392,25 +394,24 @@ void ParticleDialogTest::kinematicsNote() {
         "When exercise the appearance has nothing to do with time of time, ",
         "sport of steps degree is 0, sport of Xuan degree is 0.The speed ",
         "namely exercising is 0, exercise of acceleration is 0."};
-    QCOMPARE(FrmAckDyam->REdit->toPlainText().split('\n'), lines);
+    QCOMPARE(note_->REdit->toPlainText().split('\n'), lines);
 
     ParticleState p;
     auto dialog = OpenDialog(p);
+    dialog->OpenNote = [this] { note_->ShowModal(); };
     const bool shown = UiFixture::WithModal([&] { dialog->BtnShowAck->click(); },
                                             [&](QWidget* modal) {
-                                                QCOMPARE(modal, FrmAckDyam);
-                                                FrmAckDyam->BtnClose->click();
+                                                QCOMPARE(modal, note_);
+                                                note_->BtnClose->click();
                                             });
     QVERIFY(shown);
-    QCOMPARE(FrmAckDyam->result(), int(mrCancel));
-    QVERIFY(!FrmAckDyam->isVisible());
+    QCOMPARE(note_->result(), int(mrCancel));
+    QVERIFY(!note_->isVisible());
     QVERIFY(dialog->isVisible());
 
     // Without the note's window the button does nothing (a modal box would trip the watchdog).
-    TFrmAckDyam* note = FrmAckDyam;
-    FrmAckDyam = nullptr;
+    dialog->OpenNote = nullptr;
     dialog->BtnShowAck->click();
-    FrmAckDyam = note;
     QVERIFY(fixture_->Messages().isEmpty());
 }
 
@@ -435,11 +436,14 @@ void ParticleDialogTest::run() {
     p.bChinese = chinese;
     QPointer<TFrmCalcParticle> seen;
     int ran = -1;
+    int notes = 0;
     const bool shown = UiFixture::WithModal(
-        [&] { ran = p.RunParticleDialog(); },
+        [&] { ran = RunParticleDialog(p, [&] { ++notes; }); },
         [&](QWidget* modal) {
             seen = qobject_cast<TFrmCalcParticle*>(modal);
             QVERIFY(seen);
+            seen->BtnShowAck->click(); // the run hands its note on to the dialog
+            QCOMPARE(notes, 1);
             QCOMPARE(p.Dialog, seen.data());
             QCOMPARE(seen->LinkedParticle, &p);
             QVERIFY(seen->parent() == nullptr);
@@ -477,7 +481,7 @@ void ParticleDialogTest::yesWithBadEditStaysOpen() {
     ParticleState p;
     int ran = -1;
     const bool shown = UiFixture::WithModal(
-        [&] { ran = p.RunParticleDialog(); },
+        [&] { ran = RunParticleDialog(p); },
         [&](QWidget* modal) {
             auto* dialog = static_cast<TFrmCalcParticle*>(modal);
             dialog->BtnSample->click();
@@ -501,7 +505,7 @@ void ParticleDialogTest::yesWithBadEditStaysOpen() {
 void ParticleDialogTest::valuesPersistIntoNextRun() {
     ParticleState p;
     QPointer<QWidget> first;
-    QVERIFY(UiFixture::WithModal([&] { QCOMPARE(p.RunParticleDialog(), 0); },
+    QVERIFY(UiFixture::WithModal([&] { QCOMPARE(RunParticleDialog(p), 0); },
                                  [&](QWidget* modal) {
                                      first = modal;
                                      Button(modal, "BtnSample")->click();
@@ -513,7 +517,7 @@ void ParticleDialogTest::valuesPersistIntoNextRun() {
     QVERIFY(first.isNull());
 
     EditTexts shownNext;
-    QVERIFY(UiFixture::WithModal([&] { QCOMPARE(p.RunParticleDialog(), 0); },
+    QVERIFY(UiFixture::WithModal([&] { QCOMPARE(RunParticleDialog(p), 0); },
                                  [&](QWidget* modal) {
                                      shownNext = Texts(modal);
                                      modal->close();

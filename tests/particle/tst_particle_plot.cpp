@@ -2,30 +2,28 @@
 #include "ParticleFields.h"
 
 #include "particle/MotionPlot.h"
+#include "particle/ParticleRun.h"
 #include "particle/UFrmCalcParticle.h"
 #include "particle/UFrmMotionPlot.h"
 #include "platform/FileDialog.h"
 #include "platform/LabeledEdit.h"
 #include "platform/NumText.h"
+#include "platform/PaintedChart.h"
 #include "tests/support/ChartTexts.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/UiFixture.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QTest>
-#include <QValueAxis>
 
 #include <cmath>
 #include <memory>
+#include <ranges>
 
 namespace {
 QStringList Texts(QWidget* dialog) {
@@ -42,23 +40,29 @@ bool SameRecord(const ParticleState& a, const ParticleState& b) {
     return true;
 }
 
-QLineSeries* Curve(QChartView* view, const QString& name) {
-    for (QAbstractSeries* s : view->chart()->series())
-        if (s->name() == name)
-            return qobject_cast<QLineSeries*>(s);
+const XYSeries* Curve(PlotChart* view, const QString& name) {
+    for (const XYSeries& s : view->Chart().series)
+        if (s.name == name && s.pen.style() != Qt::NoPen)
+            return &s;
     qFatal("no curve %s", qPrintable(name));
 }
 
-QScatterSeries* Mark(QChartView* view, const QString& name) {
-    for (QAbstractSeries* s : view->chart()->series())
-        if (s->name() == name)
-            if (auto* mark = qobject_cast<QScatterSeries*>(s))
-                return mark;
+const XYSeries* Mark(PlotChart* view, const QString& name) {
+    for (const XYSeries& s : view->Chart().series)
+        if (s.name == name && s.markSize > 0)
+            return &s;
     qFatal("no mark %s", qPrintable(name));
 }
 
-QString AxisTitle(QChartView* view, Qt::Orientation orientation) {
-    return view->chart()->axes(orientation).first()->titleText();
+// A point of a series in its axes' shown units (a path at one scale holds values).
+QPointF Shown(PlotChart* view, const QPointF& pt) {
+    const ChartPicture& p = view->Picture();
+    return view->Chart().equalScale ? QPointF(p.xTicks.Shown(pt.x()), p.yTicks.Shown(pt.y())) : pt;
+}
+
+QString AxisTitle(PlotChart* view, Qt::Orientation orientation) {
+    const ChartPicture& p = view->Picture();
+    return (orientation == Qt::Horizontal ? p.x : p.y).title.text;
 }
 
 } // namespace
@@ -145,34 +149,34 @@ void ParticlePlotTest::plotShowsWhatTheButtonsCompute() {
     QVERIFY(SameRecord(p, before)); // only a copy was read
     QCOMPARE(Texts(dialog.get()), typed);
 
-    QLineSeries* x = Curve(plot->ChartPosition, "x(t)");
-    QLineSeries* vy = Curve(plot->ChartVelocity, "vy(t)");
-    QLineSeries* speed = Curve(plot->ChartVelocity, "|v|(t)");
-    QLineSeries* path = Curve(plot->ChartPath, "(x, y)");
-    QCOMPARE(x->count(), 201);
-    QCOMPARE(x->at(0).x(), 0.5);
-    QCOMPARE(x->at(200).x(), -2.25);
+    const XYSeries* x = Curve(plot->ChartPosition, "x(t)");
+    const XYSeries* vy = Curve(plot->ChartVelocity, "vy(t)");
+    const XYSeries* speed = Curve(plot->ChartVelocity, "|v|(t)");
+    const XYSeries* path = Curve(plot->ChartPath, "(x, y)");
+    QCOMPARE(x->points.size(), std::size_t(201));
+    QCOMPARE(x->points.at(0).x(), 0.5);
+    QCOMPARE(x->points.at(200).x(), -2.25);
 
     // The buttons now compute the same ends from the same edits. (Each button re-reads the
     // edits, which show 15 digits, so every end is compared before the next press.)
     dialog->BtnCalcXYZ->click();
-    QVERIFY(x->at(200).y() == p.Xt);
-    QVERIFY(path->at(200) == QPointF(p.Xt, p.Yt));
-    QVERIFY(x->at(0).y() == p.X0);
-    QCOMPARE(Edit(dialog.get(), "Xt")->text(), FloatToStr(x->at(200).y()));
+    QVERIFY(x->points.at(200).y() == p.Xt);
+    QVERIFY(path->points.at(200) == QPointF(p.Xt, p.Yt));
+    QVERIFY(x->points.at(0).y() == p.X0);
+    QCOMPARE(Edit(dialog.get(), "Xt")->text(), FloatToStr(x->points.at(200).y()));
     dialog->BtnCalcVt->click();
-    QVERIFY(vy->at(200).y() == p.Vyt);
-    QVERIFY(vy->at(0).y() == p.Vy0);
+    QVERIFY(vy->points.at(200).y() == p.Vyt);
+    QVERIFY(vy->points.at(0).y() == p.Vy0);
     ParticleState total = p;
     total.CalcTotalV();
-    QVERIFY(speed->at(200).y() == total.V);
+    QVERIFY(speed->points.at(200).y() == total.V);
     QVERIFY(fixture_->Messages().isEmpty());
 
     // The ends are marked on each curve and written out in the dialog's number text.
-    QScatterSeries* atT = Mark(plot->ChartPosition, "T");
-    QCOMPARE(atT->count(), 3);
-    QVERIFY(atT->at(0) == QPointF(p.T, p.Xt));
-    QVERIFY(Mark(plot->ChartVelocity, "T0")->at(3) == QPointF(0.5, speed->at(0).y()));
+    const XYSeries* atT = Mark(plot->ChartPosition, "T");
+    QCOMPARE(atT->points.size(), std::size_t(3));
+    QVERIFY(atT->points.at(0) == QPointF(p.T, p.Xt));
+    QVERIFY(Mark(plot->ChartVelocity, "T0")->points.at(3) == QPointF(0.5, speed->points.at(0).y()));
     const QString values = plot->LblValues->text();
     QVERIFY2(values.contains("\n计算时刻T=-2.25(s)\n"), qPrintable(values));
     const QString atTValues = values.mid(values.indexOf("计算时刻T=-2.25(s)"));
@@ -182,20 +186,22 @@ void ParticlePlotTest::plotShowsWhatTheButtonsCompute() {
     QVERIFY(values.startsWith("初始时刻T0=0.5(s)"));
 
     // Every curve lies inside its axes.
-    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
-        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
-        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
-        for (QAbstractSeries* s : view->chart()->series())
-            for (const QPointF& pt : qobject_cast<QXYSeries*>(s)->points())
-                QVERIFY(pt.x() >= ax->min() && pt.x() <= ax->max() && pt.y() >= ay->min() &&
-                        pt.y() <= ay->max());
+    for (PlotChart* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        const AxisTicks& ax = view->Picture().xTicks;
+        const AxisTicks& ay = view->Picture().yTicks;
+        for (const XYSeries& s : view->Chart().series)
+            for (const QPointF& pt : s.points | std::views::transform([view](const QPointF& v) {
+                                         return Shown(view, v);
+                                     }))
+                QVERIFY(pt.x() >= ax.min && pt.x() <= ax.max && pt.y() >= ay.min &&
+                        pt.y() <= ay.max);
     }
 
     // A second press redraws the same window.
     Edit(dialog.get(), "X0")->setText("100");
     dialog->BtnMotionPlot->click();
     QCOMPARE(dialog->MotionPlot, plot.data());
-    QCOMPARE(Curve(plot->ChartPosition, "x(t)")->at(0).y(), 100.0);
+    QCOMPARE(Curve(plot->ChartPosition, "x(t)")->points.at(0).y(), 100.0);
 }
 
 void ParticlePlotTest::languageOfTheDialog_data() {
@@ -235,11 +241,11 @@ void ParticlePlotTest::languageOfTheDialog() {
     dialog->BtnMotionPlot->click();
     TFrmMotionPlot* plot = dialog->MotionPlot;
     QVERIFY(plot);
-    const double plottedX = Curve(plot->ChartPosition, "x(t)")->at(0).y();
+    const double plottedX = Curve(plot->ChartPosition, "x(t)")->points.at(0).y();
     if (after) {
         dialog->EditmdX0->setText("5"); // typed, not plotted: the switch keeps the motion
         dialog->findChild<QPushButton*>(languageButton.mid(6))->click();
-        QCOMPARE(Curve(plot->ChartPosition, "x(t)")->at(0).y(), plottedX);
+        QCOMPARE(Curve(plot->ChartPosition, "x(t)")->points.at(0).y(), plottedX);
         QVERIFY(plot->LblValues->text().startsWith("Initial moment T0=0(s)"));
     }
     QCOMPARE(AxisTitle(plot->ChartPosition, Qt::Horizontal), titles[0]);
@@ -259,8 +265,7 @@ void ParticlePlotTest::textsShownWhole_data() {
     QTest::newRow("English") << false << "Velocity(m/s)";
 }
 
-// The sample's velocities run from 1 to 4: labels of one digit, beside which Qt Charts has too
-// little room for an axis title unless the labels are made wider.
+// Every title, label and legend entry stands whole, inside its chart and clear of the others.
 void ParticlePlotTest::textsShownWhole() {
     QFETCH(bool, chinese);
     QFETCH(QString, velocityTitle);
@@ -271,9 +276,9 @@ void ParticlePlotTest::textsShownWhole() {
     TFrmMotionPlot* plot = dialog->MotionPlot;
     QVERIFY(QTest::qWaitForWindowExposed(plot));
     QCoreApplication::processEvents();
-    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath})
-        QVERIFY2(ElidedChartTexts(view).isEmpty(), qPrintable(ElidedChartTexts(view).join(", ")));
-    QVERIFY(ShownChartTexts(plot->ChartVelocity).contains(velocityTitle));
+    for (PlotChart* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath})
+        QVERIFY2(CrowdedChartTexts(view).isEmpty(), qPrintable(CrowdedChartTexts(view).join(", ")));
+    QCOMPARE(plot->ChartVelocity->Picture().y.title.text, velocityTitle);
 }
 
 // The marks of the two ends lie off the plot's edges, where they would show only in half.
@@ -284,20 +289,22 @@ void ParticlePlotTest::endsClearOfTheEdges() {
     dialog->BtnMotionPlot->click();
     TFrmMotionPlot* plot = dialog->MotionPlot;
     QVERIFY(plot);
-    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
-        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
-        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
-        const double gapX = (ax->max() - ax->min()) * 0.02, gapY = (ay->max() - ay->min()) * 0.02;
+    for (PlotChart* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        const AxisTicks& ax = view->Picture().xTicks;
+        const AxisTicks& ay = view->Picture().yTicks;
+        const double gapX = (ax.max - ax.min) * 0.02, gapY = (ay.max - ay.min) * 0.02;
         for (const char* name : {"T0", "T"})
-            for (const QPointF& pt : Mark(view, name)->points())
-                QVERIFY2(pt.x() >= ax->min() + gapX && pt.x() <= ax->max() - gapX &&
-                             pt.y() >= ay->min() + gapY && pt.y() <= ay->max() - gapY,
+            for (const QPointF& v : Mark(view, name)->points) {
+                const QPointF pt = Shown(view, v);
+                QVERIFY2(pt.x() >= ax.min + gapX && pt.x() <= ax.max - gapX &&
+                             pt.y() >= ay.min + gapY && pt.y() <= ay.max - gapY,
                          qPrintable(QStringLiteral("%1 %2 at %3, %4")
                                         .arg(view->objectName(), name)
                                         .arg(pt.x())
                                         .arg(pt.y())));
+            }
         // The ticks stay on round values.
-        QCOMPARE(std::remainder(ax->tickAnchor(), ax->tickInterval()), 0.0);
+        QCOMPARE(std::remainder(ax.firstTick, ax.step), 0.0);
     }
 }
 
@@ -361,7 +368,7 @@ void ParticlePlotTest::plotClosesWithTheRun() {
     bool usable = false, reopened = false;
     int ran = -1;
     const bool shown = UiFixture::WithModal(
-        [&] { ran = p.RunParticleDialog(); },
+        [&] { ran = RunParticleDialog(p); },
         [&](QWidget* modal) {
             auto* dialog = static_cast<TFrmCalcParticle*>(modal);
             dialog->BtnSample->click();
@@ -450,17 +457,19 @@ void ParticlePlotTest::extremesDrawOnFiniteAxes() {
     });
     QVERIFY2(fixture_->Messages().isEmpty(), qPrintable(fixture_->LastMessageText()));
     TFrmMotionPlot* plot = dialog->MotionPlot;
-    for (QChartView* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
-        auto* ax = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).first());
-        auto* ay = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).first());
-        for (QValueAxis* a : {ax, ay}) {
-            QVERIFY(std::isfinite(a->max() - a->min()) && a->max() > a->min());
-            QVERIFY((a->max() - a->min()) / a->tickInterval() < 50);
+    for (PlotChart* view : {plot->ChartPosition, plot->ChartVelocity, plot->ChartPath}) {
+        const AxisTicks& ax = view->Picture().xTicks;
+        const AxisTicks& ay = view->Picture().yTicks;
+        for (const AxisTicks* a : {&ax, &ay}) {
+            QVERIFY(std::isfinite(a->max - a->min) && a->max > a->min);
+            QVERIFY((a->max - a->min) / a->step < 50);
         }
-        for (QAbstractSeries* s : view->chart()->series())
-            for (const QPointF& pt : qobject_cast<QXYSeries*>(s)->points())
-                QVERIFY2(pt.x() >= ax->min() && pt.x() <= ax->max() && pt.y() >= ay->min() &&
-                             pt.y() <= ay->max(),
+        for (const XYSeries& s : view->Chart().series)
+            for (const QPointF& pt : s.points | std::views::transform([view](const QPointF& v) {
+                                         return Shown(view, v);
+                                     }))
+                QVERIFY2(pt.x() >= ax.min && pt.x() <= ax.max && pt.y() >= ay.min &&
+                             pt.y() <= ay.max,
                          qPrintable(QStringLiteral("%1: %2, %3")
                                         .arg(view->objectName())
                                         .arg(pt.x())
@@ -483,9 +492,13 @@ void ParticlePlotTest::pathAtOneScale() {
         plot->resize(size);
         QCoreApplication::processEvents();
         (void)plot->Picture->grab();
-        QChart* chart = plot->ChartPath->chart();
-        const QPointF from = chart->mapToPosition(QPointF(1, 1));
-        const QPointF to = chart->mapToPosition(QPointF(11, 11));
+        const ChartPicture& chart = plot->ChartPath->Picture();
+        const auto at = [&](double x, double y) {
+            return QPointF(chart.XPixel(chart.xTicks.Shown(x)),
+                           chart.YPixel(chart.yTicks.Shown(y)));
+        };
+        const QPointF from = at(1, 1);
+        const QPointF to = at(11, 11);
         const double angle = std::atan2(from.y() - to.y(), to.x() - from.x()) * 180 / M_PI;
         QVERIFY2(std::fabs(angle - 45) < 1, qPrintable(QString::number(angle)));
     }

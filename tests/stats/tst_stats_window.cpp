@@ -138,6 +138,23 @@ private Q_SLOTS:
         QCOMPARE(chain, expected);
     }
 
+    // The line fit button, in the free space of the operator group, opens what the start-up
+    // hands it (the Function menu's line fit window) and nothing without it.
+    void lineFitButton() {
+        int opened = 0;
+        frm->BtnLineFit->click();
+        frm->OpenLineFit = [&] { ++opened; };
+        frm->BtnLineFit->click();
+        QCOMPARE(opened, 1);
+        QVERIFY(fx.Messages().isEmpty());
+        const QWidget* group = frm->BtnLineFit->parentWidget();
+        QVERIFY(group->rect().contains(frm->BtnLineFit->geometry()));
+        for (const QWidget* other : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != frm->BtnLineFit)
+                QVERIFY2(!other->geometry().intersects(frm->BtnLineFit->geometry()),
+                         qPrintable(other->objectName()));
+    }
+
     void buttonPictures() {
         auto image = [](const QPushButton* b) { return b->icon().pixmap(16, 16).toImage(); };
         QCOMPARE(frm->BtnClear->iconSize(), QSize(16, 16));

@@ -1,38 +1,23 @@
 #pragma once
 
-#include <QChartView>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
+#include "platform/PaintedChart.h"
+
 #include <QStringList>
 
-// The texts a chart shows once it is laid out: titles, axis titles and tick labels as Qt Charts
-// put them on the scene, so a test sees what the user sees, elided texts included.
-inline QStringList ShownChartTexts(QChartView* view) {
-    QStringList texts;
-    for (QGraphicsItem* item : view->scene()->items())
-        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
-            if (text->isVisible() && !text->toPlainText().isEmpty())
-                texts << text->toPlainText();
-    return texts;
-}
-
-// Qt Charts shortens a text that has no room with three dots.
-inline QStringList ElidedChartTexts(QChartView* view) {
-    QStringList elided;
-    for (const QString& text : ShownChartTexts(view))
-        if (text.endsWith(QLatin1String("...")))
-            elided << text;
-    return elided;
-}
-
-// Shown texts that reach past the chart's own rectangle: cut off in the window and in a picture.
-inline QStringList ChartTextsOutside(QChartView* view) {
-    QStringList outside;
-    const QRectF bounds = view->chart()->sceneBoundingRect();
-    for (QGraphicsItem* item : view->scene()->items())
-        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
-            if (text->isVisible() && !text->toPlainText().isEmpty() &&
-                !bounds.contains(text->sceneBoundingRect()))
-                outside << text->toPlainText();
-    return outside;
+// Texts of a chart's picture that leave the widget, run into another text or were shortened
+// for want of room: what the user would see cut.
+inline QStringList CrowdedChartTexts(const PictureChart* chart) {
+    const ChartPicture& p = chart->Picture();
+    const std::vector<const ChartText*> texts = p.Texts();
+    QStringList bad;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!QRectF(QPointF(), QSizeF(p.size)).contains(texts[i]->box))
+            bad << texts[i]->text;
+        if (texts[i]->text.endsWith(QChar(0x2026)))
+            bad << texts[i]->text;
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            if (texts[i]->box.intersects(texts[j]->box))
+                bad << texts[i]->text + QStringLiteral(" / ") + texts[j]->text;
+    }
+    return bad;
 }
