@@ -1,8 +1,7 @@
 # Subsystems are siblings: a subsystem's libraries link and include only its own code, the
-# platform layer and the numeric kernels; a computation library links and includes no window code;
-# the platform layer and the kernels stand on no subsystem. app/ alone ties the subsystems together.
-# The output layer (report/) is shared like the kernels and stands on the platform layer alone; its
-# computation library takes Qt GUI, whose text document writes the ODT and the PDF, and no widgets.
+# platform layer, the numeric kernels and the output layer; a computation library links and
+# includes no window code; the platform layer, the kernels and the output layer stand on no
+# subsystem. app/ alone ties the subsystems together.
 # cmake -DGRAPH=<layer_graph.cmake> -DSOURCE_DIR=<tree> -P tst_tree_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${GRAPH})
@@ -52,6 +51,7 @@ function(allowed_links lib out)
   set(${out} ${allowed} PARENT_SCOPE)
 endfunction()
 
+# The output layer alone may take Qt GUI: it writes ODT and PDF through its text document.
 set(window_libraries Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::Svg)
 foreach(lib IN LISTS LIBRARIES)
   layer_of(${lib} folder ui)
@@ -60,7 +60,7 @@ foreach(lib IN LISTS LIBRARIES)
     if(link MATCHES "^quirza" AND NOT link IN_LIST allowed)
       fail("${lib} links ${link}")
     elseif(NOT ui AND NOT lib STREQUAL "quirza-calc" AND link IN_LIST window_libraries
-           AND NOT (lib STREQUAL "quirza_report" AND link STREQUAL "Qt6::Gui"))
+           AND NOT (folder STREQUAL "report" AND link STREQUAL "Qt6::Gui"))
       fail("${lib} is computation and links ${link}")
     endif()
   endforeach()
