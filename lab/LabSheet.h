@@ -48,6 +48,9 @@ struct LabSheet {
 // Throws a bilingual Exception naming what is wrong; nothing is returned half read. A sheet
 // read here shows in the window as it is: every limit above is checked here.
 LabSheet ParseSheet(const QByteArray& json);
+// The quantities and settings of a sheet of any version, for a reader of the later versions'
+// other parts; ParseSheet refuses a version other than 1, whose results it would lose.
+LabSheet ParseSheetParts(const QByteArray& json);
 QByteArray SheetToJson(const LabSheet& sheet);
 
 // Through the safe whole-file save. Throws a bilingual Exception: the file cannot be read, is

@@ -15,6 +15,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]\n"
+    "       quirza-calc sheet SHEET.qzlab|- [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- [--model line|origin|exp|power|inverse] [--method lsq|diff]\n"
     "           [--weighted] [--x-unit UNIT] [--y-unit UNIT] [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- --model poly2..poly5|EXPR [--start NAME=VALUE[,...]]\n"
@@ -34,7 +35,8 @@ int Run() {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quirza's lab computations: the evaluation of a measurement uncertainty "
-                       "from a lab sheet (.qzlab), and the line fit of a file of pairs (x y, or "
+                       "from a lab sheet (.qzlab), every result of an experiment sheet, and the "
+                       "line fit of a file of pairs (x y, or "
                        "x y u(y), a pair a line). \"-\" reads the input from standard input."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
@@ -44,7 +46,7 @@ int Run() {
     parser.addOption(version);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("uncertainty, fit or report; COMMAND --help tells more."),
+        QStringLiteral("uncertainty, sheet, fit or report; COMMAND --help tells more."),
         QStringLiteral("COMMAND [options]"));
     // What follows the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -72,6 +74,8 @@ int Run() {
     const QString command = args.takeFirst();
     if (command == QLatin1String("uncertainty"))
         return calc::RunUncertainty(args);
+    if (command == QLatin1String("sheet"))
+        return calc::RunSheet(args);
     if (command == QLatin1String("fit"))
         return calc::RunFit(args);
     if (command == QLatin1String("report"))
