@@ -59,9 +59,10 @@ std::vector<ResultSpec> ParseResults(const QJsonValue& v) {
         const QJsonObject o = list.at(i).toObject();
         ResultSpec r{Text(o, QStringLiteral("name"), where), Text(o, QStringLiteral("unit"), where),
                      Text(o, QStringLiteral("formula"), where)};
-        if (r.name.isEmpty() || Trim(r.formula).isEmpty())
-            Bad(QStringLiteral("%1 应有 name 和 formula").arg(where),
-                QStringLiteral("%1 needs a name and a formula").arg(where));
+        // An empty formula reports a sheet's only quantity by itself, as in version 1.
+        if (r.name.isEmpty())
+            Bad(QStringLiteral("%1 应有 name").arg(where),
+                QStringLiteral("%1 needs a name").arg(where));
         out.push_back(r);
     }
     return out;
@@ -360,8 +361,10 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
         if (Trim(r.formula).isEmpty()) {
             // A version-1 sheet's single quantity, reported by itself.
             if (nq != 1)
-                Fail(QStringLiteral("有多个量时需要公式"),
-                     QStringLiteral("A formula is needed when there is more than one quantity"));
+                Fail(QStringLiteral("结果 %1：有多个量时需要公式").arg(r.name),
+                     QStringLiteral("Result %1: a formula is needed when there is more than one "
+                                    "quantity")
+                         .arg(r.name));
             continue;
         }
         try {
