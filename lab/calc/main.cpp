@@ -21,6 +21,8 @@ const char* const kUsage =
     "       quirza-calc fit FILE|- --model poly2..poly5|EXPR [--start NAME=VALUE[,...]]\n"
     "           [--weighted [--scale data|given]] [--at X] [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- --method york|minmax [--at X|--at-y Y] [--json]\n"
+    "       quirza-calc report SHEET.qzlab|- | --fit FILE --format odt|pdf|html|md|csv|txt\n"
+    "           [--lang zh|en] -o FILE\n"
     "       quirza-calc COMMAND --help\n"
     "       quirza-calc --help | --version\n";
 
@@ -44,7 +46,7 @@ int Run() {
     parser.addOption(version);
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("uncertainty, sheet or fit; COMMAND --help tells more."),
+        QStringLiteral("uncertainty, sheet, fit or report; COMMAND --help tells more."),
         QStringLiteral("COMMAND [options]"));
     // What follows the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -76,6 +78,8 @@ int Run() {
         return calc::RunSheet(args);
     if (command == QLatin1String("fit"))
         return calc::RunFit(args);
+    if (command == QLatin1String("report"))
+        return calc::RunReport(args);
     calc::Complain(QStringLiteral("quirza-calc: unknown command ") + command);
     return Usage();
 }
@@ -83,7 +87,7 @@ int Run() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = calc::MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quirza-calc"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUIRZA_VERSION));
     // The commands catch the program's own errors; whatever else escapes (memory running out
