@@ -59,9 +59,10 @@ std::vector<ResultSpec> ParseResults(const QJsonValue& v) {
         const QJsonObject o = list.at(i).toObject();
         ResultSpec r{Text(o, QStringLiteral("name"), where), Text(o, QStringLiteral("unit"), where),
                      Text(o, QStringLiteral("formula"), where)};
-        if (r.name.isEmpty() || Trim(r.formula).isEmpty())
-            Bad(QStringLiteral("%1 应有 name 和 formula").arg(where),
-                QStringLiteral("%1 needs a name and a formula").arg(where));
+        // An empty formula reports a sheet's only quantity by itself, as in version 1.
+        if (r.name.isEmpty())
+            Bad(QStringLiteral("%1 应有 name").arg(where),
+                QStringLiteral("%1 needs a name").arg(where));
         out.push_back(r);
     }
     return out;
@@ -360,8 +361,10 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
         if (Trim(r.formula).isEmpty()) {
             // A version-1 sheet's single quantity, reported by itself.
             if (nq != 1)
-                Fail(QStringLiteral("有多个量时需要公式"),
-                     QStringLiteral("A formula is needed when there is more than one quantity"));
+                Fail(QStringLiteral("结果 %1：有多个量时需要公式").arg(r.name),
+                     QStringLiteral("Result %1: a formula is needed when there is more than one "
+                                    "quantity")
+                         .arg(r.name));
             continue;
         }
         try {
@@ -500,6 +503,19 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
 
 namespace {
 
+// Columns as a console shows them: Chinese characters and full-width forms take two.
+qsizetype DisplayWidth(const QString& text) {
+    qsizetype width = 0;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool wide = (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
 // k unless a name is k (a spring constant): then k_p, as the uncertainty report writes it.
 QString Coverage(const ExperimentEvaluation& e, double k, QChar sep) {
     bool taken = false;
@@ -593,13 +609,17 @@ QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep)
         std::vector<qsizetype> width(rows.front().size(), 0);
         for (const QStringList& r : rows)
             for (qsizetype col = 0; col < r.size(); ++col)
-                width[std::size_t(col)] = std::max(width[std::size_t(col)], r.at(col).size());
+                width[std::size_t(col)] =
+                    std::max(width[std::size_t(col)], DisplayWidth(r.at(col)));
         for (const QStringList& r : rows) {
             QString text = QStringLiteral("  ");
-            for (qsizetype col = 0; col < r.size(); ++col)
-                text += r.at(col).leftJustified(width[std::size_t(col)] + 2);
-            out += Trim(text).isEmpty() ? QString() : text.trimmed().prepend(u"  ");
-            out += QLatin1Char('\n');
+            for (qsizetype col = 0; col < r.size(); ++col) {
+                text += r.at(col);
+                if (col + 1 < r.size())
+                    text += QString(width[std::size_t(col)] - DisplayWidth(r.at(col)) + 2,
+                                    QLatin1Char(' '));
+            }
+            out += text + QLatin1Char('\n');
         }
         out += QLatin1Char('\n');
     }

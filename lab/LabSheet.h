@@ -24,7 +24,8 @@
 // Type B (infinite ν). "montecarlo": null leaves the check out; absent, it runs with the defaults.
 // A reading or value may be a string as typed, "0.8950", which keeps its digits. The report's
 // intermediate figures take "intermediate_digits" significant digits (1 to 14, or "full"; absent:
-// two more than the result's value shows).
+// two more than the result's value shows). "version": 2 is an experiment sheet of several results
+// (lab/Experiment.h), which ParseSheet refuses.
 namespace lab {
 
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities

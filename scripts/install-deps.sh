@@ -15,7 +15,7 @@ packages=(
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
   # the benchmark's peers
-  datamash python3-numpy
+  datamash python3-numpy python3-scipy
   # the scripts that compute the tests' reference figures (tests/*/*.py)
   python3-mpmath
   # the reports' exports and the graph-paper PDF read back by a reader of their own: PDF as text,

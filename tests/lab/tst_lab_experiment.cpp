@@ -236,6 +236,9 @@ private Q_SLOTS:
         QTest::newRow("result named as a quantity")
             << J(three + "'results': [{'name': 'a', 'formula': 'b'}]}")
             << QStringLiteral("The name \"a\" is used twice");
+        QTest::newRow("no formula for several quantities")
+            << J(three + "'results': [{'name': 'y'}]}")
+            << QStringLiteral("Result y: a formula is needed when there is more than one quantity");
         QTest::newRow("version 3")
             << J("{'version': 3, 'quantities': [{'name': 'a', 'value': 1}], 'results': []}")
             << QStringLiteral("version must be 1 or 2");
@@ -292,6 +295,17 @@ private Q_SLOTS:
         QCOMPARE(again.base.monteCarlo, false);
         QCOMPARE(lab::EvaluateExperiment(again).results[0].u,
                  lab::EvaluateExperiment(sheet).results[0].u);
+
+        // A version-1 sheet of one quantity saved as version 2 still reports it by itself.
+        const lab::ExperimentSheet one = lab::ParseExperiment(
+            J("{'quantities': [{'name': 'd', 'unit': 'mm', 'readings': [2.125, 2.131]}]}"));
+        const lab::ExperimentResult y =
+            lab::EvaluateExperiment(lab::ParseExperiment(lab::ExperimentToJson(one)))
+                .results.front();
+        QCOMPARE(y.name, QStringLiteral("d"));
+        QCOMPARE(y.unit, QStringLiteral("mm"));
+        QCOMPARE(y.value, 2.128);
+        QCOMPARE(y.u, lab::EvaluateExperiment(one).results.front().u);
     }
 };
 
