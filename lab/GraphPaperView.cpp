@@ -18,6 +18,7 @@
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -146,6 +147,10 @@ void DrawLines(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot,
                const GraphPaper& g) {
     const double w = g.x.LengthMm(), h = g.y.LengthMm();
     const QRectF grid(m.Grid(0, h), m.Grid(w, 0));
+    const lab::GraphLine* best = nullptr;
+    for (const lab::GraphLine& line : plot.input.lines)
+        if (line.best && !best)
+            best = &line;
     for (std::size_t i = 0; i < plot.input.lines.size(); ++i) {
         const lab::GraphLine& line = plot.input.lines[i];
         QPen pen(line.best ? QColor(20, 60, 170) : QColor(150, 30, 30), m.Len(0.3));
@@ -169,17 +174,27 @@ void DrawLines(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot,
                 painter.drawLine(c - QPointF(s, s), c + QPointF(s, s));
                 painter.drawLine(c - QPointF(s, -s), c + QPointF(s, -s));
                 const QString text = QStringLiteral("(%1, %2)").arg(p->xText, p->yText);
+                // The best line's coordinates on the side of its mark that the line leaves
+                // free; another line's on the side away from the best line, so that marks
+                // close together keep their texts apart.
                 const bool leftSide = g.x.Mm(p->x) > w / 2;
-                const QRectF box(leftSide ? c.x() - m.Len(62) : c.x() + m.Len(2), c.y() - m.Len(7),
-                                 m.Len(60), m.Len(5));
-                painter.drawText(box, (leftSide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom,
-                                 text);
-            }
-            if (!line.label.isEmpty()) {
-                const QPointF end = m.Grid(g.x.Mm(r.p2.x), g.y.Mm(r.p2.y));
-                painter.drawText(
-                    QRectF(end.x() - m.Len(62), end.y() + m.Len(2), m.Len(60), m.Len(5)),
-                    Qt::AlignRight | Qt::AlignTop, line.label);
+                bool above = (line.b > 0) == leftSide;
+                double extra = 0;
+                if (!line.best && best) {
+                    const bool bestAbove = (best->b > 0) == leftSide;
+                    above = line.a + line.b * p->x >= best->a + best->b * p->x;
+                    // A row further out where the best line's text stands on the same side.
+                    extra = above == bestAbove ? m.Len(5.5) : 0;
+                }
+                const double dy = above ? -m.Len(7) - extra : m.Len(2) + extra;
+                const Qt::Alignment v = above ? Qt::AlignBottom : Qt::AlignTop;
+                const QString label =
+                    line.label.isEmpty() ? text : line.label + QLatin1Char(' ') + text;
+                QRectF box(leftSide ? c.x() - m.Len(82) : c.x() + m.Len(2.5), c.y() + dy, m.Len(80),
+                           m.Len(5));
+                // Inside the grid, clear of the axes' labels.
+                box.moveTop(std::clamp(box.top(), grid.top(), grid.bottom() - box.height()));
+                painter.drawText(box, (leftSide ? Qt::AlignRight : Qt::AlignLeft) | v, label);
             }
         }
     }
