@@ -69,8 +69,14 @@ Distribution ParseDistribution(const QJsonValue& v, const QString& where) {
         return Distribution::Triangular;
     if (s == QLatin1String("normal"))
         return Distribution::Normal;
-    Bad(QStringLiteral("%1 的 distribution 应为 uniform、triangular 或 normal").arg(where),
-        QStringLiteral("the distribution of %1 must be uniform, triangular or normal").arg(where));
+    if (s == QLatin1String("arcsine"))
+        return Distribution::Arcsine;
+    Bad(QStringLiteral(
+            "%1 的 distribution 应为 uniform、triangular 或 normal（U 形分布用 arcsine）")
+            .arg(where),
+        QStringLiteral("the distribution of %1 must be uniform, triangular or normal (arcsine for "
+                       "a U-shaped one)")
+            .arg(where));
 }
 
 const char* DistributionName(Distribution d) {
@@ -79,6 +85,8 @@ const char* DistributionName(Distribution d) {
         return "triangular";
     case Distribution::Normal:
         return "normal";
+    case Distribution::Arcsine:
+        return "arcsine";
     default:
         return "uniform";
     }
@@ -91,17 +99,24 @@ bool ParseTypeB(const QJsonObject& o, const QString& where, TypeB& b) {
     if (hasDelta && hasU)
         Bad(QStringLiteral("%1 同时有 delta 和 u").arg(where),
             QStringLiteral("%1 has both delta and u").arg(where));
-    if (hasU) {
+    if (hasU)
         b = {Number(o.value(QLatin1String("u")), where + QStringLiteral(".u")),
              Distribution::Standard};
-        return true;
-    }
-    if (hasDelta) {
+    if (hasDelta)
         b = {Number(o.value(QLatin1String("delta")), where + QStringLiteral(".delta")),
              ParseDistribution(o.value(QLatin1String("distribution")), where)};
-        return true;
+    const QJsonValue rel = o.value(QLatin1String("rel_uncertainty_of_u"));
+    if (!rel.isUndefined() && !rel.isNull()) {
+        if (!hasDelta && !hasU)
+            Bad(QStringLiteral("%1 的 rel_uncertainty_of_u 只用于 delta 或 u 之旁").arg(where),
+                QStringLiteral("the rel_uncertainty_of_u of %1 goes only with a delta or u")
+                    .arg(where));
+        b.relUncertaintyOfU = Number(rel, where + QStringLiteral(".rel_uncertainty_of_u"));
+        if (!(b.relUncertaintyOfU > 0))
+            Bad(QStringLiteral("%1 的 rel_uncertainty_of_u 应当大于 0").arg(where),
+                QStringLiteral("the rel_uncertainty_of_u of %1 must be above 0").arg(where));
     }
-    return false;
+    return hasDelta || hasU;
 }
 
 QJsonObject TypeBToJson(const TypeB& b) {
@@ -112,6 +127,8 @@ QJsonObject TypeBToJson(const TypeB& b) {
         o.insert(QStringLiteral("delta"), b.delta);
         o.insert(QStringLiteral("distribution"), QLatin1String(DistributionName(b.distribution)));
     }
+    if (b.relUncertaintyOfU > 0)
+        o.insert(QStringLiteral("rel_uncertainty_of_u"), b.relUncertaintyOfU);
     return o;
 }
 

@@ -139,6 +139,8 @@ QString DistributionFormula(const TypeB& b, const Lines& l) {
         return QStringLiteral("Δ/√6 = %1/√6").arg(d);
     case Distribution::Normal:
         return QStringLiteral("Δ/3 = %1/3").arg(d);
+    case Distribution::Arcsine:
+        return QStringLiteral("Δ/√2 = %1/√2").arg(d);
     case Distribution::Standard:
         break;
     }
@@ -181,8 +183,8 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
                   QStringLiteral("  Type B standard uncertainty u_B%1 (given) = %2")
                       .arg(index, value));
         } else {
-            static const char* const zh[] = {"均匀分布", "三角分布", "正态分布"};
-            static const char* const en[] = {"uniform", "triangular", "normal"};
+            static const char* const zh[] = {"均匀分布", "三角分布", "正态分布", "", "反正弦分布"};
+            static const char* const en[] = {"uniform", "triangular", "normal", "", "arcsine"};
             const int d = int(b.distribution);
             const QString formula = DistributionFormula(b, l);
             l.Add(QStringLiteral("  B类标准不确定度 u_B%1（极限误差Δ，%2）= %3 = %4")
@@ -190,6 +192,11 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
                   QStringLiteral("  Type B standard uncertainty u_B%1 (limit of error Δ, %2) = "
                                  "%3 = %4")
                       .arg(index, QLatin1String(en[d]), formula, value));
+        }
+        if (b.relUncertaintyOfU > 0) {
+            const QString nu = QStringLiteral("  ν_B%1 = ½(Δu/u)⁻² = ½·%2⁻² = %3")
+                                   .arg(index, l.In(b.relUncertaintyOfU), l.Dof(TypeBDof(b)));
+            l.Add(nu, nu);
         }
     }
     if (q.typeB.size() > 1)
@@ -199,7 +206,10 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
           QStringLiteral("  Combined standard uncertainty u = √(u_A² + u_B²) = %1").arg(l.N(r.u)));
     const QString nuA = q.hasReadings ? QStringLiteral("n − 1") : QStringLiteral("ν_A");
     // Type B alone: ν is infinite by definition, with no rule to show beside it.
-    const QString dofRule = !r.HasTypeA()     ? QString()
+    const bool typeBDof = std::any_of(q.typeB.begin(), q.typeB.end(),
+                                      [](const TypeB& b) { return b.relUncertaintyOfU > 0; });
+    const QString dofRule = typeBDof          ? QStringLiteral("u⁴/Σ(u_j⁴/ν_j)")
+                            : !r.HasTypeA()   ? QString()
                             : q.typeB.empty() ? nuA
                             : q.hasReadings   ? QStringLiteral("u⁴/(u_A⁴/(n − 1))")
                                               : QStringLiteral("u⁴/(u_A⁴/ν_A)");
