@@ -14,6 +14,8 @@
 namespace lab {
 namespace {
 
+constexpr double kDefaultTLevel = 0.95;
+
 [[noreturn]] void Bad(const QString& chinese, const QString& english) {
     throw Exception(Bilingual(QStringLiteral("不是可用的实验表：") + chinese,
                               QStringLiteral("Not a usable lab sheet: ") + english));
@@ -283,6 +285,16 @@ LabSheet ParseSheet(const QByteArray& json) {
         sheet.roundUp = roundUp.toBool();
     }
 
+    const QJsonValue tFactor = o.value(QLatin1String("ua_t_factor"));
+    if (tFactor.isBool()) {
+        sheet.uaTLevel = tFactor.toBool() ? kDefaultTLevel : 0;
+    } else if (!tFactor.isUndefined() && !tFactor.isNull()) {
+        sheet.uaTLevel = tFactor.isDouble() ? tFactor.toDouble() : 0;
+        if (!(sheet.uaTLevel > 0 && sheet.uaTLevel < 1))
+            Bad(QStringLiteral("ua_t_factor 应为 true、false 或 0 和 1 之间的置信概率"),
+                QStringLiteral("ua_t_factor must be true, false or a level between 0 and 1"));
+    }
+
     const QJsonValue mc = o.value(QLatin1String("montecarlo"));
     if (mc.isNull()) {
         sheet.monteCarlo = false;
@@ -359,6 +371,10 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         o.insert(QStringLiteral("intermediate_digits"), QStringLiteral("full"));
     else if (sheet.intermediateDigits != kAutoDigits)
         o.insert(QStringLiteral("intermediate_digits"), sheet.intermediateDigits);
+    if (sheet.uaTLevel == kDefaultTLevel)
+        o.insert(QStringLiteral("ua_t_factor"), true);
+    else if (sheet.uaTLevel > 0)
+        o.insert(QStringLiteral("ua_t_factor"), sheet.uaTLevel);
     if (sheet.monteCarlo) {
         QJsonObject mc;
         mc.insert(QStringLiteral("samples"), double(sheet.mc.samples));

@@ -25,7 +25,8 @@
 // freedom of its own, ½(Δu/u)⁻² (0.25: 8). "montecarlo": null leaves the check out; absent, it runs
 // with the defaults. A reading or value may be a string as typed, "0.8950", which keeps its digits.
 // The report's intermediate figures take "intermediate_digits" significant digits (1 to 14, or
-// "full"; absent: two more than the result's value shows).
+// "full"; absent: two more than the result's value shows). "ua_t_factor": true (p = 0.95) or a
+// level p writes readings' u_A as t_p(n − 1)·s/√n.
 namespace lab {
 
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
@@ -42,6 +43,7 @@ struct LabSheet {
     int digits = 2;
     bool roundUp = false;
     int intermediateDigits = kAutoDigits; // or kFullPrecision, or 1 to 14
+    double uaTLevel = 0; // above 0: readings' u_A takes t_p(n − 1) at this level p
     bool monteCarlo = true;
     MonteCarloSettings mc;
 };

@@ -150,7 +150,7 @@ void CheckNames(const std::vector<Quantity>& quantities) {
     }
 }
 
-QuantityResult EvaluateQuantity(const Quantity& q) {
+QuantityResult EvaluateQuantity(const Quantity& q, double tLevel) {
     QuantityResult r;
     r.name = q.name;
     RootSumSquares sumB;
@@ -198,6 +198,10 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         r.s = sq.Value() / std::sqrt(double(n - 1));
         r.uA = r.s / std::sqrt(double(n));
         r.dofA = double(n - 1);
+        if (tLevel > 0) {
+            r.tFactor = numeric::StudentUpperQuantile(r.dofA, (1 - tLevel) / 2);
+            r.uA *= r.tFactor;
+        }
         if (!std::isfinite(r.mean) || !std::isfinite(r.s))
             FailOutOfRange(QStringLiteral("%1 的读数").arg(q.name),
                            QStringLiteral("The spread of the readings of %1").arg(q.name));

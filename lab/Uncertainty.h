@@ -61,13 +61,15 @@ struct QuantityResult {
     double u = 0;
     double dof = 0;
     double dofA = 0;
+    double tFactor = 0; // above 0: u_A = t_p(n − 1)·s/√n, as many courses write Δ_A
     bool HasTypeA() const { return dofA > 0; }
 };
 
 // Throws a bilingual Exception for a bad name, fewer than two readings, a negative Δ or u_A,
 // degrees of freedom that are not a positive number, or readings whose mean or spread is
 // beyond the double range.
-QuantityResult EvaluateQuantity(const Quantity& q);
+// With tLevel p above 0, readings' u_A takes the factor t_p(n − 1) (two-sided, p in (0, 1)).
+QuantityResult EvaluateQuantity(const Quantity& q, double tLevel = 0);
 // Names checked together: each valid and used once, at most kMaxQuantities of them: more would
 // make the sensitivities and the Monte Carlo draws take minutes and gigabytes.
 inline constexpr int kMaxQuantities = 1000;

@@ -18,7 +18,7 @@ std::optional<Evaluation> Evaluate(const LabSheet& sheet,
     e.sheet = sheet;
     CheckNames(sheet.quantities);
     for (const Quantity& q : sheet.quantities)
-        e.quantities.push_back(EvaluateQuantity(q));
+        e.quantities.push_back(EvaluateQuantity(q, sheet.uaTLevel));
     if (!Trim(sheet.formula).isEmpty() || sheet.quantities.size() == 1) {
         const QString name = sheet.name.isEmpty() && !Trim(sheet.formula).isEmpty()
                                  ? QStringLiteral("y")
@@ -147,7 +147,7 @@ QString DistributionFormula(const TypeB& b, const Lines& l) {
     return d;
 }
 
-void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
+void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r, double tLevel) {
     const QString unit =
         q.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(q.unit));
     l.Add(QStringLiteral("测量量 %1%2").arg(q.name, unit),
@@ -160,8 +160,17 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
         l.Add(QStringLiteral("  实验标准差 s = √(Σ(x_i − x̄)²/(n − 1)) = %1").arg(l.N(r.s)),
               QStringLiteral("  Experimental standard deviation s = √(Σ(x_i − x̄)²/(n − 1)) = %1")
                   .arg(l.N(r.s)));
-        l.Add(QStringLiteral("  A类标准不确定度 u_A = s/√n = %1").arg(l.N(r.uA)),
-              QStringLiteral("  Type A standard uncertainty u_A = s/√n = %1").arg(l.N(r.uA)));
+        if (r.tFactor > 0) {
+            const QString p = l.In(tLevel);
+            l.Add(QStringLiteral("  A类标准不确定度 u_A = t_p(n − 1)·s/√n = %1·s/√n = %2（p = %3）")
+                      .arg(l.N(r.tFactor), l.N(r.uA), p),
+                  QStringLiteral("  Type A standard uncertainty u_A = t_p(n − 1)·s/√n = %1·s/√n = "
+                                 "%2 (p = %3)")
+                      .arg(l.N(r.tFactor), l.N(r.uA), p));
+        } else {
+            l.Add(QStringLiteral("  A类标准不确定度 u_A = s/√n = %1").arg(l.N(r.uA)),
+                  QStringLiteral("  Type A standard uncertainty u_A = s/√n = %1").arg(l.N(r.uA)));
+        }
     } else {
         const QString x = q.ReadingText(-1, l.Separator());
         l.Add(QStringLiteral("  单次测量值 x = %1").arg(x),
@@ -256,7 +265,7 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
           QStringLiteral("Evaluation of measurement uncertainty"));
     ReadingsTable(l, e.sheet.quantities);
     for (std::size_t i = 0; i < e.quantities.size(); ++i)
-        QuantityLines(l, e.sheet.quantities[i], e.quantities[i]);
+        QuantityLines(l, e.sheet.quantities[i], e.quantities[i], e.sheet.uaTLevel);
     if (!e.y)
         return l.Text();
     const DerivedResult& y = *e.y;

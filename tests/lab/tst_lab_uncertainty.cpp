@@ -129,6 +129,49 @@ private Q_SLOTS:
         QVERIFY_NEAR(r.dof, *static_cast<double*>(QTest::qData("dof", QMetaType::Double)));
     }
 
+    // u_A = t_p(n − 1)·s/√n. For ν = 2 the t quantile has a closed form, (2F − 1)/√(2F(1 − F))
+    // at F = (1 + p)/2; t_0.95(5) = 2.5705818356363155 from the tables. ν stays n − 1.
+    void uaTFactor_data() {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("readings");
+        QTest::addColumn<double>("t");
+        auto t2 = [](double p) {
+            const double f = (1 + p) / 2;
+            return (2 * f - 1) / std::sqrt(2 * f * (1 - f));
+        };
+        QTest::newRow("true is p = 0.95, n = 3") << "true"
+                                                 << "[10.0, 10.2, 10.4]" << t2(0.95);
+        QTest::newRow("p = 0.683, n = 3") << "0.683"
+                                          << "[10.0, 10.2, 10.4]" << t2(0.683);
+        QTest::newRow("p = 0.95, n = 6")
+            << "0.95"
+            << "[10.1, 10.3, 9.9, 10.0, 10.2, 10.1]" << 2.5705818356363155;
+    }
+    void uaTFactor() {
+        QFETCH(QString, factor);
+        QFETCH(QString, readings);
+        QFETCH(double, t);
+        const QString json = J("{'quantities': [{'name': 'a', 'readings': %1, 'delta': 0.1}], "
+                               "'montecarlo': null%2}")
+                                 .arg(readings);
+        const lab::Evaluation e = *lab::Evaluate(Sheet(json.arg(J(", 'ua_t_factor': ") + factor)));
+        const lab::Evaluation without = *lab::Evaluate(Sheet(json.arg(QString())));
+        const lab::QuantityResult& r = e.quantities.at(0);
+        const int n = r.n;
+        QVERIFY_NEAR(r.tFactor, t);
+        QCOMPARE(r.s, without.quantities.at(0).s);
+        QVERIFY_NEAR(r.uA, t * r.s / std::sqrt(double(n)));
+        QVERIFY_NEAR(r.u, std::hypot(r.uA, 0.1 / std::sqrt(3.0)));
+        QCOMPARE(r.dofA, double(n - 1));
+        QCOMPARE(without.quantities.at(0).tFactor, 0.0);
+        QVERIFY(
+            lab::FormatReport(e, false, '.').contains(QStringLiteral("u_A = t_p(n − 1)·s/√n = ")));
+        QVERIFY(!lab::FormatReport(without, false, '.').contains(QStringLiteral("t_p")));
+        const lab::LabSheet back = lab::ParseSheet(lab::SheetToJson(e.sheet));
+        QCOMPARE(back.uaTLevel, e.sheet.uaTLevel);
+        QVERIFY(!lab::SheetToJson(without.sheet).contains("ua_t_factor"));
+    }
+
     // g = 4π²L/T²: c_L = 4π²/T², c_T = −8π²L/T³. The figures were worked out independently at
     // 30 digits; the propagation through muparser must agree to 12.
     void pendulum() {
@@ -635,6 +678,9 @@ private Q_SLOTS:
             << J("{'quantities': [{'name': 'a', 'value': 1, 'rel_uncertainty_of_u': 0.2}]}")
                    .toUtf8()
             << "Not a usable lab sheet: the rel_uncertainty_of_u of a goes only with a delta or u";
+        QTest::newRow("ua_t_factor of 1")
+            << J("{'quantities': [], 'ua_t_factor': 1}").toUtf8()
+            << "Not a usable lab sheet: ua_t_factor must be true, false or a level between 0 and 1";
         QTest::newRow("readings and a value")
             << J("{'quantities': [{'name': 'a', 'value': 1, 'readings': [1, 2]}]}").toUtf8()
             << "Not a usable lab sheet: a must have either readings or a value";
