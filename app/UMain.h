@@ -142,10 +142,10 @@ private:
     void WriteSettings();
 
     bool shownOnce_ = false;
-    // Pages that lead the browser to a section of the manual, for the life of the program.
-    std::unique_ptr<QTemporaryDir> helpPages_;
     quint64 savedRevision_ = 0; // the log's revision when last opened or saved
     QString logFile_;           // the file the log was last opened from or saved to
+    // Pages that lead the browser to a section of the manual, for the life of the program.
+    std::unique_ptr<QTemporaryDir> helpPages_;
 };
 
 extern TFrmMain* FrmMain;

@@ -278,9 +278,9 @@ void PrintStrings(const QStringList& lines, const QString& title) {
 
 void TFrmMain::MnuNewTextClick() {
     Memo->Clear();
+    logFile_.clear();
     // A new log is saved under a name of its own, not over the last one.
     SaveDlg.ForgetFileName();
-    logFile_.clear();
 }
 
 void TFrmMain::MnuOpenTextClick() {

@@ -126,7 +126,7 @@ template <typename Char> bool ParseField(const Char* b, const Char* e, Char sep,
 
 // A header's fields: split at tabs, semicolons or commas where it has any, else at runs of
 // blanks with a unit in parentheses kept to its name.
-std::optional<QStringList> HeaderFields(QStringView text, bool commaSeparates) {
+std::optional<QStringList> HeaderFields(QStringView text, bool commaSeparates, int maxColumns) {
     for (QChar c : text)
         if (c.unicode() < 32 && c != QLatin1Char('\t'))
             return std::nullopt;
@@ -156,7 +156,7 @@ std::optional<QStringList> HeaderFields(QStringView text, bool commaSeparates) {
                 fields << word.toString();
         }
     }
-    if (fields.size() < 2 || fields.size() > 3)
+    if (fields.size() < 2 || fields.size() > maxColumns)
         return std::nullopt;
     return fields;
 }
@@ -195,9 +195,9 @@ bool AnyNumber(const QStringList& fields, QChar sep) {
 // what they held, so whether its first line may be a header is settled when pieces are joined.
 template <typename Char> class PieceReader {
 public:
-    PieceReader(QChar sep, std::int64_t linesBefore)
+    PieceReader(QChar sep, std::int64_t linesBefore, int maxColumns)
         : decimal_(sep), sep_(Char(sep.unicode())), commaSeparates_(sep != QLatin1Char(',')),
-          lineNo_(linesBefore) {}
+          lineNo_(linesBefore), maxColumns_(maxColumns) {}
 
     void Add(const Char* b, const Char* e);
     std::int64_t LinesSeen() const { return lineNo_; }
@@ -217,10 +217,11 @@ private:
     Char sep_;
     bool commaSeparates_;
     std::int64_t lineNo_;
+    int maxColumns_;
 };
 
 template <typename Char> bool PieceReader<Char>::TakeHeader(const QString& text) {
-    const std::optional<QStringList> fields = HeaderFields(text, commaSeparates_);
+    const std::optional<QStringList> fields = HeaderFields(text, commaSeparates_, maxColumns_);
     if (!fields || AnyNumber(*fields, decimal_))
         return false;
     headerLine = lineNo_;
@@ -248,7 +249,7 @@ template <typename Char> void PieceReader<Char>::Add(const Char* b, const Char* 
             ThrowNul(lineNo_);
     }
     // Fields: runs of blanks separate, and so does one ';' (or ',') with blanks around it.
-    double values[3] = {0, 0, 0};
+    double values[kMaxFitColumns] = {};
     int count = 0;
     bool numbers = true;
     const Char* p = b;
@@ -256,7 +257,7 @@ template <typename Char> void PieceReader<Char>::Add(const Char* b, const Char* 
         const Char* start = p;
         while (p < e && !IsBlank(*p) && *p != Char(';') && !(commaSeparates_ && *p == Char(',')))
             ++p;
-        if (p == start || count == 3) {
+        if (p == start || count == maxColumns_) {
             numbers = false;
             break;
         }
@@ -306,8 +307,12 @@ template <typename Char> void PieceReader<Char>::Add(const Char* b, const Char* 
     }
     data.x.push_back(values[0]);
     data.y.push_back(values[1]);
-    if (count == 3)
+    if (count >= 3)
         data.u.push_back(values[2]);
+    if (count >= 4)
+        data.c4.push_back(values[3]);
+    if (count >= 5)
+        data.c5.push_back(values[4]);
     data.line.push_back(lineNo_);
 }
 
@@ -352,6 +357,8 @@ public:
         Append(out_.x, piece.data.x);
         Append(out_.y, piece.data.y);
         Append(out_.u, piece.data.u);
+        Append(out_.c4, piece.data.c4);
+        Append(out_.c5, piece.data.c5);
         Append(out_.line, piece.data.line);
     }
     void Reserve(std::size_t pairs, bool withU) {
@@ -412,8 +419,8 @@ template <typename Char> std::int64_t CountLineEnds(const Char* b, const Char* e
 // Reads [b, e), which ends with a line end unless it is the input's end, in pieces of whole
 // lines on several threads, joined in order; counts its lines into 'lines'.
 template <typename Char>
-void ReadRange(const Char* b, const Char* e, bool skipLf, QChar sep, std::int64_t& lines,
-               Joiner& joiner, std::size_t pieceBytes) {
+void ReadRange(const Char* b, const Char* e, bool skipLf, QChar sep, int maxColumns,
+               std::int64_t& lines, Joiner& joiner, std::size_t pieceBytes) {
     const std::size_t n = std::size_t(e - b);
     const std::size_t wanted =
         std::clamp<std::size_t>(n / std::max<std::size_t>(1, pieceBytes), 1, 16);
@@ -438,7 +445,7 @@ void ReadRange(const Char* b, const Char* e, bool skipLf, QChar sep, std::int64_
         16);
     std::int64_t before = lines;
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        parts[k].reader.emplace(sep, before);
+        parts[k].reader.emplace(sep, before, maxColumns);
         before += parts[k].ends;
     }
     ForEachPiece(
@@ -459,12 +466,12 @@ void ReadRange(const Char* b, const Char* e, bool skipLf, QChar sep, std::int64_
 } // namespace
 
 struct FitInputReader::Impl {
-    explicit Impl(QChar sep) : reader(sep, 0) {}
+    Impl(QChar sep, int maxColumns) : reader(sep, 0, maxColumns) {}
     PieceReader<char16_t> reader;
 };
 
-FitInputReader::FitInputReader(QChar decimalSeparator)
-    : impl_(std::make_unique<Impl>(decimalSeparator)) {}
+FitInputReader::FitInputReader(QChar decimalSeparator, int maxColumns)
+    : impl_(std::make_unique<Impl>(decimalSeparator, std::clamp(maxColumns, 3, kMaxFitColumns))) {}
 FitInputReader::~FitInputReader() = default;
 
 void FitInputReader::Add(QStringView line) {
@@ -481,11 +488,12 @@ FitData FitInputReader::Take() {
     return out;
 }
 
-FitData ReadFitText(const LineText& text, QChar decimalSeparator) {
-    return ReadFitText(text.Text(), QLatin1Char('\n'), decimalSeparator);
+FitData ReadFitText(const LineText& text, QChar decimalSeparator, int maxColumns) {
+    return ReadFitText(text.Text(), QLatin1Char('\n'), decimalSeparator, maxColumns);
 }
 
-FitData ReadFitText(QStringView text, QChar lineEnd, QChar sep) {
+FitData ReadFitText(QStringView text, QChar lineEnd, QChar sep, int maxColumns) {
+    maxColumns = std::clamp(maxColumns, 3, kMaxFitColumns);
     const std::vector<qsizetype> bounds = LinePieceBounds(text, lineEnd);
     struct Piece {
         QStringView text;
@@ -496,7 +504,7 @@ FitData ReadFitText(QStringView text, QChar lineEnd, QChar sep) {
     std::int64_t lines = 0;
     for (std::size_t p = 0; p < parts.size(); ++p) {
         parts[p].text = text.sliced(bounds[p], bounds[p + 1] - bounds[p]);
-        parts[p].reader.emplace(sep, lines);
+        parts[p].reader.emplace(sep, lines, maxColumns);
         lines += parts[p].text.count(lineEnd);
     }
     const char16_t le = lineEnd.unicode();
@@ -530,12 +538,12 @@ namespace {
 }
 
 // Other encodings than UTF-8, and a decimal separator outside ASCII: the text decoded whole.
-FitData ReadDecoded(const QString& path, QChar sep) {
+FitData ReadDecoded(const QString& path, QChar sep, int maxColumns) {
     TextFileReader file(path);
     while (!file.AtEnd())
         file.ReadNext();
     const LineText text = file.Take();
-    return ReadFitText(text, sep);
+    return ReadFitText(text, sep, maxColumns);
 }
 
 // Bytes read at a time; each read is cut at its last line end and read on several threads.
@@ -551,7 +559,8 @@ void SetFitReadBytesForTesting(qsizetype bytes) {
     ReadBytesOverride() = bytes;
 }
 
-FitData ReadFitFile(const QString& path, QChar sep) {
+FitData ReadFitFile(const QString& path, QChar sep, int maxColumns) {
+    maxColumns = std::clamp(maxColumns, 3, kMaxFitColumns);
     fsys::ReadFile file(path);
     const qint64 size = file.Size();
     if (!file.IsOpen() || size < 0)
@@ -563,7 +572,7 @@ FitData ReadFitFile(const QString& path, QChar sep) {
     const std::optional<TextDecoder> bom = TextDecoder::ForBom(QByteArrayView(head, got));
     const bool utf8Bom = bom && got >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
     if ((bom && !utf8Bom) || sep.unicode() >= 128)
-        return ReadDecoded(path, sep);
+        return ReadDecoded(path, sep, maxColumns);
 
     // A reading takes 24 bytes (32 with u); half the memory the program may use is the bound.
     const std::size_t maxPairs = std::size_t(MemoCapacity()) * sizeof(QChar) / 32;
@@ -601,7 +610,7 @@ FitData ReadFitFile(const QString& path, QChar sep) {
             }
         }
         const std::size_t pairsBefore = joiner.Pairs();
-        ReadRange(b + from, b + cut, skipLf, sep, lines, joiner, std::size_t(1) << 20);
+        ReadRange(b + from, b + cut, skipLf, sep, maxColumns, lines, joiner, std::size_t(1) << 20);
         skipLf = cut > from && b[cut - 1] == '\r';
         if (first && !atEnd && joiner.Pairs() > pairsBefore) {
             // The vectors sized once from the first read's lines, so they do not double (and

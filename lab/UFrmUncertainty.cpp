@@ -849,9 +849,9 @@ void TFrmUncertainty::BtnOpenClick() {
         return;
     ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
     ClearResults();
+    saved_ = lab::SheetToJson(ReadSheet());
     // Save offers the sheet's own file, not the one saved before it was opened.
     saveDlg_.SetFileName(openDlg_.FileName());
-    saved_ = lab::SheetToJson(ReadSheet());
 }
 
 void TFrmUncertainty::BtnSaveClick() {

@@ -19,10 +19,6 @@ QuestionResponder& Responder() {
     static QuestionResponder responder;
     return responder;
 }
-std::function<SaveChoice()>& SaveAnswer() {
-    static std::function<SaveChoice()> answer;
-    return answer;
-}
 } // namespace
 
 QString ApplicationTitle() {
@@ -70,51 +66,29 @@ int AskQuestion(const Question& question) {
     QList<QAbstractButton*> buttons;
     for (const QString& caption : question.buttons)
         buttons << box.addButton(caption, QMessageBox::AcceptRole);
-    // The last button is the way out: Esc and the close box press it.
-    if (!buttons.isEmpty())
+    // The first button is the default (Enter); the last one is the way out: Esc and the close box
+    // press it.
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.constFirst()));
         box.setEscapeButton(buttons.constLast());
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }
 
-void SetSaveAnswerForTesting(std::function<SaveChoice()> answer) {
-    SaveAnswer() = std::move(answer);
-}
-
 SaveChoice AskToSave(const QString& text) {
-    const QString caption = QStringLiteral("系统提示System Hint");
-    if (Sink()) {
-        Sink()({caption, text, MsgIcon::Question});
-        return SaveAnswer() ? SaveAnswer()() : SaveChoice::DontSave;
-    }
-    QMessageBox box(QMessageBox::Question, caption, QString(), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setWindowModality(Qt::ApplicationModal);
-    const struct {
-        QMessageBox::StandardButton button;
-        const char* name;
-        QString caption;
-    } kButtons[] = {
-        {QMessageBox::Save, "BtnSave", QStringLiteral("保存&Save")},
-        {QMessageBox::Discard, "BtnDontSave", QStringLiteral("不保存&Don't Save")},
-        {QMessageBox::Cancel, "BtnCancel", QStringLiteral("取消Cancel")},
-    };
-    for (const auto& b : kButtons) {
-        QPushButton* button = box.addButton(b.button);
-        button->setObjectName(QLatin1String(b.name));
-        button->setText(b.caption);
-    }
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == box.button(QMessageBox::Save))
+    switch (AskQuestion({QStringLiteral("系统提示System Hint"),
+                         text,
+                         {QStringLiteral("保存&Save"), QStringLiteral("不保存&Don't Save"),
+                          QStringLiteral("取消Cancel")}})) {
+    case 0:
         return SaveChoice::Save;
-    if (box.clickedButton() == box.button(QMessageBox::Discard))
+    case 1:
         return SaveChoice::DontSave;
-    return SaveChoice::Cancel;
+    default:
+        return SaveChoice::Cancel;
+    }
 }
 
 QString ExceptionBoxText(const QString& message) {

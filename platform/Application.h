@@ -12,7 +12,7 @@ class QWidget;
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
-enum class MsgIcon { Error, Warning, Information, Question };
+enum class MsgIcon { Error, Warning, Information };
 
 struct ShownMessage {
     QString caption;
@@ -37,12 +37,11 @@ struct Question {
 using QuestionResponder = std::function<int(const Question&)>;
 void SetQuestionResponderForTesting(QuestionResponder responder);
 int AskQuestion(const Question& question);
-// Asks whether to save what would otherwise be lost, in a box captioned "系统提示System Hint" with
-// Save (the default), Don't Save and Cancel (Esc). Under a test's message sink the question goes
-// to the sink, with the Question icon, and the test's answerer replies (Don't Save without one).
+
+// Asks whether to save what would otherwise be lost, as a question captioned "系统提示System Hint":
+// Save (the default, button 0), Don't Save (1) or Cancel (2, and Esc).
 enum class SaveChoice { Save, DontSave, Cancel };
 SaveChoice AskToSave(const QString& text);
-void SetSaveAnswerForTesting(std::function<SaveChoice()> answer);
 
 // The default exception handler: a box captioned with the application title, error icon, OK.
 // A "." is appended when the message is not empty and its last character's code is above '.'.

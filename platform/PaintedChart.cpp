@@ -205,7 +205,7 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
     Frame f = MakeFrame(chart.title, size, std::max(kMargin, half + 2));
     ChartPicture& p = f.picture;
 
-    // The legend's row under the title: a sample and the name of each named series.
+    // The legend: a sample and the name of each named series, under the title or at the bottom.
     double legendBlock = 0;
     const bool legendBelow = chart.legend.testFlag(Qt::AlignBottom);
     const QString xTitle = chart.xTitle + xt.TitleSuffix();
@@ -213,12 +213,15 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
     if (chart.legend) {
         // Rows of entries, each row centred; an entry that has no room left starts a row.
         std::vector<std::vector<std::size_t>> rows;
+        std::vector<QString> names(chart.series.size());
         std::vector<double> widths;
         for (std::size_t i = 0; i < chart.series.size(); ++i) {
-            const QString& name = chart.series[i].name;
-            if (name.isEmpty())
+            if (chart.series[i].name.isEmpty())
                 continue;
-            const double w = 20 + fm.horizontalAdvance(name);
+            // A name wider than the panel ends in an ellipsis, as the title does.
+            names[i] = fm.elidedText(chart.series[i].name, Qt::ElideRight,
+                                     std::max(0.0, f.content.width() - 20));
+            const double w = 20 + fm.horizontalAdvance(names[i]);
             if (rows.empty() || widths.back() + 12 + w > f.content.width()) {
                 rows.emplace_back();
                 widths.push_back(-12);
@@ -236,7 +239,7 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
                 ChartLegendEntry entry;
                 entry.series = i;
                 entry.sample = QRectF(left, top, 16, f.labelBlock);
-                entry.name = TextAt(chart.series[i].name, fm, false, left + 20, top);
+                entry.name = TextAt(names[i], fm, false, left + 20, top);
                 left = entry.name.box.right() + 12;
                 p.legend.push_back(entry);
             }
@@ -281,7 +284,9 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
         p.axisLines.emplace_back(px, plot.bottom(), px, plot.bottom() + kTickLength);
     }
     if (!xTitle.isEmpty()) {
-        p.x.title = TextAt(xTitle, fb, true, 0, plot.bottom() + 4 + f.labelBlock + 3 + 2);
+        // With the suffix of the final scale, which one scale on both axes may have changed.
+        p.x.title = TextAt(chart.xTitle + xt.TitleSuffix(), fb, true, 0,
+                           plot.bottom() + 4 + f.labelBlock + 3 + 2);
         p.x.title.box.moveLeft(plot.center().x() - p.x.title.box.width() / 2);
         p.x.title.baseline.setX(p.x.title.box.left());
     }

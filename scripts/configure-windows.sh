@@ -42,6 +42,14 @@ if [ ! -d "$deps/boost/boost/math" ]; then
   cp -a /usr/include/boost "$deps/boost/"
 fi
 
+# Eigen is header-only: its headers as they are.
+if [ ! -f "$deps/eigen3/Eigen/Dense" ]; then
+  echo "Copying the Eigen headers"
+  rm -rf "$deps/eigen3"
+  mkdir -p "$deps/eigen3"
+  cp -a /usr/include/eigen3/Eigen /usr/include/eigen3/unsupported "$deps/eigen3/"
+fi
+
 # Qt's translations where the Windows Qt looks for them (its prefix), for the tests; the installer
 # ships them beside the program.
 mkdir -p "$qt/translations"
@@ -56,5 +64,6 @@ find /usr/share/fonts -type f \( -name '*.ttf' -o -name '*.ttc' -o -name '*.otf'
 "$qt/bin/qt-cmake" -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$deps" -Dmuparser_DIR="$deps/lib/cmake/muparser" \
   -DBoost_INCLUDE_DIR="$deps/boost" -DBoost_NO_BOOST_CMAKE=ON \
+  -DEIGEN3_INCLUDE_DIR="$deps/eigen3" -DCMAKE_DISABLE_FIND_PACKAGE_Eigen3=ON \
   -DCMAKE_CXX_FLAGS="-isystem $deps/boost" \
   -DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_DATADIR=. --no-warn-unused-cli "$@" >/dev/null

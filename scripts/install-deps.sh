@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins libgl-dev
-  qt6-svg-dev libboost-math-dev libmuparser-dev
+  qt6-svg-dev libboost-math-dev libmuparser-dev libeigen3-dev
   fonts-wqy-zenhei
   # the tests: a family with real bold and italic faces, a comma-decimal locale
   fonts-dejavu-core fonts-dejavu-extra locales

@@ -17,6 +17,9 @@ const char* const kUsage =
     "Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- [--model line|origin|exp|power|inverse] [--method lsq|diff]\n"
     "           [--weighted] [--x-unit UNIT] [--y-unit UNIT] [--json] [--lang zh|en]\n"
+    "       quirza-calc fit FILE|- --model poly2..poly5|EXPR [--start NAME=VALUE[,...]]\n"
+    "           [--weighted [--scale data|given]] [--at X] [--json] [--lang zh|en]\n"
+    "       quirza-calc fit FILE|- --method york|minmax [--at X|--at-y Y] [--json]\n"
     "       quirza-calc COMMAND --help\n"
     "       quirza-calc --help | --version\n";
 

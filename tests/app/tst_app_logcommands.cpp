@@ -455,53 +455,48 @@ void LogCommandsTest::exitAsksToSaveAChangedLog() {
     }
     QVERIFY(fixture_->Messages().isEmpty());
     const QStringList lines = main_->Memo->Lines();
-    int asks = 0;
-    SetSaveAnswerForTesting([&] {
-        ++asks;
-        return answer;
-    });
+    fixture_->AnswerQuestions(int(answer));
     Answer(saveTo.isEmpty() ? std::nullopt : std::optional<QString>(Path(saveTo)), main_->SaveDlg);
     main_->MnuExit->trigger();
 
-    QCOMPARE(asks, asked ? 1 : 0);
+    QCOMPARE(fixture_->Questions().size(), asked ? 1 : 0);
     QCOMPARE(!main_->isVisible(), closed);
     QCOMPARE(main_->Memo->Lines(), lines);
     if (asked) {
-        const ShownMessage question = fixture_->Messages().value(0);
+        const Question question = fixture_->Questions().constFirst();
         QCOMPARE(question.caption, QStringLiteral("系统提示System Hint"));
-        QCOMPARE(question.icon, MsgIcon::Question);
         QCOMPARE(question.text, QStringLiteral("记录已更改，退出前是否保存？\r\n"
                                                "The log has changed. Save it before you exit?"));
+        QCOMPARE(question.buttons, (QStringList{"保存&Save", "不保存&Don't Save", "取消Cancel"}));
     }
     if (saveTo == "out.txt")
         QCOMPARE(ReadBytes(Path("out.txt")), (lines.join("\r\n") + "\r\n").toUtf8());
     if (saveTo == "folder.txt")
         QCOMPARE(fixture_->LastMessageText(), "Cannot create file " + Path("folder.txt") + '.');
     else
-        QCOMPARE(fixture_->Messages().size(), asked ? 1 : 0);
+        QVERIFY(fixture_->Messages().isEmpty());
 }
 
-// The question's own box: the three answers in both languages, Save the default; Cancel keeps the
-// window and the log.
+// The question's own box: the three answers in both languages, Save the default; Esc is Cancel,
+// which keeps the window and the log.
 void LogCommandsTest::exitQuestionBox() {
     fixture_->UseRealMessageBoxes();
     main_->Memo->Add(QStringLiteral("report"));
     QStringList captions;
     QString defaultButton;
-    QVERIFY(
-        UiFixture::WithModal([&] { main_->MnuExit->trigger(); },
-                             [&](QWidget* modal) {
-                                 auto* box = qobject_cast<QMessageBox*>(modal);
-                                 QVERIFY(box);
-                                 for (const char* name : {"BtnSave", "BtnDontSave", "BtnCancel"})
-                                     if (auto* b = box->findChild<QPushButton*>(name))
+    QVERIFY(UiFixture::WithModal([&] { main_->MnuExit->trigger(); },
+                                 [&](QWidget* modal) {
+                                     auto* box = qobject_cast<QMessageBox*>(modal);
+                                     QVERIFY(box);
+                                     for (QAbstractButton* b : box->buttons())
                                          captions << b->text();
-                                 if (box->defaultButton())
-                                     defaultButton = box->defaultButton()->objectName();
-                                 QTest::keyClick(box, Qt::Key_Escape);
-                             }));
-    QCOMPARE(captions, (QStringList{"保存&Save", "不保存&Don't Save", "取消Cancel"}));
-    QCOMPARE(defaultButton, QStringLiteral("BtnSave"));
+                                     if (box->defaultButton())
+                                         defaultButton = box->defaultButton()->text();
+                                     QTest::keyClick(box, Qt::Key_Escape);
+                                 }));
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"不保存&Don't Save", "保存&Save", "取消Cancel"}));
+    QCOMPARE(defaultButton, QStringLiteral("保存&Save"));
     QVERIFY(main_->isVisible());
     QCOMPARE(main_->Memo->Lines(), (QStringList{"就绪", "report"}));
 }

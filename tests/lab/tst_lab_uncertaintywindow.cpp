@@ -44,12 +44,16 @@ class TstLabUncertaintyWindow : public QObject {
     UiFixture fx;
     std::unique_ptr<FormOwner> owner;
 
-    // Runs 'check' on the uncertainty window that 'trigger' opens, then closes it.
-    static bool WithWindow(const std::function<void()>& trigger,
-                           const std::function<void(TFrmUncertainty*)>& check) {
+    // Runs 'check' on the uncertainty window that 'trigger' opens, then closes it, not saving a
+    // changed sheet.
+    bool WithWindow(const std::function<void()>& trigger,
+                    const std::function<void(TFrmUncertainty*)>& check) {
         return UiFixture::WithModal(trigger, [&](QWidget* w) {
             auto* frm = dynamic_cast<TFrmUncertainty*>(w);
-            const auto closing = qScopeGuard([w] { w->close(); });
+            const auto closing = qScopeGuard([this, w] {
+                fx.AnswerQuestions(int(SaveChoice::DontSave));
+                w->close();
+            });
             QVERIFY(frm);
             check(frm);
         });
@@ -170,10 +174,11 @@ private Q_SLOTS:
         const bool opened =
             WithWindow([] { FrmLineFit->BtnToUncertainty->click(); }, [](TFrmUncertainty*) {});
         QCOMPARE(opened, !names.isEmpty());
-        QCOMPARE(fx.Questions().size(), 1);
-        QVERIFY(fx.Questions().first().text.endsWith(
+        // After the question whether to save the changed sheet, when the first window closed.
+        QCOMPARE(fx.Questions().size(), 2 + int(opened));
+        QVERIFY(fx.Questions().at(1).text.endsWith(
             QStringLiteral("Start a new sheet with b, or add it to the sheet that is open?")));
-        QCOMPARE(fx.Questions().first().buttons,
+        QCOMPARE(fx.Questions().at(1).buttons,
                  (QStringList{"新实验表New Sheet", "加入本表Add to This Sheet", "取消Cancel"}));
         QStringList rows;
         for (int r = 0; r < unc->GridInput->rowCount(); ++r)
@@ -559,8 +564,8 @@ private Q_SLOTS:
         }
         const QString out = fx.TempPath(QStringLiteral("out.qzlab"));
         TFrmUncertainty frm(nullptr);
-        int asks = 0;
         bool open = false;
+        qsizetype asks = 0;
         QString formula;
         QVERIFY(UiFixture::WithModal([&] { frm.ShowModal(); },
                                      [&](QWidget*) {
@@ -579,10 +584,7 @@ private Q_SLOTS:
                                              }
                                          }
                                          formula = frm.EditFormula->text();
-                                         SetSaveAnswerForTesting([&] {
-                                             ++asks;
-                                             return answer;
-                                         });
+                                         fx.AnswerQuestions(int(answer));
                                          FileDialog::SetResponderForTesting(
                                              [out](const FileDialog&) { return out; });
                                          if (how == "button")
@@ -592,20 +594,18 @@ private Q_SLOTS:
                                          else
                                              frm.close();
                                          open = frm.isVisible();
-                                         SetSaveAnswerForTesting({});
-                                         frm.close(); // Don't Save
+                                         asks = fx.Questions().size();
+                                         fx.AnswerQuestions(int(SaveChoice::DontSave));
+                                         frm.close();
                                      }));
         QCOMPARE(asks, asked ? 1 : 0);
         QCOMPARE(!open, closed);
         QCOMPARE(frm.EditFormula->text(), formula);
-        if (asked) {
-            QCOMPARE(fx.Messages().value(0).icon, MsgIcon::Question);
-            QCOMPARE(fx.Messages().value(0).text,
+        if (asked)
+            QCOMPARE(fx.Questions().constFirst().text,
                      QStringLiteral("实验表已更改，关闭前是否保存？\r\n"
                                     "The sheet has changed. Save it before the window closes?"));
-        } else {
-            QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
-        }
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         if (answer == SaveChoice::Save)
             QCOMPARE(lab::LoadSheet(out).unit, QStringLiteral("cm/s^2"));
     }

@@ -8,7 +8,8 @@ dir=$(dirname "$exe")
 ini="$dir/Quirza.ini"
 title='Quirza材料学软件2022'
 work=$(mktemp -d)
-trap 'rm -rf "$work"; [ -f "$work.ini" ] && mv "$work.ini" "$ini" || true' EXIT
+xvfb=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; [ -f "$work.ini" ] && mv "$work.ini" "$ini" || true' EXIT
 
 # Keep a developer's own settings out of the way; the program must write a fresh file.
 [ -f "$ini" ] && mv "$ini" "$work.ini"
@@ -48,8 +49,16 @@ wait "$pid"
 INNER
 chmod +x "$work/session.sh"
 
+# The X server takes a free display itself and says which (xvfb-run -a guesses one first, and two
+# runs at once may guess the same).
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -ac >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+if ! read -r -t 60 -u "$fd" display; then
+  echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
 set +e
-xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" "$exe" "$title" "$work/program.log"
+DISPLAY=":$display" "$work/session.sh" "$exe" "$title" "$work/program.log"
 rc=$?
 set -e
 echo "--- program output"; cat "$work/program.log" || true; echo "---"

@@ -6,8 +6,7 @@
 
 // Texts of a chart's picture that leave the widget, run into another text or were shortened
 // for want of room: what the user would see cut.
-inline QStringList CrowdedChartTexts(const PictureChart* chart) {
-    const ChartPicture& p = chart->Picture();
+inline QStringList CrowdedChartTexts(const ChartPicture& p) {
     const std::vector<const ChartText*> texts = p.Texts();
     QStringList bad;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -20,4 +19,8 @@ inline QStringList CrowdedChartTexts(const PictureChart* chart) {
                 bad << texts[i]->text + QStringLiteral(" / ") + texts[j]->text;
     }
     return bad;
+}
+
+inline QStringList CrowdedChartTexts(const PictureChart* chart) {
+    return CrowdedChartTexts(chart->Picture());
 }

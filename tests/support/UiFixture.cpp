@@ -32,7 +32,6 @@ UiFixture::UiFixture() {
 UiFixture::~UiFixture() {
     SetMessageSinkForTesting({});
     SetQuestionResponderForTesting({});
-    SetSaveAnswerForTesting({});
     FileDialog::SetResponderForTesting({});
     SetProgramDirForTesting(QString());
     SetUserConfigDirForTesting(QString());
@@ -52,7 +51,6 @@ void UiFixture::Reset() {
     // No test starts the desktop's programs: this opener succeeds and opens nothing.
     SetShellOpenerForTesting({QStringLiteral("true")});
     FileDialog::SetResponderForTesting({});
-    SetSaveAnswerForTesting({});
     SetMessageSinkForTesting([this](const ShownMessage& m) { messages_.append(m); });
     questions_.clear();
     answer_ = -1;
@@ -64,6 +62,7 @@ void UiFixture::Reset() {
 
 void UiFixture::UseRealMessageBoxes() {
     SetMessageSinkForTesting({});
+    SetQuestionResponderForTesting({});
 }
 
 QString UiFixture::LastMessageText() const {

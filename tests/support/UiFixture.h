@@ -25,7 +25,7 @@ public:
     const QList<Question>& Questions() const { return questions_; }
     void AnswerQuestions(int button) { answer_ = button; }
     void Reset(); // call from init(): clears the messages, fresh program and config folders
-    // Real message boxes until the next Reset(), for tests of the box itself.
+    // Real message boxes and questions until the next Reset(), for tests of the box itself.
     void UseRealMessageBoxes();
 
     QString ProgramDirPath() const { return dir_->path(); }
