@@ -14,6 +14,8 @@
 namespace lab {
 namespace {
 
+constexpr double kDefaultTLevel = 0.95;
+
 [[noreturn]] void Bad(const QString& chinese, const QString& english) {
     throw Exception(Bilingual(QStringLiteral("不是可用的实验表：") + chinese,
                               QStringLiteral("Not a usable lab sheet: ") + english));
@@ -69,8 +71,14 @@ Distribution ParseDistribution(const QJsonValue& v, const QString& where) {
         return Distribution::Triangular;
     if (s == QLatin1String("normal"))
         return Distribution::Normal;
-    Bad(QStringLiteral("%1 的 distribution 应为 uniform、triangular 或 normal").arg(where),
-        QStringLiteral("the distribution of %1 must be uniform, triangular or normal").arg(where));
+    if (s == QLatin1String("arcsine"))
+        return Distribution::Arcsine;
+    Bad(QStringLiteral(
+            "%1 的 distribution 应为 uniform、triangular 或 normal（U 形分布用 arcsine）")
+            .arg(where),
+        QStringLiteral("the distribution of %1 must be uniform, triangular or normal (arcsine for "
+                       "a U-shaped one)")
+            .arg(where));
 }
 
 const char* DistributionName(Distribution d) {
@@ -79,6 +87,8 @@ const char* DistributionName(Distribution d) {
         return "triangular";
     case Distribution::Normal:
         return "normal";
+    case Distribution::Arcsine:
+        return "arcsine";
     default:
         return "uniform";
     }
@@ -91,17 +101,24 @@ bool ParseTypeB(const QJsonObject& o, const QString& where, TypeB& b) {
     if (hasDelta && hasU)
         Bad(QStringLiteral("%1 同时有 delta 和 u").arg(where),
             QStringLiteral("%1 has both delta and u").arg(where));
-    if (hasU) {
+    if (hasU)
         b = {Number(o.value(QLatin1String("u")), where + QStringLiteral(".u")),
              Distribution::Standard};
-        return true;
-    }
-    if (hasDelta) {
+    if (hasDelta)
         b = {Number(o.value(QLatin1String("delta")), where + QStringLiteral(".delta")),
              ParseDistribution(o.value(QLatin1String("distribution")), where)};
-        return true;
+    const QJsonValue rel = o.value(QLatin1String("rel_uncertainty_of_u"));
+    if (!rel.isUndefined() && !rel.isNull()) {
+        if (!hasDelta && !hasU)
+            Bad(QStringLiteral("%1 的 rel_uncertainty_of_u 只用于 delta 或 u 之旁").arg(where),
+                QStringLiteral("the rel_uncertainty_of_u of %1 goes only with a delta or u")
+                    .arg(where));
+        b.relUncertaintyOfU = Number(rel, where + QStringLiteral(".rel_uncertainty_of_u"));
+        if (!(b.relUncertaintyOfU > 0))
+            Bad(QStringLiteral("%1 的 rel_uncertainty_of_u 应当大于 0").arg(where),
+                QStringLiteral("the rel_uncertainty_of_u of %1 must be above 0").arg(where));
     }
-    return false;
+    return hasDelta || hasU;
 }
 
 QJsonObject TypeBToJson(const TypeB& b) {
@@ -112,6 +129,8 @@ QJsonObject TypeBToJson(const TypeB& b) {
         o.insert(QStringLiteral("delta"), b.delta);
         o.insert(QStringLiteral("distribution"), QLatin1String(DistributionName(b.distribution)));
     }
+    if (b.relUncertaintyOfU > 0)
+        o.insert(QStringLiteral("rel_uncertainty_of_u"), b.relUncertaintyOfU);
     return o;
 }
 
@@ -281,6 +300,16 @@ LabSheet ParseSheetParts(const QByteArray& json) {
         sheet.roundUp = roundUp.toBool();
     }
 
+    const QJsonValue tFactor = o.value(QLatin1String("ua_t_factor"));
+    if (tFactor.isBool()) {
+        sheet.uaTLevel = tFactor.toBool() ? kDefaultTLevel : 0;
+    } else if (!tFactor.isUndefined() && !tFactor.isNull()) {
+        sheet.uaTLevel = tFactor.isDouble() ? tFactor.toDouble() : 0;
+        if (!(sheet.uaTLevel > 0 && sheet.uaTLevel < 1))
+            Bad(QStringLiteral("ua_t_factor 应为 true、false 或 0 和 1 之间的置信概率"),
+                QStringLiteral("ua_t_factor must be true, false or a level between 0 and 1"));
+    }
+
     const QJsonValue mc = o.value(QLatin1String("montecarlo"));
     if (mc.isNull()) {
         sheet.monteCarlo = false;
@@ -357,6 +386,10 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         o.insert(QStringLiteral("intermediate_digits"), QStringLiteral("full"));
     else if (sheet.intermediateDigits != kAutoDigits)
         o.insert(QStringLiteral("intermediate_digits"), sheet.intermediateDigits);
+    if (sheet.uaTLevel == kDefaultTLevel)
+        o.insert(QStringLiteral("ua_t_factor"), true);
+    else if (sheet.uaTLevel > 0)
+        o.insert(QStringLiteral("ua_t_factor"), sheet.uaTLevel);
     if (sheet.monteCarlo) {
         QJsonObject mc;
         mc.insert(QStringLiteral("samples"), double(sheet.mc.samples));

@@ -17,15 +17,17 @@
 //    "coverage": {"k": 2} or {"level": 0.95}, "digits": 2, "round_up": false,
 //    "montecarlo": {"samples": 1000000, "seed": 1}}
 // A quantity has "readings" (Type A, at least two) or "value"; its first Type B component is
-// "delta" with "distribution" (uniform, the default, triangular or normal) or "u", a standard
-// uncertainty given directly; more follow in "typeB", each with "delta" and "distribution" or
-// "u". A value's "u" with "dof" beside it ({"value": 2.013, "u": 0.021, "dof": 8}) is a Type A
+// "delta" with "distribution" (uniform, the default, triangular, normal or arcsine) or "u", a
+// standard uncertainty given directly; more follow in "typeB", each with "delta" and "distribution"
+// or "u". A value's "u" with "dof" beside it ({"value": 2.013, "u": 0.021, "dof": 8}) is a Type A
 // standard uncertainty evaluated elsewhere, with those degrees of freedom; without "dof", u is
-// Type B (infinite ν). "montecarlo": null leaves the check out; absent, it runs with the defaults.
-// A reading or value may be a string as typed, "0.8950", which keeps its digits. The report's
-// intermediate figures take "intermediate_digits" significant digits (1 to 14, or "full"; absent:
-// two more than the result's value shows). "version": 2 is an experiment sheet of several results
-// (lab/Experiment.h), which ParseSheet refuses.
+// Type B (infinite ν). A Type B component's "rel_uncertainty_of_u", Δu/u, gives it degrees of
+// freedom of its own, ½(Δu/u)⁻² (0.25: 8). "montecarlo": null leaves the check out; absent, it runs
+// with the defaults. A reading or value may be a string as typed, "0.8950", which keeps its digits.
+// The report's intermediate figures take "intermediate_digits" significant digits (1 to 14, or
+// "full"; absent: two more than the result's value shows). "ua_t_factor": true (p = 0.95) or a
+// level p writes readings' u_A as t_p(n − 1)·s/√n. "version": 2 is an experiment sheet
+// of several results (lab/Experiment.h), which ParseSheet refuses.
 namespace lab {
 
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
@@ -42,6 +44,7 @@ struct LabSheet {
     int digits = 2;
     bool roundUp = false;
     int intermediateDigits = kAutoDigits; // or kFullPrecision, or 1 to 14
+    double uaTLevel = 0; // above 0: readings' u_A takes t_p(n − 1) at this level p
     bool monteCarlo = true;
     MonteCarloSettings mc;
 };

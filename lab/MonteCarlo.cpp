@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 namespace lab {
@@ -113,6 +114,11 @@ void Draw(const InputModel& m, Xoshiro256pp& g, double* out, int n) {
                 const double a = g.Uniform();
                 out[j] += b.delta * (a - g.Uniform());
             }
+            break;
+        case Distribution::Arcsine:
+            // JCGM 101 6.4.6: the cosine of a phase uniform on [0, π).
+            for (int j = 0; j < n; ++j)
+                out[j] += b.delta * std::cos(std::numbers::pi * g.Uniform());
             break;
         case Distribution::Normal:
         case Distribution::Standard: {

@@ -87,6 +87,7 @@ const DistributionEntry kDistributions[] = {
     {lab::Distribution::Triangular, "三角Triangular Δ/√6"},
     {lab::Distribution::Normal, "正态Normal Δ/3"},
     {lab::Distribution::Standard, "标准不确定度Standard u"},
+    {lab::Distribution::Arcsine, "反正弦Arcsine Δ/√2"},
 };
 
 // "0.0002 triangular; 0.001 u": more Type B components, uniform unless a word says otherwise.
@@ -108,6 +109,8 @@ std::vector<lab::TypeB> ParseMoreTypeB(const QString& text, const QString& name,
             b.distribution = lab::Distribution::Normal;
         else if (kind == QLatin1String("u") || kind == QStringLiteral("标准"))
             b.distribution = lab::Distribution::Standard;
+        else if (kind == QLatin1String("arcsine") || kind == QStringLiteral("反正弦"))
+            b.distribution = lab::Distribution::Arcsine;
         else
             throw Exception(lab::Bilingual(
                 QStringLiteral("%1 的其他B类分量“%2”：分布应为 uniform、triangular、normal 或 u")
@@ -123,7 +126,7 @@ std::vector<lab::TypeB> ParseMoreTypeB(const QString& text, const QString& name,
 QString MoreTypeBText(const std::vector<lab::TypeB>& more, QChar sep) {
     QStringList parts;
     for (const lab::TypeB& b : more) {
-        static const char* const words[] = {"uniform", "triangular", "normal", "u"};
+        static const char* const words[] = {"uniform", "triangular", "normal", "u", "arcsine"};
         parts << FloatToStr(b.delta, sep) + QLatin1Char(' ') +
                      QLatin1String(words[int(b.distribution)]);
     }

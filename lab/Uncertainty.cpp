@@ -96,8 +96,14 @@ double StandardUncertainty(const TypeB& b) {
         return b.delta / 3;
     case Distribution::Standard:
         return b.delta;
+    case Distribution::Arcsine:
+        return b.delta / std::sqrt(2.0);
     }
     return b.delta;
+}
+
+double TypeBDof(const TypeB& b) {
+    return b.relUncertaintyOfU > 0 ? 0.5 / (b.relUncertaintyOfU * b.relUncertaintyOfU) : kInf;
 }
 
 QString Quantity::ReadingText(int i, QChar sep) const {
@@ -144,15 +150,23 @@ void CheckNames(const std::vector<Quantity>& quantities) {
     }
 }
 
-QuantityResult EvaluateQuantity(const Quantity& q) {
+QuantityResult EvaluateQuantity(const Quantity& q, double tLevel) {
     QuantityResult r;
     r.name = q.name;
     RootSumSquares sumB;
+    std::vector<DofTerm> bTerms; // the Type B components with their own ν
     for (const TypeB& b : q.typeB) {
         if (!(b.delta >= 0) || !std::isfinite(b.delta))
             Fail(QStringLiteral("%1 的极限误差Δ不能为负").arg(q.name),
                  QStringLiteral("The limit of error Δ of %1 cannot be negative").arg(q.name));
+        if (!(b.relUncertaintyOfU >= 0) || !std::isfinite(b.relUncertaintyOfU))
+            Fail(QStringLiteral("%1 的B类分量的相对不确定度 Δu/u 不能为负").arg(q.name),
+                 QStringLiteral("The relative uncertainty Δu/u of a Type B component of %1 "
+                                "cannot be negative")
+                     .arg(q.name));
         sumB.Add(StandardUncertainty(b));
+        if (b.relUncertaintyOfU > 0)
+            bTerms.push_back({StandardUncertainty(b), TypeBDof(b)});
     }
     r.uB = sumB.Value();
     if (q.hasReadings) {
@@ -184,6 +198,10 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
         r.s = sq.Value() / std::sqrt(double(n - 1));
         r.uA = r.s / std::sqrt(double(n));
         r.dofA = double(n - 1);
+        if (tLevel > 0) {
+            r.tFactor = numeric::StudentUpperQuantile(r.dofA, (1 - tLevel) / 2);
+            r.uA *= r.tFactor;
+        }
         if (!std::isfinite(r.mean) || !std::isfinite(r.s))
             FailOutOfRange(QStringLiteral("%1 的读数").arg(q.name),
                            QStringLiteral("The spread of the readings of %1").arg(q.name));
@@ -211,6 +229,11 @@ QuantityResult EvaluateQuantity(const Quantity& q) {
     } else {
         r.u = r.uB;
         r.dof = kInf;
+    }
+    if (!bTerms.empty()) {
+        if (r.HasTypeA())
+            bTerms.push_back({r.uA, r.dofA});
+        r.dof = WelchSatterthwaite(r.u, bTerms);
     }
     return r;
 }
@@ -533,6 +556,9 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
         y.sensitivities.push_back({q.name, 1.0, q.u});
         if (q.HasTypeA())
             terms.push_back({q.uA, q.dofA});
+        for (const TypeB& b : quantities.front().typeB)
+            if (b.relUncertaintyOfU > 0)
+                terms.push_back({StandardUncertainty(b), TypeBDof(b)});
     } else {
         QStringList names;
         std::vector<double> means;
@@ -561,6 +587,9 @@ DerivedResult Propagate(const QString& name, const QString& unit, const QString&
             y.sensitivities.push_back({results[i].name, c, contribution});
             if (results[i].HasTypeA())
                 terms.push_back({std::fabs(c) * results[i].uA, results[i].dofA});
+            for (const TypeB& b : quantities[i].typeB)
+                if (b.relUncertaintyOfU > 0)
+                    terms.push_back({std::fabs(c) * StandardUncertainty(b), TypeBDof(b)});
         }
         y.u = sum.Value();
     }

@@ -13,14 +13,19 @@
 namespace lab {
 
 // How a limit of error Δ becomes a standard uncertainty: uniform Δ/√3, triangular Δ/√6,
-// normal Δ/3; Standard means Δ is the standard uncertainty itself.
-enum class Distribution { Uniform, Triangular, Normal, Standard };
+// normal Δ/3, arcsine (U-shaped, a sinusoid's value at a random phase) Δ/√2; Standard means Δ
+// is the standard uncertainty itself.
+enum class Distribution { Uniform, Triangular, Normal, Standard, Arcsine };
 
 struct TypeB {
     double delta = 0;
     Distribution distribution = Distribution::Uniform;
+    // Δu/u, how well this component's u itself is known (GUM G.4.2); 0: exactly.
+    double relUncertaintyOfU = 0;
 };
 double StandardUncertainty(const TypeB& b);
+// ν ≈ ½(Δu/u)⁻², infinite for a u known exactly.
+double TypeBDof(const TypeB& b);
 
 struct Quantity {
     QString name; // a formula variable: a letter or '_', then letters, digits, '_'
@@ -56,19 +61,22 @@ struct QuantityResult {
     double u = 0;
     double dof = 0;
     double dofA = 0;
+    double tFactor = 0; // above 0: u_A = t_p(n − 1)·s/√n, as many courses write Δ_A
     bool HasTypeA() const { return dofA > 0; }
 };
 
 // Throws a bilingual Exception for a bad name, fewer than two readings, a negative Δ or u_A,
 // degrees of freedom that are not a positive number, or readings whose mean or spread is
 // beyond the double range.
-QuantityResult EvaluateQuantity(const Quantity& q);
+// With tLevel p above 0, readings' u_A takes the factor t_p(n − 1) (two-sided, p in (0, 1)).
+QuantityResult EvaluateQuantity(const Quantity& q, double tLevel = 0);
 // Names checked together: each valid and used once, at most kMaxQuantities of them: more would
 // make the sensitivities and the Monte Carlo draws take minutes and gigabytes.
 inline constexpr int kMaxQuantities = 1000;
 void CheckNames(const std::vector<Quantity>& quantities);
 
-// ν_eff = u_c⁴ / Σ (c_i u_A,i)⁴ / ν_i over the Type A components; infinite when there is none.
+// ν_eff = u_c⁴ / Σ (c_i u_i)⁴ / ν_i over the Type A components and the Type B ones with their
+// own ν; infinite when there is none.
 struct DofTerm {
     double contribution; // |c_i| u_A,i
     double dof;          // ν_i

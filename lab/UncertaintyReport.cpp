@@ -18,7 +18,7 @@ std::optional<Evaluation> Evaluate(const LabSheet& sheet,
     e.sheet = sheet;
     CheckNames(sheet.quantities);
     for (const Quantity& q : sheet.quantities)
-        e.quantities.push_back(EvaluateQuantity(q));
+        e.quantities.push_back(EvaluateQuantity(q, sheet.uaTLevel));
     if (!Trim(sheet.formula).isEmpty() || sheet.quantities.size() == 1) {
         const QString name = sheet.name.isEmpty() && !Trim(sheet.formula).isEmpty()
                                  ? QStringLiteral("y")
@@ -150,13 +150,15 @@ QString DistributionFormula(const TypeB& b, const Lines& l) {
         return QStringLiteral("Δ/√6 = %1/√6").arg(d);
     case Distribution::Normal:
         return QStringLiteral("Δ/3 = %1/3").arg(d);
+    case Distribution::Arcsine:
+        return QStringLiteral("Δ/√2 = %1/√2").arg(d);
     case Distribution::Standard:
         break;
     }
     return d;
 }
 
-void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
+void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r, double tLevel) {
     const QString unit =
         q.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(q.unit));
     l.Heading(QStringLiteral("测量量 %1%2").arg(q.name, unit),
@@ -169,8 +171,17 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
         l.Add(QStringLiteral("  实验标准差 s = √(Σ(x_i − x̄)²/(n − 1)) = %1").arg(l.N(r.s)),
               QStringLiteral("  Experimental standard deviation s = √(Σ(x_i − x̄)²/(n − 1)) = %1")
                   .arg(l.N(r.s)));
-        l.Add(QStringLiteral("  A类标准不确定度 u_A = s/√n = %1").arg(l.N(r.uA)),
-              QStringLiteral("  Type A standard uncertainty u_A = s/√n = %1").arg(l.N(r.uA)));
+        if (r.tFactor > 0) {
+            const QString p = l.In(tLevel);
+            l.Add(QStringLiteral("  A类标准不确定度 u_A = t_p(n − 1)·s/√n = %1·s/√n = %2（p = %3）")
+                      .arg(l.N(r.tFactor), l.N(r.uA), p),
+                  QStringLiteral("  Type A standard uncertainty u_A = t_p(n − 1)·s/√n = %1·s/√n = "
+                                 "%2 (p = %3)")
+                      .arg(l.N(r.tFactor), l.N(r.uA), p));
+        } else {
+            l.Add(QStringLiteral("  A类标准不确定度 u_A = s/√n = %1").arg(l.N(r.uA)),
+                  QStringLiteral("  Type A standard uncertainty u_A = s/√n = %1").arg(l.N(r.uA)));
+        }
     } else {
         const QString x = q.ReadingText(-1, l.Separator());
         l.Add(QStringLiteral("  单次测量值 x = %1").arg(x),
@@ -192,8 +203,8 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
                   QStringLiteral("  Type B standard uncertainty u_B%1 (given) = %2")
                       .arg(index, value));
         } else {
-            static const char* const zh[] = {"均匀分布", "三角分布", "正态分布"};
-            static const char* const en[] = {"uniform", "triangular", "normal"};
+            static const char* const zh[] = {"均匀分布", "三角分布", "正态分布", "", "反正弦分布"};
+            static const char* const en[] = {"uniform", "triangular", "normal", "", "arcsine"};
             const int d = int(b.distribution);
             const QString formula = DistributionFormula(b, l);
             l.Add(QStringLiteral("  B类标准不确定度 u_B%1（极限误差Δ，%2）= %3 = %4")
@@ -201,6 +212,11 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
                   QStringLiteral("  Type B standard uncertainty u_B%1 (limit of error Δ, %2) = "
                                  "%3 = %4")
                       .arg(index, QLatin1String(en[d]), formula, value));
+        }
+        if (b.relUncertaintyOfU > 0) {
+            const QString nu = QStringLiteral("  ν_B%1 = ½(Δu/u)⁻² = ½·%2⁻² = %3")
+                                   .arg(index, l.In(b.relUncertaintyOfU), l.Dof(TypeBDof(b)));
+            l.Add(nu, nu);
         }
     }
     if (q.typeB.size() > 1)
@@ -210,7 +226,10 @@ void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r) {
           QStringLiteral("  Combined standard uncertainty u = √(u_A² + u_B²) = %1").arg(l.N(r.u)));
     const QString nuA = q.hasReadings ? QStringLiteral("n − 1") : QStringLiteral("ν_A");
     // Type B alone: ν is infinite by definition, with no rule to show beside it.
-    const QString dofRule = !r.HasTypeA()     ? QString()
+    const bool typeBDof = std::any_of(q.typeB.begin(), q.typeB.end(),
+                                      [](const TypeB& b) { return b.relUncertaintyOfU > 0; });
+    const QString dofRule = typeBDof          ? QStringLiteral("u⁴/Σ(u_j⁴/ν_j)")
+                            : !r.HasTypeA()   ? QString()
                             : q.typeB.empty() ? nuA
                             : q.hasReadings   ? QStringLiteral("u⁴/(u_A⁴/(n − 1))")
                                               : QStringLiteral("u⁴/(u_A⁴/ν_A)");
@@ -314,7 +333,7 @@ report::Document UncertaintyDocument(const Evaluation& e, bool chinese, QChar se
               QStringLiteral("Evaluation of measurement uncertainty"), 1);
     ReadingsTable(l, e.sheet.quantities);
     for (std::size_t i = 0; i < e.quantities.size(); ++i)
-        QuantityLines(l, e.sheet.quantities[i], e.quantities[i]);
+        QuantityLines(l, e.sheet.quantities[i], e.quantities[i], e.sheet.uaTLevel);
     if (!e.quantities.empty())
         StatisticsTable(l, e);
     if (!e.y)

@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("single value, normal")
             << J("{'name': 'a', 'value': 5, 'delta': 0.3, 'distribution': 'normal'}") << 1 << 5.0
             << nan << nan << 0.1 << 0.1 << kInf;
+        QTest::newRow("single value, arcsine")
+            << J("{'name': 'a', 'value': 5, 'delta': 0.2, 'distribution': 'arcsine'}") << 1 << 5.0
+            << nan << nan << 0.2 / std::sqrt(2.0) << 0.2 / std::sqrt(2.0) << kInf;
         QTest::newRow("a given u and a second component")
             << J("{'name': 'a', 'value': 2, 'u': 0.03,\n"
                  "                  'typeB': [{'delta': 0.06928203230275509, 'distribution': "
@@ -98,6 +101,16 @@ private Q_SLOTS:
         QTest::newRow("a u given with its dof")
             << J("{'name': 'b', 'value': 2.013, 'u': 0.021, 'dof': 8}") << 1 << 2.013 << nan
             << 0.021 << 0.0 << 0.021 << 8.0;
+        // A limit whose u is known to 25 %: ν_B = 8 enters beside n − 1 = 2 (exact fraction in
+        // reference_typeb_dof.py).
+        QTest::newRow("readings and a limit with its own ν")
+            << J("{'name': 'a', 'readings': [10.0, 10.2, 10.4], 'delta': 0.3,"
+                 " 'rel_uncertainty_of_u': 0.25}")
+            << 3 << 10.2 << 0.2 << 0.2 / std::sqrt(3.0) << 0.3 / std::sqrt(3.0)
+            << std::sqrt(0.13 / 3) << 1352.0 / 145;
+        QTest::newRow("a given u known to 50 %")
+            << J("{'name': 'a', 'value': 1, 'u': 0.2, 'rel_uncertainty_of_u': 0.5}") << 1 << 1.0
+            << nan << nan << 0.2 << 0.2 << 2.0;
         // u_B = 0.03 beside u_A = 0.04: u = 0.05, ν = 6·(0.05/0.04)⁴.
         QTest::newRow("a u given with its dof and a limit")
             << J("{'name': 'b', 'value': 2, 'u': 0.04, 'dof': 6, 'delta': 0.05196152422706632}")
@@ -114,6 +127,49 @@ private Q_SLOTS:
         QVERIFY_NEAR(r.uB, *static_cast<double*>(QTest::qData("uB", QMetaType::Double)));
         QVERIFY_NEAR(r.u, *static_cast<double*>(QTest::qData("u", QMetaType::Double)));
         QVERIFY_NEAR(r.dof, *static_cast<double*>(QTest::qData("dof", QMetaType::Double)));
+    }
+
+    // u_A = t_p(n − 1)·s/√n. For ν = 2 the t quantile has a closed form, (2F − 1)/√(2F(1 − F))
+    // at F = (1 + p)/2; t_0.95(5) = 2.5705818356363155 from the tables. ν stays n − 1.
+    void uaTFactor_data() {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("readings");
+        QTest::addColumn<double>("t");
+        auto t2 = [](double p) {
+            const double f = (1 + p) / 2;
+            return (2 * f - 1) / std::sqrt(2 * f * (1 - f));
+        };
+        QTest::newRow("true is p = 0.95, n = 3") << "true"
+                                                 << "[10.0, 10.2, 10.4]" << t2(0.95);
+        QTest::newRow("p = 0.683, n = 3") << "0.683"
+                                          << "[10.0, 10.2, 10.4]" << t2(0.683);
+        QTest::newRow("p = 0.95, n = 6")
+            << "0.95"
+            << "[10.1, 10.3, 9.9, 10.0, 10.2, 10.1]" << 2.5705818356363155;
+    }
+    void uaTFactor() {
+        QFETCH(QString, factor);
+        QFETCH(QString, readings);
+        QFETCH(double, t);
+        const QString json = J("{'quantities': [{'name': 'a', 'readings': %1, 'delta': 0.1}], "
+                               "'montecarlo': null%2}")
+                                 .arg(readings);
+        const lab::Evaluation e = *lab::Evaluate(Sheet(json.arg(J(", 'ua_t_factor': ") + factor)));
+        const lab::Evaluation without = *lab::Evaluate(Sheet(json.arg(QString())));
+        const lab::QuantityResult& r = e.quantities.at(0);
+        const int n = r.n;
+        QVERIFY_NEAR(r.tFactor, t);
+        QCOMPARE(r.s, without.quantities.at(0).s);
+        QVERIFY_NEAR(r.uA, t * r.s / std::sqrt(double(n)));
+        QVERIFY_NEAR(r.u, std::hypot(r.uA, 0.1 / std::sqrt(3.0)));
+        QCOMPARE(r.dofA, double(n - 1));
+        QCOMPARE(without.quantities.at(0).tFactor, 0.0);
+        QVERIFY(
+            lab::FormatReport(e, false, '.').contains(QStringLiteral("u_A = t_p(n − 1)·s/√n = ")));
+        QVERIFY(!lab::FormatReport(without, false, '.').contains(QStringLiteral("t_p")));
+        const lab::LabSheet back = lab::ParseSheet(lab::SheetToJson(e.sheet));
+        QCOMPARE(back.uaTLevel, e.sheet.uaTLevel);
+        QVERIFY(!lab::SheetToJson(without.sheet).contains("ua_t_factor"));
     }
 
     // g = 4π²L/T²: c_L = 4π²/T², c_T = −8π²L/T³. The figures were worked out independently at
@@ -309,6 +365,26 @@ private Q_SLOTS:
         QVERIFY(!report.contains(QStringLiteral("∞ = ∞")));
     }
 
+    // A Type B u known to 25 % counts as ν = 8 (GUM G.4.2): the same ν_eff = 216/11 as a Type A
+    // u with dof 8 beside it.
+    void typeBDofInPropagation() {
+        const lab::LabSheet sheet = Sheet(
+            J("{'quantities': [{'name': 'b', 'value': 2, 'u': 0.1, 'rel_uncertainty_of_u': 0.25},"
+              " {'name': 'c', 'value': 1, 'u': 0.1, 'dof': 3}, {'name': 'd', 'value': 0.5, "
+              "'u': 0.1}], 'formula': 'b + c + d', 'coverage': {'level': 0.95}, "
+              "'montecarlo': null}"));
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QVERIFY_NEAR(e.y->u, std::sqrt(0.03));
+        QVERIFY_NEAR(e.y->dofEff, 216.0 / 11);
+        QVERIFY_NEAR(e.y->k, 2.0930240544083098);
+        const QString report = lab::FormatReport(e, false, '.');
+        QVERIFY2(report.contains(QStringLiteral("ν_B = ½(Δu/u)⁻² = ½·0.25⁻² = 8\r\n")),
+                 qPrintable(report));
+        const lab::LabSheet back = lab::ParseSheet(lab::SheetToJson(sheet));
+        QCOMPARE(back.quantities.at(0).typeB.at(0).relUncertaintyOfU, 0.25);
+        QCOMPARE(back.quantities.at(1).typeB.size(), std::size_t(0));
+    }
+
     // Monte Carlo draws a u given with its ν from a scaled t: with ν = 5 the 95 % interval is
     // ±t_95(5)·u = ±2.5706, as the GUM's k from ν gives, not the normal ±1.96.
     void givenDofDrawsT() {
@@ -320,6 +396,25 @@ private Q_SLOTS:
         QVERIFY2(std::fabs(e.mc->high - 2.5706) < 0.03, qPrintable(QString::number(e.mc->high)));
         QVERIFY2(std::fabs(e.mc->low + 2.5706) < 0.03, qPrintable(QString::number(e.mc->low)));
         QVERIFY(std::fabs(e.mc->sd - std::sqrt(5.0 / 3)) < 0.02);
+    }
+
+    // The arcsine distribution on [−a, a]: F(x) = ½ + asin(x/a)/π, so the 95 % interval is
+    // ±a·sin(0.475π) and the spread a/√2; a second component keeps its name through the file.
+    void arcsineDraws() {
+        const lab::LabSheet sheet = Sheet(
+            J("{'quantities': [{'name': 'x', 'value': 0, 'delta': 1, 'distribution': 'arcsine',"
+              " 'typeB': [{'delta': 0, 'distribution': 'arcsine'}]}],"
+              " 'coverage': {'level': 0.95}, 'montecarlo': {'samples': 1000000, 'seed': 11}}"));
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QVERIFY_NEAR(e.y->u, std::sqrt(0.5));
+        const double high = std::sin(0.475 * std::numbers::pi);
+        QVERIFY2(std::fabs(e.mc->high - high) < 3e-4, qPrintable(QString::number(e.mc->high)));
+        QVERIFY2(std::fabs(e.mc->low + high) < 3e-4, qPrintable(QString::number(e.mc->low)));
+        QVERIFY(std::fabs(e.mc->sd - std::sqrt(0.5)) < 2e-3);
+        const lab::LabSheet back = lab::ParseSheet(lab::SheetToJson(sheet));
+        QCOMPARE(back.quantities.at(0).typeB.at(1).distribution, lab::Distribution::Arcsine);
+        QVERIFY(
+            lab::FormatReport(e, false, '.').contains(QStringLiteral("arcsine) = Δ/√2 = 1/√2")));
     }
 
     void coverageFactor_data() {
@@ -575,6 +670,17 @@ private Q_SLOTS:
                    .toUtf8()
             << "Not a usable lab sheet: the distribution of a must be uniform, triangular or "
                "normal";
+        QTest::newRow("rel_uncertainty_of_u of 0")
+            << J("{'quantities': [{'name': 'a', 'value': 1, 'u': 0.1, 'rel_uncertainty_of_u': 0}]}")
+                   .toUtf8()
+            << "Not a usable lab sheet: the rel_uncertainty_of_u of a must be above 0";
+        QTest::newRow("rel_uncertainty_of_u without a component")
+            << J("{'quantities': [{'name': 'a', 'value': 1, 'rel_uncertainty_of_u': 0.2}]}")
+                   .toUtf8()
+            << "Not a usable lab sheet: the rel_uncertainty_of_u of a goes only with a delta or u";
+        QTest::newRow("ua_t_factor of 1")
+            << J("{'quantities': [], 'ua_t_factor': 1}").toUtf8()
+            << "Not a usable lab sheet: ua_t_factor must be true, false or a level between 0 and 1";
         QTest::newRow("readings and a value")
             << J("{'quantities': [{'name': 'a', 'value': 1, 'readings': [1, 2]}]}").toUtf8()
             << "Not a usable lab sheet: a must have either readings or a value";
