@@ -2,6 +2,7 @@
 
 #include "lab/Uncertainty.h"
 #include "platform/Exception.h"
+#include "platform/Parallel.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,8 +11,10 @@
 #include <unsupported/Eigen/NonLinearOptimization>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace lab {
 
@@ -27,7 +30,8 @@ public:
     // ∂f/∂p_j by central differences at steps of ε^(1/3)·|p_j|, where truncation and rounding
     // errors balance (a relative error of about 1e-10 in each derivative).
     virtual void Gradient(double x, const double* p, double* g) const {
-        std::vector<double> q(p, p + size_);
+        std::vector<double>& q = scratch_;
+        q.assign(p, p + size_);
         for (std::size_t j = 0; j < size_; ++j) {
             const double h = kStep * (p[j] != 0 ? std::fabs(p[j]) : 1.0);
             q[j] = p[j] + h;
@@ -44,6 +48,8 @@ public:
     }
     std::size_t Size() const { return size_; }
     virtual bool Linear() const { return false; }
+    // A model of its own for another thread (a formula's parser holds the values it reads).
+    virtual std::unique_ptr<CurveModel> Clone() const = 0;
 
 protected:
     explicit CurveModel(std::size_t size) : size_(size) {}
@@ -51,6 +57,7 @@ protected:
 
 private:
     std::size_t size_;
+    mutable std::vector<double> scratch_; // a model serves one fit at a time
 };
 
 namespace {
@@ -70,12 +77,15 @@ public:
             g[j] = power;
     }
     bool Linear() const override { return true; }
+    std::unique_ptr<CurveModel> Clone() const override {
+        return std::make_unique<Polynomial>(int(Size()) - 1);
+    }
 };
 
 class FormulaCurve final : public CurveModel {
 public:
     FormulaCurve(const QString& text, const QStringList& params)
-        : CurveModel(std::size_t(params.size())),
+        : CurveModel(std::size_t(params.size())), text_(text), params_(params),
           formula_(text, QStringList{QStringLiteral("x")} + params),
           args_(std::size_t(params.size()) + 1) {}
     double Value(double x, const double* p) const override {
@@ -84,7 +94,13 @@ public:
         return formula_.Eval(args_);
     }
 
+    std::unique_ptr<CurveModel> Clone() const override {
+        return std::make_unique<FormulaCurve>(text_, params_);
+    }
+
 private:
+    QString text_;
+    QStringList params_;
     Formula formula_;
     mutable std::vector<double> args_;
 };
@@ -134,12 +150,41 @@ struct Problem {
     const std::vector<double>& y;
     std::vector<double> sigma;               // of each reading; 1 unweighted; u(y) with u(x)
     const std::vector<double>* ux = nullptr; // effective variance: σ² = u(y)² + (f'(x)·u(x))²
+    // Many readings are evaluated in pieces on several threads, each piece with its own copy of
+    // the model; the pieces are fixed by n and the machine, each reading's figure by itself, so
+    // the result does not depend on the threads' timing.
+    std::vector<std::unique_ptr<CurveModel>> copies;
 
-    double Sigma(std::size_t i, const double* p) const {
+    double Sigma(const CurveModel& m, std::size_t i, const double* p) const {
         if (!ux)
             return sigma[i];
-        const double s = model.Slope(x[i], p) * (*ux)[i];
+        const double s = m.Slope(x[i], p) * (*ux)[i];
         return std::sqrt(sigma[i] * sigma[i] + s * s);
+    }
+    double Sigma(std::size_t i, const double* p) const { return Sigma(model, i, p); }
+
+    void Prepare() {
+        constexpr std::size_t kPieceReadings = 1 << 15;
+        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t pieces =
+            std::clamp<std::size_t>(x.size() / kPieceReadings, 1, std::min(hardware, 16u));
+        copies.clear();
+        for (std::size_t k = 1; k < pieces; ++k)
+            copies.push_back(model.Clone());
+    }
+    // work(model, begin, end) over every reading.
+    template <typename Work> void ForReadings(const Work& work) const {
+        const std::size_t pieces = copies.size() + 1, n = x.size();
+        if (pieces == 1) {
+            work(model, std::size_t(0), n);
+            return;
+        }
+        ForEachPiece(
+            pieces,
+            [&](std::size_t k) {
+                work(k == 0 ? model : *copies[k - 1], n * k / pieces, n * (k + 1) / pieces);
+            },
+            16);
     }
 };
 
@@ -159,10 +204,13 @@ struct Residuals {
     int inputs() const { return int(pr.model.Size()); }
     int values() const { return int(pr.x.size()); }
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& r) const {
-        for (std::size_t i = 0; i < pr.x.size(); ++i) {
-            const double e = (pr.model.Value(pr.x[i], p.data()) - pr.y[i]) / pr.Sigma(i, p.data());
-            r[Eigen::Index(i)] = std::isfinite(e) ? std::clamp(e, -kOutside, kOutside) : kOutside;
-        }
+        pr.ForReadings([&](const CurveModel& m, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const double e = (m.Value(pr.x[i], p.data()) - pr.y[i]) / pr.Sigma(m, i, p.data());
+                r[Eigen::Index(i)] =
+                    std::isfinite(e) ? std::clamp(e, -kOutside, kOutside) : kOutside;
+            }
+        });
         return 0;
     }
     int df(const Eigen::VectorXd& p, Eigen::MatrixXd& J) const {
@@ -183,16 +231,19 @@ struct Residuals {
             }
             return 0;
         }
-        std::vector<double> g(pr.model.Size());
-        for (std::size_t i = 0; i < pr.x.size(); ++i) {
-            pr.model.Gradient(pr.x[i], p.data(), g.data());
-            for (std::size_t j = 0; j < g.size(); ++j) {
-                J(Eigen::Index(i), Eigen::Index(j)) = g[j] / pr.sigma[i];
-                if (!std::isfinite(g[j]))
-                    return -1;
+        std::atomic<bool> finite{true};
+        pr.ForReadings([&](const CurveModel& m, std::size_t begin, std::size_t end) {
+            std::vector<double> g(m.Size());
+            for (std::size_t i = begin; i < end; ++i) {
+                m.Gradient(pr.x[i], p.data(), g.data());
+                for (std::size_t j = 0; j < g.size(); ++j) {
+                    J(Eigen::Index(i), Eigen::Index(j)) = g[j] / pr.sigma[i];
+                    if (!std::isfinite(g[j]))
+                        finite = false;
+                }
             }
-        }
-        return 0;
+        });
+        return finite ? 0 : -1;
     }
 };
 
@@ -324,6 +375,39 @@ Solved SolveNonlinear(const Problem& pr, Eigen::VectorXd& p) {
 
 } // namespace
 
+namespace {
+
+// Starting values from the readings for the built-in curves.
+std::vector<double> DecayStart(const FitData& d) {
+    const auto [lo, hi] = std::minmax_element(d.x.begin(), d.x.end());
+    const double c = d.y[std::size_t(hi - d.x.begin())];
+    const double a = d.y[std::size_t(lo - d.x.begin())] - c;
+    const double span = *hi - *lo;
+    return {a, span > 0 ? span / 3 : 1.0, c};
+}
+
+std::vector<double> GaussStart(const FitData& d) {
+    const auto [lo, hi] = std::minmax_element(d.x.begin(), d.x.end());
+    const auto peak = std::max_element(
+        d.y.begin(), d.y.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    const double span = *hi - *lo;
+    return {*peak, d.x[std::size_t(peak - d.y.begin())], span > 0 ? span / 6 : 1.0};
+}
+
+} // namespace
+
+const CurveModelRow kCurveModels[2] = {
+    {"expdecay", "A*exp(-x/tau)+C", {"A", "tau", "C"}, DecayStart},
+    {"gauss", "A*exp(-((x-mu)/sigma)^2/2)", {"A", "mu", "sigma"}, GaussStart},
+};
+
+const CurveModelRow* CurveModelNamed(const QString& name) {
+    for (const CurveModelRow& row : kCurveModels)
+        if (name.trimmed() == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
 int PolynomialDegree(const QString& model) {
     static const QRegularExpression poly(QStringLiteral("^\\s*poly([2-5])\\s*$"));
     const QRegularExpressionMatch m = poly.match(model);
@@ -345,6 +429,26 @@ CurveFit FitCurve(const FitData& data, const CurveOptions& options) {
     std::shared_ptr<CurveModel> model;
     QStringList names;
     std::vector<double> start;
+    // A built-in curve: its formula, and starting values from the readings where none is given.
+    std::vector<std::pair<QString, double>> given = options.start;
+    if (const CurveModelRow* row = CurveModelNamed(fit.model); row && fit.n > 0) {
+        fit.model = QLatin1String(row->formula);
+        const std::vector<double> defaults = row->start(data);
+        std::vector<std::pair<QString, double>> merged;
+        for (std::size_t j = 0; j < defaults.size(); ++j) {
+            const QString name = QLatin1String(row->params[j]);
+            double value = defaults[j];
+            for (const auto& [n, v] : options.start)
+                if (n == name)
+                    value = v;
+            merged.emplace_back(name, value);
+        }
+        for (const auto& pair : options.start)
+            if (std::none_of(merged.begin(), merged.end(),
+                             [&](const auto& m) { return m.first == pair.first; }))
+                merged.push_back(pair); // the formula's check names it
+        given = std::move(merged);
+    }
     if (fit.degree > 0) {
         if (!options.start.empty())
             Fail(QStringLiteral("多项式不需要初值（--start）。"),
@@ -360,7 +464,7 @@ CurveFit FitCurve(const FitData& data, const CurveOptions& options) {
         static const QSet<QString> constants = {QStringLiteral("x"), QStringLiteral("pi"),
                                                 QStringLiteral("e"), QStringLiteral("_pi"),
                                                 QStringLiteral("_e")};
-        for (const auto& [name, value] : options.start) {
+        for (const auto& [name, value] : given) {
             if (names.contains(name))
                 Fail(QStringLiteral("参数%1的初值给了两次。").arg(name),
                      QStringLiteral("The parameter %1 has two starting values.").arg(name));
@@ -398,7 +502,8 @@ CurveFit FitCurve(const FitData& data, const CurveOptions& options) {
                  .arg(p)
                  .arg(p + 1)
                  .arg(fit.n));
-    Problem pr{*model, data.x, data.y, std::vector<double>(fit.n, 1.0)};
+    Problem pr{*model, data.x, data.y, std::vector<double>(fit.n, 1.0), nullptr, {}};
+    pr.Prepare();
     if (fit.weighted) {
         if (!data.HasU())
             Fail(QStringLiteral("加权拟合需要第三列u(y)。"),

@@ -28,8 +28,10 @@ enum class WeightScale {
 };
 
 struct CurveOptions {
-    QString model; // "poly2" … "poly5", or a formula of x and the parameters
-    // Every parameter of a formula with its starting value, in the order of the results.
+    QString
+        model; // "poly2" … "poly5", a built-in curve's name, or a formula of x and the parameters
+    // Every parameter of a formula with its starting value, in the order of the results; a
+    // built-in curve takes its own from the readings where none is given.
     std::vector<std::pair<QString, double>> start;
     bool weighted = false; // by u(y), the third column
     WeightScale scale = WeightScale::Given;
@@ -51,6 +53,17 @@ struct CurveFit {
     // f(x) with the fitted parameters.
     double Value(double x) const;
 };
+
+// A built-in curve as one row: its name for --model, its formula, its parameters in order and
+// their starting values from the readings (used where the user gives none).
+struct CurveModelRow {
+    const char* name;    // "expdecay"
+    const char* formula; // "A*exp(-x/tau)+C"
+    const char* params[3];
+    std::vector<double> (*start)(const FitData& data);
+};
+extern const CurveModelRow kCurveModels[2];
+const CurveModelRow* CurveModelNamed(const QString& name);
 
 // The degree of "poly2" … "poly5", or 0.
 int PolynomialDegree(const QString& model);

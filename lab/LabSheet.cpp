@@ -214,6 +214,21 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
 } // namespace
 
 LabSheet ParseSheet(const QByteArray& json) {
+    LabSheet sheet = ParseSheetParts(json);
+    // Its results would be lost on the next save.
+    const QJsonValue version =
+        QJsonDocument::fromJson(json).object().value(QLatin1String("version"));
+    if (!version.isUndefined() && version != QJsonValue(1))
+        Bad(QStringLiteral("这是第 %1 版的实验表，这里只读第 1 版（一个公式）；"
+                           "多个结果的实验表用 quirza-calc sheet 计算")
+                .arg(version.toVariant().toString()),
+            QStringLiteral("it is a sheet of version %1, and only version 1 (one formula) is read "
+                           "here; quirza-calc sheet works out a sheet of several results")
+                .arg(version.toVariant().toString()));
+    return sheet;
+}
+
+LabSheet ParseSheetParts(const QByteArray& json) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)

@@ -30,6 +30,8 @@
 // asks for the shortest coverage interval ("symmetric", the default: probabilistically
 // symmetric), "adaptive": true for batches of draws until the figures are stable to δ of u(y)
 // at "digits" significant digits (1 to 3; absent: the sheet's), in place of "samples".
+// "version": 2 is an experiment sheet of several results (lab/Experiment.h), which ParseSheet
+// refuses.
 namespace lab {
 
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities
@@ -54,6 +56,9 @@ struct LabSheet {
 // Throws a bilingual Exception naming what is wrong; nothing is returned half read. A sheet
 // read here shows in the window as it is: every limit above is checked here.
 LabSheet ParseSheet(const QByteArray& json);
+// The quantities and settings of a sheet of any version, for a reader of the later versions'
+// other parts; ParseSheet refuses a version other than 1, whose results it would lose.
+LabSheet ParseSheetParts(const QByteArray& json);
 QByteArray SheetToJson(const LabSheet& sheet);
 
 // Through the safe whole-file save. Throws a bilingual Exception: the file cannot be read, is

@@ -253,15 +253,55 @@ std::optional<Quantity> SlopeQuantity(const FitResult& fit, const FitUnits& unit
     return q;
 }
 
+report::Document FitDocument(const FitResult& fit, const FitData* data, const FitUnits& units,
+                             bool zh, QChar sep, int intermediateDigits) {
+    report::Document doc;
+    doc.decimalSeparator = sep;
+    doc.title = zh ? QStringLiteral("直线拟合") : QStringLiteral("Line Fit");
+    doc.Add({report::Heading{
+        {{zh ? QStringLiteral("直线拟合Line Fit") : QStringLiteral("Line Fit")}}, 1}});
+    report::Table rows;
+    rows.textSeparator = QStringLiteral("=");
+    rows.headerInText = false;
+    rows.header = {{{zh ? QStringLiteral("项目") : QStringLiteral("Item")}},
+                   {{zh ? QStringLiteral("值") : QStringLiteral("Value")}}};
+    for (const FitRow& row : FitRows(fit, zh, sep, intermediateDigits))
+        rows.rows.append({report::Formula(row.label), report::Formula(row.value)});
+    doc.Add({std::move(rows)});
+    for (const QString& line : ResultLines(fit, units, sep))
+        doc.Add({report::ResultLine{report::Formula(line)}});
+    if (!data)
+        return doc;
+    const FitModel model = fit.options.model;
+    const bool transformed =
+        model == FitModel::Exp || model == FitModel::Power || model == FitModel::Inverse;
+    const QString Y = YSymbol(model);
+    report::Table residuals;
+    residuals.caption = {{zh ? QStringLiteral("残差表") : QStringLiteral("Residuals")}};
+    QStringList header{QStringLiteral("x"), QStringLiteral("y")};
+    if (transformed)
+        header << XSymbol(model) << Y;
+    header << (zh ? QStringLiteral("拟合值") : QStringLiteral("fitted ")) + Y
+           << (zh ? QStringLiteral("残差") : QStringLiteral("residual ")) + Y;
+    for (const QString& h : header)
+        residuals.header.append(report::Formula(h));
+    for (std::size_t i = 0; i < data->Size(); ++i) {
+        QStringList cells{Num(data->x[i], sep), Num(data->y[i], sep)};
+        if (transformed)
+            cells << Num(fit.X[i], sep) << Num(fit.Y[i], sep);
+        cells << Num(fit.fitted[i], sep) << Num(fit.residuals[i], sep);
+        QList<report::Runs> row;
+        for (const QString& c : cells)
+            row.append({{c}});
+        residuals.rows.append(row);
+    }
+    doc.Add({std::move(residuals), false});
+    return doc;
+}
+
 QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QChar sep,
                   int intermediateDigits) {
-    QString text =
-        chinese ? QStringLiteral("直线拟合Line Fit\r\n") : QStringLiteral("Line Fit\r\n");
-    for (const FitRow& row : FitRows(fit, chinese, sep, intermediateDigits))
-        text += row.label + QLatin1Char('=') + row.value + QStringLiteral("\r\n");
-    for (const QString& line : ResultLines(fit, units, sep))
-        text += line + QStringLiteral("\r\n");
-    return text;
+    return report::ToText(FitDocument(fit, nullptr, units, chinese, sep, intermediateDigits));
 }
 
 QString FitCopyText(const FitResult& fit, const FitData& data, const FitUnits& units, bool zh,

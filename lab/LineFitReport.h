@@ -3,6 +3,7 @@
 #include "lab/LineFit.h"
 #include "lab/Rounding.h"
 #include "lab/Uncertainty.h"
+#include "report/Document.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -47,6 +48,12 @@ std::optional<Quantity> SlopeQuantity(const FitResult& fit, const FitUnits& unit
 // CR LF, then the result lines.
 QString FitReport(const FitResult& fit, const FitUnits& units, bool chinese, QChar decimalSeparator,
                   int intermediateDigits = kAutoDigits);
+
+// The report as structured content: the rows as a table, the result lines and, given the data,
+// the table of residuals (left out of the plain text, which is FitReport's).
+report::Document FitDocument(const FitResult& fit, const FitData* data, const FitUnits& units,
+                             bool chinese, QChar decimalSeparator,
+                             int intermediateDigits = kAutoDigits);
 
 // For the clipboard: the rows and result lines as "label<TAB>value", an empty line, then the
 // table of residuals with a header: x, y (and the fitted X, Y where they differ), Ŷ, Y − Ŷ.

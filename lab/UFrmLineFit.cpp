@@ -10,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -173,6 +172,7 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     BtnAddToLog =
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到记录Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
+    BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
     BtnClose = MakeNamed<QPushButton>("BtnClose", QStringLiteral("关闭&Close"), this);
     SetCloseButton(BtnClose);
     BtnToUncertainty = MakeNamed<QPushButton>("BtnToUncertainty",
@@ -219,6 +219,8 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     note->addWidget(LblPlotNote, 1);
     note->addWidget(LblIntermediate);
     note->addWidget(CmbIntermediate);
+    // The command row has no room left at 175 %.
+    note->addWidget(BtnExport);
     middle->addLayout(note);
     // Under the plot rather than the models: a 1366x768 screen at 175 % has not the height for
     // both groups in one column.
@@ -238,11 +240,11 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     form->addLayout(columns, 1);
     form->addLayout(commands);
 
-    QWidget* order[] = {MemoInput,       BtnClear,        BtnLoad,       BtnSave,     EditXUnit,
-                        EditYUnit,       RbLine,          RbOrigin,      RbExp,       RbPower,
-                        RbInverse,       RbLeastSquares,  RbDifferences, ChkWeighted, BtnFit,
-                        CmbIntermediate, BtnSavePicture,  MemoReport,    BtnAddToLog, BtnCopy,
-                        BtnClose,        BtnToUncertainty};
+    QWidget* order[] = {MemoInput,       BtnClear,       BtnLoad,         BtnSave,     EditXUnit,
+                        EditYUnit,       RbLine,         RbOrigin,        RbExp,       RbPower,
+                        RbInverse,       RbLeastSquares, RbDifferences,   ChkWeighted, BtnFit,
+                        CmbIntermediate, BtnExport,      BtnSavePicture,  MemoReport,  BtnAddToLog,
+                        BtnCopy,         BtnClose,       BtnToUncertainty};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -252,6 +254,7 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     OnClick(BtnFit, this, [this] { BtnFitClick(); });
     OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
     OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
+    OnClick(BtnExport, this, [this] { BtnExportClick(); });
     OnClick(BtnSavePicture, this, [this] { BtnSavePictureClick(); });
     OnClick(BtnToUncertainty, this, [this] { BtnToUncertaintyClick(); });
     ClearResults();
@@ -331,8 +334,8 @@ void TFrmLineFit::ClearResults() {
     ChartFit->Clear();
     ChartResiduals->Clear();
     LblPlotNote->clear();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnSavePicture, BtnToUncertainty})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnExport,
+                                                      BtnSavePicture, BtnToUncertainty})
         w->setEnabled(false);
 }
 
@@ -363,6 +366,7 @@ void TFrmLineFit::ShowResults() {
     DrawResiduals();
     BtnAddToLog->setEnabled(log_ != nullptr);
     BtnCopy->setEnabled(true);
+    BtnExport->setEnabled(true);
     BtnSavePicture->setEnabled(true);
     BtnToUncertainty->setEnabled(OpenUncertainty && SlopeQuantity(*fit_, Units()));
 }
@@ -478,9 +482,25 @@ void TFrmLineFit::BtnAddToLogClick() {
 void TFrmLineFit::BtnCopyClick() {
     if (!fit_)
         return;
-    QGuiApplication::clipboard()->setText(FitCopyText(*fit_, data_, Units(), Chinese(),
-                                                      DecimalSeparator(),
-                                                      CmbIntermediate->currentData().toInt()));
+    ReportExporter::Copy(ReportDocument(),
+                         FitCopyText(*fit_, data_, Units(), Chinese(), DecimalSeparator(),
+                                     CmbIntermediate->currentData().toInt()));
+}
+
+report::Document TFrmLineFit::ReportDocument() const {
+    return FitDocument(*fit_, &data_, Units(), Chinese(), DecimalSeparator(),
+                       CmbIntermediate->currentData().toInt());
+}
+
+void TFrmLineFit::BtnExportClick() {
+    if (!fit_)
+        return;
+    report::Document doc = ReportDocument();
+    doc.Add({report::Figure{Plot->grab().toImage(),
+                            {{Chinese() ? QStringLiteral("拟合图与残差图")
+                                        : QStringLiteral("The fit and its residuals")}}},
+             false});
+    exporter_.Export(this, doc);
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

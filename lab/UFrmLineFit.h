@@ -4,6 +4,7 @@
 #include "lab/LineFitReport.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
+#include "report/ReportActions.h"
 
 #include <functional>
 #include <optional>
@@ -60,11 +61,13 @@ public:
     QPlainTextEdit* MemoReport;
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
+    QPushButton* BtnExport;
     QPushButton* BtnSavePicture;
     QPushButton* BtnClose;
     QPushButton* BtnToUncertainty;
     FileDialog OpenDlg;
     FileDialog SaveDlg;
+    ReportExporter exporter_;
 
     void BtnClearClick();
     void BtnLoadClick();
@@ -73,6 +76,8 @@ public:
     void BtnFitClick();
     void BtnAddToLogClick();
     void BtnCopyClick();
+    void BtnExportClick();
+    report::Document ReportDocument() const;
     void BtnSavePictureClick();
     void BtnToUncertaintyClick();
 

@@ -12,7 +12,6 @@
 #include "platform/WorkProgress.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -317,6 +316,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     BtnAddToLog =
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
+    BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
     BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
     BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
     BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
@@ -349,8 +349,9 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     results->addWidget(LblResult);
     results->addWidget(LblValidation);
     results->addWidget(MemoReport, 3);
-    // The report's digits under the report: the commands' row has no room for them.
-    results->addLayout(Row({lblIntermediate, CmbIntermediate}, 1));
+    // The report's digits under the report: the commands' row has no room for them, nor for
+    // the export.
+    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport}, 1));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -362,12 +363,14 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     form->addLayout(commands);
     // Reached where it stands, after the report.
     QWidget::setTabOrder(MemoReport, CmbIntermediate);
+    QWidget::setTabOrder(CmbIntermediate, BtnExport);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
     OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
+    OnClick(BtnExport, this, [this] { BtnExportClick(); });
     OnClick(BtnOpen, this, [this] { BtnOpenClick(); });
     OnClick(BtnSave, this, [this] { BtnSaveClick(); });
     OnClick(BtnSaveHistogram, this, [this] { BtnSaveHistogramClick(); });
@@ -708,7 +711,7 @@ void TFrmUncertainty::ClearResults() {
     LblValidation->clear();
     MemoReport->clear();
     ChartHistogram->Clear();
-    for (QPushButton* b : {BtnAddToLog, BtnCopy, BtnSaveHistogram})
+    for (QPushButton* b : {BtnAddToLog, BtnCopy, BtnExport, BtnSaveHistogram})
         b->setEnabled(false);
 }
 
@@ -755,6 +758,7 @@ void TFrmUncertainty::ShowEvaluation(const lab::Evaluation& e) {
     ShowReport();
     BtnAddToLog->setEnabled(true);
     BtnCopy->setEnabled(true);
+    BtnExport->setEnabled(true);
 }
 
 void TFrmUncertainty::ShowReport() {
@@ -839,9 +843,26 @@ void TFrmUncertainty::BtnAddToLogClick() {
         log_->Add(ReportText());
 }
 
+report::Document TFrmUncertainty::ReportDocument() const {
+    return lab::UncertaintyDocument(*shown_, bChinese, DecimalSeparator());
+}
+
 void TFrmUncertainty::BtnCopyClick() {
     if (shown_)
-        QGuiApplication::clipboard()->setText(ReportText());
+        ReportExporter::Copy(ReportDocument(), ReportText());
+}
+
+void TFrmUncertainty::BtnExportClick() {
+    if (!shown_)
+        return;
+    report::Document doc = ReportDocument();
+    if (shown_->mc)
+        doc.Add(
+            {report::Figure{ChartHistogram->grab().toImage(),
+                            {{bChinese ? QStringLiteral("蒙特卡洛法的直方图")
+                                       : QStringLiteral("Histogram of the Monte Carlo draws")}}},
+             false});
+    exporter_.Export(this, doc);
 }
 
 void TFrmUncertainty::BtnOpenClick() {

@@ -3,6 +3,7 @@
 #include "lab/UncertaintyReport.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
+#include "report/ReportActions.h"
 
 #include <functional>
 #include <optional>
@@ -57,6 +58,7 @@ public:
     QPushButton* BtnCalc;
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
+    QPushButton* BtnExport;
     QPushButton* BtnOpen;
     QPushButton* BtnSave;
     QPushButton* BtnSaveHistogram;
@@ -65,6 +67,8 @@ public:
     void BtnCalcClick();
     void BtnAddToLogClick();
     void BtnCopyClick();
+    void BtnExportClick();
+    report::Document ReportDocument() const;
     void BtnOpenClick();
     void BtnSaveClick();
     void BtnSaveHistogramClick();
@@ -108,5 +112,6 @@ private:
     std::optional<lab::Evaluation> shown_;
     FileDialog openDlg_;
     FileDialog saveDlg_;
+    ReportExporter exporter_;
     QByteArray saved_; // the sheet as last opened or saved
 };

@@ -523,6 +523,15 @@ void Formula::EvalBulk(const std::vector<const double*>& inputs, double* out, in
     }
 }
 
+std::vector<int> Formula::UsedNames() const {
+    const mu::varmap_type& used = impl_->parser.GetUsedVar();
+    std::vector<int> out;
+    for (std::size_t i = 0; i < impl_->names.size(); ++i)
+        if (used.count(impl_->names[i]))
+            out.push_back(int(i));
+    return out;
+}
+
 // ---- Propagation ----
 
 DerivedResult Propagate(const QString& name, const QString& unit, const QString& formula,

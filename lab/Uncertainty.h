@@ -118,6 +118,8 @@ public:
     void EvalBulk(const std::vector<const double*>& inputs, double* out, int n) const;
 
     const QString& Text() const { return text_; }
+    // Indices into 'names' of the variables the formula reads.
+    std::vector<int> UsedNames() const;
 
 private:
     struct Impl;

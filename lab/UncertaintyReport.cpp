@@ -111,11 +111,22 @@ namespace {
 class Lines {
 public:
     // 'digits': significant digits of the intermediate figures, 0 for all of them.
-    Lines(bool chinese, QChar sep, int digits) : chinese_(chinese), sep_(sep), digits_(digits) {}
-    void Add(const QString& zh, const QString& en) {
-        text_ += chinese_ ? zh : en;
-        text_ += QLatin1String("\r\n");
+    Lines(bool chinese, QChar sep, int digits) : chinese_(chinese), sep_(sep), digits_(digits) {
+        doc_.decimalSeparator = sep;
     }
+    void Add(const QString& zh, const QString& en) {
+        doc_.Add({report::Paragraph{report::Formula(chinese_ ? zh : en)}});
+    }
+    void Heading(const QString& zh, const QString& en, int level) {
+        doc_.Add({report::Heading{report::Formula(chinese_ ? zh : en), level}});
+    }
+    void Result(const QString& zh, const QString& en) {
+        doc_.Add({report::ResultLine{report::Formula(chinese_ ? zh : en)}});
+    }
+    // A table the lines already state figure by figure: for the rich formats alone.
+    void RichTable(report::Table table) { doc_.Add({std::move(table), false}); }
+    void Table(report::Table table) { doc_.Add({std::move(table)}); }
+    QString Pick(const QString& zh, const QString& en) const { return chinese_ ? zh : en; }
     // A figure worked out, to the digits asked for; In, a figure given, as it is.
     QString N(double x) const {
         return std::isnan(x) ? QStringLiteral("—") : SignificantText(x, digits_, sep_);
@@ -123,14 +134,14 @@ public:
     QString In(double x) const { return FloatToStr(x, sep_); }
     QString Dof(double x) const { return std::isinf(x) ? QStringLiteral("∞") : N(x); }
     QString Percent(double p) const { return FloatToStr(std::round(p * 1e6) / 1e4, sep_); }
-    const QString& Text() const { return text_; }
+    report::Document& Doc() { return doc_; }
     QChar Separator() const { return sep_; }
 
 private:
     bool chinese_;
     QChar sep_;
     int digits_;
-    QString text_;
+    report::Document doc_;
 };
 
 QString DistributionFormula(const TypeB& b, const Lines& l) {
@@ -153,8 +164,8 @@ QString DistributionFormula(const TypeB& b, const Lines& l) {
 void QuantityLines(Lines& l, const Quantity& q, const QuantityResult& r, double tLevel) {
     const QString unit =
         q.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(q.unit));
-    l.Add(QStringLiteral("测量量 %1%2").arg(q.name, unit),
-          QStringLiteral("Measured quantity %1%2").arg(q.name, unit));
+    l.Heading(QStringLiteral("测量量 %1%2").arg(q.name, unit),
+              QStringLiteral("Measured quantity %1%2").arg(q.name, unit), 2);
     if (q.hasReadings) {
         l.Add(QStringLiteral("  读数个数 n = %1").arg(r.n),
               QStringLiteral("  Number of readings n = %1").arg(r.n));
@@ -248,29 +259,88 @@ void ReadingsTable(Lines& l, const std::vector<Quantity>& quantities) {
     }
     if (columns.empty())
         return;
-    l.Add(QStringLiteral("读数表"), QStringLiteral("Table of readings"));
-    l.Add(header.join(QLatin1Char('\t')), header.join(QLatin1Char('\t')));
+    report::Table table;
+    table.caption =
+        report::Formula(l.Pick(QStringLiteral("读数表"), QStringLiteral("Table of readings")));
+    for (const QString& h : header)
+        table.header << report::Formula(h);
     for (std::size_t i = 0; i < rows && i < kListed; ++i) {
-        QStringList row{QString::number(i + 1)};
+        QList<report::Runs> row{{{QString::number(i + 1)}}};
         for (const Quantity* q : columns)
-            row << (i < q->readings.size() ? q->ReadingText(int(i), l.Separator()) : QString());
-        l.Add(row.join(QLatin1Char('\t')), row.join(QLatin1Char('\t')));
+            row << report::Runs{
+                {i < q->readings.size() ? q->ReadingText(int(i), l.Separator()) : QString()}};
+        table.rows << row;
     }
+    l.Table(std::move(table));
     if (rows > kListed)
         l.Add(QStringLiteral("…"), QStringLiteral("…"));
 }
 
+// Per quantity the figures of its lines side by side: what a lab report's table gives.
+void StatisticsTable(Lines& l, const Evaluation& e) {
+    report::Table t;
+    t.caption = report::Formula(l.Pick(QStringLiteral("各测量量的统计量"),
+                                       QStringLiteral("Statistics of the measured quantities")));
+    for (const char* h : {"", "n", "x̄", "s", "u_A", "u_B", "u", "ν"})
+        t.header << report::Formula(QString::fromUtf8(h));
+    t.header[0] = report::Formula(l.Pick(QStringLiteral("测量量"), QStringLiteral("Quantity")));
+    for (std::size_t i = 0; i < e.quantities.size(); ++i) {
+        const Quantity& q = e.sheet.quantities[i];
+        const QuantityResult& r = e.quantities[i];
+        const QString name =
+            q.unit.isEmpty() ? q.name : QStringLiteral("%1 (%2)").arg(q.name, UnitText(q.unit));
+        const QString mean = q.hasReadings ? l.N(r.mean) : q.ReadingText(-1, l.Separator());
+        const QString s = q.hasReadings ? l.N(r.s) : QStringLiteral("—");
+        const QString uA =
+            r.HasTypeA() ? (q.hasReadings ? l.N(r.uA) : l.In(r.uA)) : QStringLiteral("—");
+        const QString uB = q.typeB.empty() ? QStringLiteral("—") : l.N(r.uB);
+        QList<report::Runs> row;
+        for (const QString& cell :
+             {name, QString::number(r.n), mean, s, uA, uB, l.N(r.u), l.Dof(r.dof)})
+            row << report::Formula(cell);
+        t.rows << row;
+    }
+    l.RichTable(std::move(t));
+}
+
+// The uncertainty budget: per input its value, u, c_i and |c_i|·u_i.
+void BudgetTable(Lines& l, const Evaluation& e) {
+    report::Table t;
+    t.caption = report::Formula(
+        l.Pick(QStringLiteral("不确定度分量一览"), QStringLiteral("Uncertainty budget")));
+    for (const char* h : {"x_i", "x_i", "u(x_i)", "c_i", "|c_i|·u(x_i)"})
+        t.header << report::Formula(QString::fromUtf8(h));
+    t.header[1] = report::Formula(l.Pick(QStringLiteral("值"), QStringLiteral("Value")));
+    for (const Sensitivity& s : e.y->sensitivities) {
+        double value = std::nan(""), u = std::nan("");
+        for (std::size_t i = 0; i < e.quantities.size(); ++i)
+            if (e.quantities[i].name == s.name) {
+                value = e.quantities[i].mean;
+                u = e.quantities[i].u;
+            }
+        QList<report::Runs> row;
+        for (const QString& cell : {s.name, l.N(value), l.N(u), l.N(s.c), l.N(s.contribution)})
+            row << report::Formula(cell);
+        t.rows << row;
+    }
+    l.RichTable(std::move(t));
+}
+
 } // namespace
 
-QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
+report::Document UncertaintyDocument(const Evaluation& e, bool chinese, QChar sep) {
     Lines l(chinese, sep, IntermediateDigits(e));
-    l.Add(QStringLiteral("测量不确定度评定"),
-          QStringLiteral("Evaluation of measurement uncertainty"));
+    l.Doc().title = l.Pick(QStringLiteral("测量不确定度评定"),
+                           QStringLiteral("Evaluation of measurement uncertainty"));
+    l.Heading(QStringLiteral("测量不确定度评定"),
+              QStringLiteral("Evaluation of measurement uncertainty"), 1);
     ReadingsTable(l, e.sheet.quantities);
     for (std::size_t i = 0; i < e.quantities.size(); ++i)
         QuantityLines(l, e.sheet.quantities[i], e.quantities[i], e.sheet.uaTLevel);
+    if (!e.quantities.empty())
+        StatisticsTable(l, e);
     if (!e.y)
-        return l.Text();
+        return l.Doc();
     const DerivedResult& y = *e.y;
     const QString unit =
         y.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(UnitText(y.unit));
@@ -297,6 +367,8 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
         l.Add(QStringLiteral("结果 %1%2：u_c = u = %3").arg(y.name, unit, l.N(y.u)),
               QStringLiteral("Result %1%2: u_c = u = %3").arg(y.name, unit, l.N(y.u)));
     }
+    if (!y.sensitivities.empty())
+        BudgetTable(l, e);
     l.Add(QStringLiteral("  有效自由度 ν_eff = u_c⁴/Σ((c_i·u_A,i)⁴/ν_i) = %1").arg(l.Dof(y.dofEff)),
           QStringLiteral("  Effective degrees of freedom ν_eff = u_c⁴/Σ((c_i·u_A,i)⁴/ν_i) = %1")
               .arg(l.Dof(y.dofEff)));
@@ -387,16 +459,20 @@ QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
     }
     const QString result = ResultText(e, sep);
     const QString relative = RelativeText(e, sep);
-    l.Add(QStringLiteral("测量结果 %1").arg(result), QStringLiteral("Result %1").arg(result));
+    l.Result(QStringLiteral("测量结果 %1").arg(result), QStringLiteral("Result %1").arg(result));
     if (relative.isEmpty())
-        return l.Text();
+        return l.Doc();
     if (ReportsStandardUncertainty(e))
         l.Add(QStringLiteral("相对标准不确定度 u_rel = %1").arg(relative),
               QStringLiteral("Relative standard uncertainty u_rel = %1").arg(relative));
     else
         l.Add(QStringLiteral("相对扩展不确定度 U_rel = %1").arg(relative),
               QStringLiteral("Relative expanded uncertainty U_rel = %1").arg(relative));
-    return l.Text();
+    return l.Doc();
+}
+
+QString FormatReport(const Evaluation& e, bool chinese, QChar sep) {
+    return report::ToText(UncertaintyDocument(e, chinese, sep));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lab/LabSheet.h"
+#include "report/Document.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,6 +46,9 @@ QString RelativeText(const Evaluation& e, QChar decimalSeparator);
 // number text: the table of readings as typed, figures given as they are, figures worked out to
 // IntermediateDigits.
 QString FormatReport(const Evaluation& e, bool chinese, QChar decimalSeparator);
+// The same as structured content, for the other formats: the lines, and beside them the
+// statistics of the quantities and the budget as tables.
+report::Document UncertaintyDocument(const Evaluation& e, bool chinese, QChar decimalSeparator);
 
 // The figures at full precision (the shortest text that reads back to the same double), null
 // where undefined; infinite degrees of freedom are null.

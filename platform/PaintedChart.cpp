@@ -37,6 +37,20 @@ ChartText VerticalText(const QString& s, const QFontMetricsF& fm, double left, d
     return t;
 }
 
+// Every how many ticks a label stands so that labels 'extent' pixels long along an axis keep a
+// gap between them at 'apart' pixels from tick to tick: 1 where they fit, else 2, 5, 10, ...
+// apart, the labelled ticks on multiples of that many steps, so zero keeps its label.
+int LabelEvery(double extent, double apart) {
+    for (int every : {1, 2, 5, 10, 20, 50, 100})
+        if (apart * every >= extent + 2)
+            return every;
+    return 1000;
+}
+
+bool Labelled(const AxisTicks& ticks, double value, int every) {
+    return std::llround(value / ticks.step) % every == 0;
+}
+
 // The ticks of an axis inside its range, a thousand at most.
 std::vector<double> TickValues(const AxisTicks& ticks) {
     std::vector<double> values;
@@ -133,11 +147,16 @@ void AddValueAxis(ChartPicture& p, const AxisTicks& ticks, const QString& title,
     const double left = content.left() + titleBlock + widest + 12;
     p.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), bottom));
     p.y.title = VerticalText(fullTitle, fb, content.left() + 4, p.plot.center().y());
+    // A low chart labels fewer of its ticks rather than let the labels run into each other.
+    const double labelHeight = texts.empty() ? 0 : TextHeight(texts.front(), fm);
+    const int every =
+        LabelEvery(labelHeight, ticks.step / (ticks.max - ticks.min) * p.plot.height());
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double py = p.YPixel(values[i]);
         p.y.tickPixels.push_back(py);
         const double w = fm.horizontalAdvance(texts[i]);
-        p.y.labels.push_back(TextAt(texts[i], fm, false, p.plot.left() - 6 - w, py - 6));
+        if (Labelled(ticks, values[i], every))
+            p.y.labels.push_back(TextAt(texts[i], fm, false, p.plot.left() - 6 - w, py - 6));
         p.grid.emplace_back(p.plot.left(), py, p.plot.right(), py);
         p.axisLines.emplace_back(p.plot.left() - kTickLength, py, p.plot.left(), py);
     }
@@ -271,18 +290,31 @@ ChartPicture XYChartPicture(const XYChart& chart, QSize size) {
     }
     p.xTicks = xt;
     const QRectF& plot = p.plot;
-    for (double v : TickValues(xt)) {
+    const std::vector<double> xValues = TickValues(xt);
+    double widestX = 0;
+    for (double v : xValues)
+        widestX = std::max(widestX, fm.horizontalAdvance(TickLabel(xt, v)));
+    const int every = LabelEvery(widestX + 4, xt.step / (xt.max - xt.min) * plot.width());
+    for (double v : xValues) {
         const double px = p.XPixel(v);
         p.x.tickPixels.push_back(px);
+        p.grid.emplace_back(px, plot.top(), px, plot.bottom());
+        p.axisLines.emplace_back(px, plot.bottom(), px, plot.bottom() + kTickLength);
+        if (!Labelled(xt, v, every))
+            continue;
         ChartText label = TextAt(TickLabel(xt, v), fm, false, 0, plot.bottom() + 6);
         const double left = std::clamp(px - label.box.width() / 2, 0.0,
                                        std::max(0.0, size.width() - label.box.width()));
         label.box.moveLeft(left);
         label.baseline.setX(left);
         p.x.labels.push_back(label);
-        p.grid.emplace_back(px, plot.top(), px, plot.bottom());
-        p.axisLines.emplace_back(px, plot.bottom(), px, plot.bottom() + kTickLength);
     }
+    // In a low chart the lowest value label can reach down to the first x label at the corner:
+    // the x label stays.
+    std::erase_if(p.y.labels, [&](const ChartText& y) {
+        return std::any_of(p.x.labels.begin(), p.x.labels.end(),
+                           [&](const ChartText& x) { return x.box.intersects(y.box); });
+    });
     if (!xTitle.isEmpty()) {
         // With the suffix of the final scale, which one scale on both axes may have changed.
         p.x.title = TextAt(chart.xTitle + xt.TitleSuffix(), fb, true, 0,

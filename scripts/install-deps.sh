@@ -15,9 +15,11 @@ packages=(
   # the install and package tests: validators and a clean Debian root
   desktop-file-utils appstream mmdebstrap
   # the benchmark's peers
-  datamash python3-numpy
+  datamash python3-numpy python3-scipy
   # the scripts that compute the tests' reference figures (tests/*/*.py)
   python3-mpmath
+  # the reports' exports read back by a reader of their own: PDF as text
+  poppler-utils
   # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
   libx11-dev libxdamage-dev libxtst-dev openbox
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes

@@ -8,9 +8,9 @@
 #include "platform/NumText.h"
 #include "platform/Parallel.h"
 #include "platform/PictureFile.h"
+#include "stats/AnalysisReport.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -161,6 +161,12 @@ TFrmDataAnalysis::TFrmDataAnalysis(std::function<std::vector<double>()> readValu
     }
 
     OnClick(BtnCopyTable, this, [this] { BtnCopyTableClick(); });
+    ActExport = new QAction(QStringLiteral("导出Export…"), GridStats);
+    ActExport->setObjectName(QStringLiteral("ActExport"));
+    ActExport->setEnabled(summary_.has_value());
+    GridStats->addAction(ActExport);
+    GridStats->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ConnectGuarded(ActExport, &QAction::triggered, this, [this] { ActExportClick(); });
     OnClick(BtnAddToResult, this, [this] { BtnAddToResultClick(); });
     OnClick(BtnSaveHistogram, this, [this] { BtnSaveHistogramClick(); });
     OnClick(BtnSaveBoxPlot, this, [this] { BtnSaveBoxPlotClick(); });
@@ -195,7 +201,16 @@ void TFrmDataAnalysis::DrawBoxPlot() {
 }
 
 void TFrmDataAnalysis::BtnCopyTableClick() {
-    QGuiApplication::clipboard()->setText(RowsAsTabText(rows_).join(QLatin1Char('\n')));
+    ReportExporter::Copy(AnalysisDocument(rows_, DecimalSeparator()),
+                         RowsAsTabText(rows_).join(QLatin1Char('\n')));
+}
+
+void TFrmDataAnalysis::ActExportClick() {
+    report::Document doc = AnalysisDocument(rows_, DecimalSeparator());
+    if (summary_)
+        for (QWidget* chart : std::initializer_list<QWidget*>{ChartHistogram, ChartBoxPlot})
+            doc.Add({report::Figure{chart->grab().toImage(), {}}, false});
+    exporter_.Export(this, doc);
 }
 
 void TFrmDataAnalysis::BtnAddToResultClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ModalForm.h"
+#include "report/ReportActions.h"
 #include "stats/Analysis.h"
 #include "stats/AnalysisCharts.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 class Memo;
+class QAction;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -38,11 +40,13 @@ public:
     QPushButton* BtnSaveHistogram;
     QPushButton* BtnSaveBoxPlot;
     QPushButton* BtnClose;
+    QAction* ActExport; // the table's context menu: the command row has no room left
 
     void BtnCopyTableClick();
     void BtnAddToResultClick();
     void BtnSaveHistogramClick();
     void BtnSaveBoxPlotClick();
+    void ActExportClick();
     void SpinBinsChange();
 
     // What the table and the charts show, for tests.
@@ -66,4 +70,5 @@ private:
     QList<SummaryRow> rows_;
     Histogram histogram_;
     BoxPlot boxPlot_;
+    ReportExporter exporter_;
 };

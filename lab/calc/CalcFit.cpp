@@ -53,14 +53,19 @@ std::variant<FitArgs, int> ParseArgs(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The line fit of pairs x y (or x y u(y)), one a line, as the line fit window makes it: "
-        "the result lines and the report, or the figures as JSON."));
+        "the result lines and the report, or the figures as JSON. Also polynomials, formulas "
+        "and built-in curves with their parameters' covariance, York's line with errors in x "
+        "and y, the worst lines through every error bar, and predictions with their "
+        "uncertainty."));
     const QCommandLineOption model(
         QStringLiteral("model"),
         QStringLiteral("y = a + b x (line, the default), y = b x (origin), y = A e^(B x) (exp), "
                        "y = A x^B (power), y = a + b/x (inverse), a polynomial of degree 2 to 5 "
-                       "(poly2 … poly5), or a formula of x and named parameters "
+                       "(poly2 … poly5), A*exp(-x/tau)+C (expdecay) or "
+                       "A*exp(-((x-mu)/sigma)^2/2) (gauss) with starting values from the data, "
+                       "or a formula of x and named parameters "
                        "(\"A*exp(-x/tau)+C\", with --start)."),
-        QStringLiteral("line|origin|exp|power|inverse|poly2…poly5|EXPR"));
+        QStringLiteral("line|origin|exp|power|inverse|poly2…poly5|expdecay|gauss|EXPR"));
     const QCommandLineOption start(
         QStringLiteral("start"),
         QStringLiteral("The starting value of each parameter of a formula: NAME=VALUE,…"),
@@ -117,10 +122,12 @@ std::variant<FitArgs, int> ParseArgs(const QStringList& args) {
             // what is wrong with it.
             static const QRegularExpression bare(
                 QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*$"));
-            if (lab::PolynomialDegree(name) == 0 && bare.match(name).hasMatch())
-                throw Exception(QStringLiteral("unknown model %1 (line, origin, exp, power, "
-                                               "inverse, poly2 … poly5, or a formula of x)")
-                                    .arg(name));
+            if (lab::PolynomialDegree(name) == 0 && !lab::CurveModelNamed(name) &&
+                bare.match(name).hasMatch())
+                throw Exception(
+                    QStringLiteral("unknown model %1 (line, origin, exp, power, "
+                                   "inverse, poly2 … poly5, expdecay, gauss, or a formula of x)")
+                        .arg(name));
             out.kind = Kind::Curve;
             out.curve.model = name;
         }
@@ -147,7 +154,7 @@ std::variant<FitArgs, int> ParseArgs(const QStringList& args) {
     out.curve.weighted = out.options.weighted;
     if (parser.isSet(start)) {
         if (out.kind != Kind::Curve)
-            throw Exception(QStringLiteral("--start is for a formula given with --model"));
+            throw Exception(QStringLiteral("--start is for a formula or curve given with --model"));
         for (const QString& pair : parser.value(start).split(QLatin1Char(','))) {
             const qsizetype eq = pair.indexOf(QLatin1Char('='));
             const QString name = pair.left(eq).trimmed();

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
+
+class QCoreApplication;
 
 namespace calc {
 
@@ -19,6 +22,11 @@ inline constexpr int kInternalError = 3;
 
 int RunUncertainty(const QStringList& args);
 int RunFit(const QStringList& args);
+int RunReport(const QStringList& args);
+int RunSheet(const QStringList& args);
+
+// The application the command needs: a GUI one, on no display, for the report's layout.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv);
 
 // Standard output, checked: false when it could not be written.
 bool Print(QStringView text);

@@ -15,11 +15,14 @@ namespace {
 
 const char* const kUsage =
     "Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]\n"
+    "       quirza-calc sheet SHEET.qzlab|- [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- [--model line|origin|exp|power|inverse] [--method lsq|diff]\n"
     "           [--weighted] [--x-unit UNIT] [--y-unit UNIT] [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- --model poly2..poly5|EXPR [--start NAME=VALUE[,...]]\n"
     "           [--weighted [--scale data|given]] [--at X] [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- --method york|minmax [--at X|--at-y Y] [--json]\n"
+    "       quirza-calc report SHEET.qzlab|- | --fit FILE --format odt|pdf|html|md|csv|txt\n"
+    "           [--lang zh|en] -o FILE\n"
     "       quirza-calc COMMAND --help\n"
     "       quirza-calc --help | --version\n";
 
@@ -32,7 +35,8 @@ int Run() {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quirza's lab computations: the evaluation of a measurement uncertainty "
-                       "from a lab sheet (.qzlab), and the line fit of a file of pairs (x y, or "
+                       "from a lab sheet (.qzlab), every result of an experiment sheet, and the "
+                       "line fit of a file of pairs (x y, or "
                        "x y u(y), a pair a line). \"-\" reads the input from standard input."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
@@ -40,9 +44,10 @@ int Run() {
                                      QStringLiteral("Shows the version."));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("uncertainty or fit; COMMAND --help tells more."),
-                                 QStringLiteral("COMMAND [options]"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("uncertainty, sheet, fit or report; COMMAND --help tells more."),
+        QStringLiteral("COMMAND [options]"));
     // What follows the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -69,8 +74,12 @@ int Run() {
     const QString command = args.takeFirst();
     if (command == QLatin1String("uncertainty"))
         return calc::RunUncertainty(args);
+    if (command == QLatin1String("sheet"))
+        return calc::RunSheet(args);
     if (command == QLatin1String("fit"))
         return calc::RunFit(args);
+    if (command == QLatin1String("report"))
+        return calc::RunReport(args);
     calc::Complain(QStringLiteral("quirza-calc: unknown command ") + command);
     return Usage();
 }
@@ -78,7 +87,7 @@ int Run() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = calc::MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quirza-calc"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUIRZA_VERSION));
     // The commands catch the program's own errors; whatever else escapes (memory running out

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void worstLines_data();
     void worstLines();
     void worstLinesUnbounded();
+    void manyReadings();
+    void builtInStarts();
     void readerColumns();
 };
 
@@ -536,6 +538,76 @@ void TestCurveFit::worstLinesUnbounded() {
     QCOMPARE(ErrorOf([] { FindWorstLines(Columns(QStringLiteral("0 1"), QStringLiteral("0 1"))); }),
              QStringLiteral("最陡和最缓的直线需要第三列u(y)（可加第四列u(x)）。 The worst lines "
                             "need u(y) in a third column (and u(x) as a fourth, if given)."));
+}
+
+// Many readings are evaluated in pieces on several threads: the formula's fit agrees with the
+// polynomial's closed form on the same 10^5 readings.
+void TestCurveFit::manyReadings() {
+    FitData d;
+    std::uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double x = i * 1e-4;
+        d.x.push_back(x);
+        d.y.push_back(1 + 2 * x - 0.5 * x * x + 0.01 * (double(state >> 11) * 0x1p-53 - 0.5));
+        d.line.push_back(i + 1);
+    }
+    CurveOptions o;
+    o.model = QStringLiteral("poly2");
+    const CurveFit poly = FitCurve(d, o);
+    o.model = QStringLiteral("a0+a1*x+a2*x^2");
+    o.start = {{QStringLiteral("a0"), 0}, {QStringLiteral("a1"), 0}, {QStringLiteral("a2"), 0}};
+    const CurveFit formula = FitCurve(d, o);
+    QVERIFY(poly.params.converged && formula.params.converged);
+    for (std::size_t j = 0; j < 3; ++j) {
+        Near(formula.params.values[j], poly.params.values[j], 1e-9, "value");
+        Near(formula.params.U(j), poly.params.U(j), 1e-7, "u");
+    }
+}
+
+// The built-in curves start from the readings: NIST's Eckerle4 is a Gaussian with A = b1/b2,
+// μ = b3, σ = b2.
+void TestCurveFit::builtInStarts() {
+    CurveOptions o;
+    o.model = QStringLiteral("gauss");
+    const CurveFit peak = FitCurve(
+        Columns(QStringLiteral("400.0 405.0 410.0 415.0 420.0 425.0 430.0 435.0 436.5 438.0 439.5 "
+                               "441.0 442.5 444.0 445.5 447.0 448.5 450.0 451.5 453.0 454.5 456.0 "
+                               "457.5 459.0 460.5 462.0 463.5 465.0 470.0 475.0 480.0 485.0 490.0 "
+                               "495.0 500.0"),
+                QStringLiteral("0.0001575 0.0001699 0.0002350 0.0003102 0.0004917 0.0008710 "
+                               "0.0017418 0.0046400 0.0065895 0.0097302 0.0149002 0.0237310 "
+                               "0.0401683 0.0712559 0.1264458 0.2073413 0.2902366 0.3445623 "
+                               "0.3698049 0.3668534 0.3106727 0.2078154 0.1164354 0.0616764 "
+                               "0.0337200 0.0194023 0.0117831 0.0074357 0.0022732 0.0008800 "
+                               "0.0004579 0.0002345 0.0001586 0.0001143 0.0000710")),
+        o);
+    QVERIFY2(peak.params.converged, qPrintable(peak.params.failure));
+    QCOMPARE(peak.params.names, (QStringList{"A", "mu", "sigma"}));
+    Near(peak.params.values[0], 1.5543827178 / 4.0888321754, 1e-7, "A");
+    Near(peak.params.values[1], 4.5154121844E+02, 1e-9, "μ");
+    Near(peak.params.values[2], 4.0888321754, 1e-7, "σ");
+
+    // Readings on 5·e^(−x/2) + 1 exactly (to the digits written), from the curve's own start.
+    o.model = QStringLiteral("expdecay");
+    QString x, y;
+    for (int i = 0; i <= 10; ++i) {
+        x += QString::number(i) + QLatin1Char(' ');
+        y += QString::number(5 * std::exp(-i / 2.0) + 1, 'g', 17) + QLatin1Char(' ');
+    }
+    const CurveFit decay = FitCurve(Columns(x, y), o);
+    QVERIFY2(decay.params.converged, qPrintable(decay.params.failure));
+    Near(decay.params.values[0], 5, 1e-9, "A");
+    Near(decay.params.values[1], 2, 1e-9, "τ");
+    Near(decay.params.values[2], 1, 1e-9, "C");
+    // A start given for one parameter stands; one the curve lacks is said.
+    o.start = {{QStringLiteral("k"), 1}};
+    QCOMPARE(ErrorOf([&] {
+                 FitCurve(Columns(QStringLiteral("1 2 3 4"), QStringLiteral("4 3 2.5 2.2")), o);
+             }),
+             QStringLiteral("模型中没有参数k。 The model has no parameter k."));
 }
 
 // The reader takes up to five columns where it is let, and keeps three for the line fit.

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 // The chart layer's geometry: where values land in pixels, one scale on both axes of a plane,
 // the legend above or below, and texts that stay whole in a small widget.
@@ -90,6 +91,25 @@ private Q_SLOTS:
         // Only the shortened title and legend entry, both within the widget.
         QCOMPARE(crowded, (QStringList{p.title.text, p.legend.back().name.text}));
         QVERIFY(p.legend.back().name.text.endsWith(QChar(0x2026)));
+    }
+
+    // A chart too low or narrow for a label at every tick labels every second (fifth, ...) one,
+    // zero among them, and keeps every tick's grid line.
+    void fewerLabelsWhereTheyWouldCrowd() {
+        XYChart c = Sample({});
+        c.x = RoundAxis(-100, 100, 20);
+        c.y = RoundAxis(-0.04, 0.04, 20);
+        const ChartPicture p = XYChartPicture(c, QSize(260, 220));
+        QVERIFY(p.y.labels.size() < p.y.tickPixels.size());
+        QVERIFY(p.x.labels.size() < p.x.tickPixels.size());
+        for (const auto& [axis, ticks] : {std::pair{&p.x, &p.xTicks}, std::pair{&p.y, &p.yTicks}}) {
+            QStringList texts;
+            for (const ChartText& t : axis->labels)
+                texts << t.text;
+            QVERIFY2(texts.contains(TickLabel(*ticks, 0)), qPrintable(texts.join(' ')));
+        }
+        QCOMPARE(p.grid.size(), p.x.tickPixels.size() + p.y.tickPixels.size());
+        QVERIFY2(CrowdedChartTexts(p).isEmpty(), qPrintable(CrowdedChartTexts(p).join(", ")));
     }
 
     // A plane's path: one metre is as many pixels across as up, whatever the widget's shape, and

@@ -1,6 +1,7 @@
 # Subsystems are siblings: a subsystem's libraries link and include only its own code, the
-# platform layer and the numeric kernels; a computation library links and includes no window code;
-# the platform layer and the kernels stand on no subsystem. app/ alone ties the subsystems together.
+# platform layer, the numeric kernels and the output layer; a computation library links and
+# includes no window code; the platform layer, the kernels and the output layer stand on no
+# subsystem. app/ alone ties the subsystems together.
 # cmake -DGRAPH=<layer_graph.cmake> -DSOURCE_DIR=<tree> -P tst_tree_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${GRAPH})
@@ -34,10 +35,15 @@ function(allowed_links lib out)
     if(ui)
       set(allowed quirza_platform)
     endif()
-  else()
-    set(allowed quirza_platform quirza_numeric quirza_${folder})
+  elseif(folder STREQUAL "report")
+    set(allowed quirza_platform)
     if(ui)
-      list(APPEND allowed quirza_platform_ui)
+      list(APPEND allowed quirza_report quirza_platform_ui)
+    endif()
+  else()
+    set(allowed quirza_platform quirza_numeric quirza_report quirza_${folder})
+    if(ui)
+      list(APPEND allowed quirza_platform_ui quirza_report_ui)
     elseif(lib STREQUAL "quirza-calc")
       list(APPEND allowed quirza_lab)
     endif()
@@ -45,6 +51,7 @@ function(allowed_links lib out)
   set(${out} ${allowed} PARENT_SCOPE)
 endfunction()
 
+# The output layer alone may take Qt GUI: it writes ODT and PDF through its text document.
 set(window_libraries Qt6::Widgets Qt6::Gui Qt6::PrintSupport Qt6::Svg)
 foreach(lib IN LISTS LIBRARIES)
   layer_of(${lib} folder ui)
@@ -52,7 +59,8 @@ foreach(lib IN LISTS LIBRARIES)
   foreach(link IN LISTS ${lib}_LINKS)
     if(link MATCHES "^quirza" AND NOT link IN_LIST allowed)
       fail("${lib} links ${link}")
-    elseif(NOT ui AND NOT lib STREQUAL "quirza-calc" AND link IN_LIST window_libraries)
+    elseif(NOT ui AND NOT lib STREQUAL "quirza-calc" AND link IN_LIST window_libraries
+           AND NOT (folder STREQUAL "report" AND link STREQUAL "Qt6::Gui"))
       fail("${lib} is computation and links ${link}")
     endif()
   endforeach()
@@ -89,11 +97,13 @@ function(check_includes file allowed_folders computation)
 endfunction()
 
 # Every source under a folder, in a target or not (a new file is checked before it is built).
-foreach(folder platform numeric ${subsystems})
+foreach(folder platform numeric report ${subsystems})
   if(folder STREQUAL "platform" OR folder STREQUAL "numeric")
     set(allowed_folders ${folder})
+  elseif(folder STREQUAL "report")
+    set(allowed_folders report platform)
   else()
-    set(allowed_folders ${folder} platform numeric)
+    set(allowed_folders ${folder} platform numeric report)
   endif()
   set(computation_sources)
   foreach(lib IN LISTS LIBRARIES)

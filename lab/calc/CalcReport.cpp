@@ -1,0 +1,160 @@
+// quirza-calc report: the uncertainty or line fit report written to a file in one of the output
+// layer's formats.
+#include "lab/FitInput.h"
+#include "lab/LabSheet.h"
+#include "lab/LineFit.h"
+#include "lab/LineFitReport.h"
+#include "lab/UncertaintyReport.h"
+#include "lab/calc/Commands.h"
+#include "platform/Exception.h"
+#include "platform/NumText.h"
+#include "platform/TextFile.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+
+namespace calc {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("quirza-calc report: ");
+const QString kUsage = QStringLiteral(
+    "Usage: quirza-calc report SHEET.qzlab|- --format odt|pdf|html|md|csv|txt [--lang zh|en] "
+    "-o FILE\n"
+    "       quirza-calc report --fit FILE --format ... [--model M] [--method lsq|diff] "
+    "[--weighted] [--x-unit UNIT] [--y-unit UNIT] [--lang zh|en] -o FILE");
+
+QString FormatIds() {
+    QStringList ids;
+    for (const report::FormatRow& row : report::Formats())
+        ids << QLatin1String(row.id);
+    return ids.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+    if (argc < 2 || qstrcmp(argv[1], "report") != 0)
+        return std::make_unique<QCoreApplication>(argc, argv);
+        // ODT and PDF lay their text out, which takes a GUI application's fonts; a command shows no
+        // window, so no display is needed.
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int RunReport(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The report of a lab sheet's uncertainty evaluation, or of a line fit, written to a file: "
+        "OpenDocument text, PDF, HTML, Markdown, CSV of its tables, or plain text."));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("The file's format."),
+                                    FormatIds());
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The file to write."), QStringLiteral("FILE"));
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("The report's language (the system's unless given)."),
+        QStringLiteral("zh|en"));
+    const QCommandLineOption fitFile(
+        QStringLiteral("fit"), QStringLiteral("A line fit's file of pairs instead of a sheet."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("The fit's model, as for quirza-calc fit."),
+                                   QStringLiteral("line|origin|exp|power|inverse"));
+    const QCommandLineOption method(QStringLiteral("method"),
+                                    QStringLiteral("Least squares (lsq) or successive differences "
+                                                   "(diff)."),
+                                    QStringLiteral("lsq|diff"));
+    const QCommandLineOption weighted(QStringLiteral("weighted"),
+                                      QStringLiteral("Weights 1/u(y)² from the third column."));
+    const QCommandLineOption xUnit(QStringLiteral("x-unit"), QStringLiteral("The unit of x."),
+                                   QStringLiteral("UNIT"));
+    const QCommandLineOption yUnit(QStringLiteral("y-unit"), QStringLiteral("The unit of y."),
+                                   QStringLiteral("UNIT"));
+    parser.addOptions({format, output, lang, fitFile, model, method, weighted, xUnit, yUnit});
+    QString sheetPath;
+    if (const std::optional<int> status =
+            ParseCommand(parser, QStringLiteral("report"), QStringLiteral("SHEET.qzlab"), args,
+                         kPrefix, sheetPath)) {
+        if (*status == kBadInput)
+            Complain(kUsage);
+        return *status;
+    }
+    try {
+        const report::FormatRow* row =
+            parser.isSet(format) ? report::FormatNamed(parser.value(format)) : nullptr;
+        if (!row)
+            throw Exception(parser.isSet(format)
+                                ? QStringLiteral("unknown format %1 (%2)")
+                                      .arg(parser.value(format), FormatIds())
+                                : QStringLiteral("no --format given (%1)").arg(FormatIds()));
+        if (!parser.isSet(output) || parser.value(output).isEmpty())
+            throw Exception(QStringLiteral("no output file given (-o FILE)"));
+        bool chinese = QLocale::system().language() == QLocale::Chinese;
+        if (parser.isSet(lang)) {
+            const QString name = parser.value(lang);
+            if (name != QLatin1String("zh") && name != QLatin1String("en"))
+                throw Exception(QStringLiteral("unknown language %1 (zh or en)").arg(name));
+            chinese = name == QLatin1String("zh");
+        }
+        const bool fit = parser.isSet(fitFile);
+        if (fit == !sheetPath.isEmpty())
+            throw Exception(fit ? QStringLiteral("a sheet and --fit given: one of them")
+                                : QStringLiteral("no sheet given, nor --fit FILE"));
+        if (!fit)
+            for (const QCommandLineOption* o : {&model, &method, &weighted, &xUnit, &yUnit})
+                if (parser.isSet(*o))
+                    throw Exception(
+                        QStringLiteral("--%1 belongs to --fit").arg(o->names().first()));
+        const QChar sep = DecimalSeparator();
+        report::Document doc;
+        if (fit) {
+            lab::FitOptions options;
+            if (parser.isSet(model)) {
+                const lab::FitModelRow* m = lab::ModelNamed(parser.value(model));
+                if (!m)
+                    throw Exception(
+                        QStringLiteral("unknown model %1 (line, origin, exp, power or inverse)")
+                            .arg(parser.value(model)));
+                options.model = m->model;
+            }
+            if (parser.isSet(method)) {
+                const QString name = parser.value(method);
+                if (name == QLatin1String("lsq"))
+                    options.method = lab::FitMethod::LeastSquares;
+                else if (name == QLatin1String("diff"))
+                    options.method = lab::FitMethod::Differences;
+                else
+                    throw Exception(QStringLiteral("unknown method %1 (lsq or diff)").arg(name));
+            }
+            options.weighted = parser.isSet(weighted);
+            const lab::FitData data = lab::ReadFitFile(parser.value(fitFile), sep);
+            const lab::FitResult result = lab::Fit(data, options);
+            lab::FitUnits units{parser.value(xUnit), parser.value(yUnit)};
+            if (units.x.isEmpty())
+                units.x = data.units.value(0);
+            if (units.y.isEmpty())
+                units.y = data.units.value(1);
+            doc = lab::FitDocument(result, &data, units, chinese, sep);
+        } else {
+            const lab::LabSheet sheet =
+                IsStandardInput(sheetPath) ? lab::ParseSheet(ReadStandardInput(lab::kMaxSheetBytes))
+                                           : lab::LoadSheet(sheetPath);
+            doc = lab::UncertaintyDocument(*lab::Evaluate(sheet), chinese, sep);
+        }
+        const QByteArray bytes = report::Write(doc, row->format);
+        if (bytes.isEmpty() || !WriteWholeFile(parser.value(output), bytes)) {
+            Complain(kPrefix + QStringLiteral("cannot write ") + parser.value(output));
+            return kOutputFailed;
+        }
+        return kDone;
+    } catch (const Exception& e) {
+        Complain(kPrefix + e.Message());
+        return kBadInput;
+    }
+}
+
+} // namespace calc

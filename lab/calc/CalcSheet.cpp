@@ -1,0 +1,69 @@
+#include <QLocale>
+
+#include "lab/Experiment.h"
+#include "lab/calc/Commands.h"
+#include "platform/Exception.h"
+#include "platform/NumText.h"
+
+namespace calc {
+
+namespace {
+const QString kPrefix = QStringLiteral("quirza-calc: ");
+const QString kUsage =
+    QStringLiteral("Usage: quirza-calc sheet SHEET.qzlab|- [--json] [--lang zh|en]");
+} // namespace
+
+// quirza-calc sheet SHEET.qzlab [--json] [--lang zh|en]: every result of an experiment sheet with
+// its budget, and the correlations between the results.
+int RunSheet(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Every result of an experiment sheet (.qzlab, version 1 or 2) with its uncertainty "
+        "budget, and the correlations between the results: as text, or as JSON."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("The figures as JSON instead of the text."));
+    const QCommandLineOption lang(
+        QStringLiteral("lang"), QStringLiteral("The text's language (the system's unless given)."),
+        QStringLiteral("zh|en"));
+    parser.addOptions({json, lang});
+    QString path;
+    if (const std::optional<int> status = ParseCommand(
+            parser, QStringLiteral("sheet"), QStringLiteral("SHEET.qzlab"), args, kPrefix, path)) {
+        if (*status == kBadInput)
+            Complain(kUsage);
+        return *status;
+    }
+    bool chinese = QLocale::system().language() == QLocale::Chinese;
+    if (parser.isSet(lang)) {
+        const QString name = parser.value(lang);
+        if (name != QLatin1String("zh") && name != QLatin1String("en")) {
+            Complain(QStringLiteral("quirza-calc: --lang takes zh or en"));
+            return kBadInput;
+        }
+        chinese = name == QLatin1String("zh");
+    }
+    if (path.isEmpty()) {
+        Complain(kUsage);
+        return kBadInput;
+    }
+    try {
+        const lab::ExperimentSheet sheet =
+            IsStandardInput(path) ? lab::ParseExperiment(ReadStandardInput(lab::kMaxSheetBytes))
+                                  : lab::LoadExperiment(path);
+        if (sheet.results.empty()) {
+            Complain(kPrefix + lab::Bilingual(QStringLiteral("实验表中没有结果（results）"),
+                                              QStringLiteral("The sheet holds no result")));
+            return kBadInput;
+        }
+        const lab::ExperimentEvaluation e = lab::EvaluateExperiment(sheet);
+        if (parser.isSet(json))
+            return Print(QString::fromUtf8(lab::ExperimentEvaluationToJson(e))) ? kDone
+                                                                                : kOutputFailed;
+        return Print(lab::FormatExperiment(e, chinese, DecimalSeparator())) ? kDone : kOutputFailed;
+    } catch (const Exception& e) {
+        Complain(kPrefix + e.Message());
+        return kBadInput;
+    }
+}
+
+} // namespace calc

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <variant>
+
+class QTextDocument;
+
+// A report built once as structured content, written by one writer per format. The plain text
+// writer gives the lines the windows, the log and quirza-calc have always shown; the other
+// writers give the same content with true tables and sub- and superscripts.
+namespace report {
+
+enum class Script { Normal, Sub, Super };
+
+struct Run {
+    QString text;
+    Script script = Script::Normal;
+};
+using Runs = QList<Run>;
+
+// "u_A = s/√n", "A=e^a": a '_' or '^' followed by ASCII letters and digits (and ",i", as in
+// u_A,i) begins a sub- or superscript. The plain text writes the marker back, so Plain(Formula(s))
+// is s for every s. Only after a letter, digit or ")".
+Runs Formula(const QString& text);
+QString Plain(const Runs& runs);
+// The characters a reader sees, without the markers.
+QString Shown(const Runs& runs);
+
+struct Heading {
+    Runs text;
+    int level = 1;
+};
+struct Paragraph {
+    Runs text;
+};
+// The plain text writes the caption as a line, the header (when headerInText) and each row as
+// the cells joined by 'textSeparator'.
+struct Table {
+    Runs caption;
+    QList<Runs> header;
+    QList<QList<Runs>> rows;
+    QString textSeparator = QStringLiteral("\t");
+    bool headerInText = true;
+};
+struct Figure {
+    QImage image;
+    Runs caption;
+};
+// The line a student copies into the lab report; the same characters in every format.
+struct ResultLine {
+    Runs text;
+};
+
+struct Block {
+    std::variant<Heading, Paragraph, Table, Figure, ResultLine> content;
+    // The tables that only restate figures of the lines are left out of the plain text.
+    bool inPlainText = true;
+};
+
+struct Document {
+    QString title;
+    QDate date;                                // of the PDF's page heads; today when null
+    QString lineEnd = QStringLiteral("\r\n");  // of the plain text
+    QChar decimalSeparator = QLatin1Char('.'); // of the figures in it, which picks the CSV's
+    QList<Block> blocks;
+
+    void Add(Block block) { blocks.append(std::move(block)); }
+    QList<const Table*> Tables() const;
+};
+
+enum class Format { Text, Html, Markdown, Csv, Odt, Pdf };
+
+struct FormatRow {
+    Format format;
+    const char* id;  // quirza-calc's --format
+    const char* ext; // without the dot
+    const char* nameZh;
+    const char* nameEn;
+};
+const QList<FormatRow>& Formats();
+const FormatRow* FormatNamed(const QString& id);
+const FormatRow& RowOf(Format format);
+
+QString ToText(const Document& doc);
+// One file: the figures inline as data: URIs. Also what the clipboard's HTML is.
+QString ToHtml(const Document& doc);
+QString ToMarkdown(const Document& doc);
+// Every table, each after its caption, an empty line between them; UTF-8 with a BOM for Excel,
+// ';' between fields where the figures have a decimal comma, lines ending in CR LF.
+QByteArray ToCsv(const Document& doc);
+// The content as a Qt text document: what the ODT and the PDF are written from.
+std::unique_ptr<QTextDocument> ToTextDocument(const Document& doc);
+QByteArray ToOdt(const Document& doc);
+// A4, 20 mm margins, the title and date at the head of every page, "n / N" at its foot.
+QByteArray ToPdf(const Document& doc);
+
+// The file's bytes; the text formats in UTF-8.
+QByteArray Write(const Document& doc, Format format);
+
+} // namespace report

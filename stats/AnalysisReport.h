@@ -1,0 +1,8 @@
+#pragma once
+
+#include "report/Document.h"
+#include "stats/Summary.h"
+
+// The data analysis table as the output layer's content: one table of the rows as the window
+// shows them, for export in any of its formats.
+report::Document AnalysisDocument(const QList<SummaryRow>& rows, QChar decimalSeparator);
