@@ -10,7 +10,8 @@
 
 // The Monte Carlo check of the propagation (GUM Supplement 1, JCGM 101): samples of the inputs
 // drawn from their distributions, the formula evaluated on each, and the probabilistically
-// symmetric coverage interval of y. Seeded, so the same inputs give the same figures.
+// symmetric (or the shortest) coverage interval of y. Seeded, so the same inputs give the same
+// figures, on any number of threads.
 namespace lab {
 
 struct MonteCarloSettings {
