@@ -18,7 +18,8 @@ packages=(
   datamash python3-numpy python3-scipy
   # the scripts that compute the tests' reference figures (tests/*/*.py)
   python3-mpmath
-  # the reports' exports read back by a reader of their own: PDF as text
+  # the reports' exports and the graph-paper PDF read back by a reader of their own: PDF as text,
+  # its page size and where its words stand
   poppler-utils
   # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
   libx11-dev libxdamage-dev libxtst-dev openbox
