@@ -329,6 +329,28 @@ LabSheet ParseSheetParts(const QByteArray& json) {
                     QStringLiteral("seed must be a whole number from 0 to %1").arg(kMaxSeed));
             sheet.mc.seed = quint64(s);
         }
+        const QJsonValue interval = m.value(QLatin1String("interval"));
+        if (!interval.isUndefined() && !interval.isNull()) {
+            if (interval != QJsonValue(QStringLiteral("shortest")) &&
+                interval != QJsonValue(QStringLiteral("symmetric")))
+                Bad(QStringLiteral("interval 应为 \"symmetric\" 或 \"shortest\""),
+                    QStringLiteral("interval must be \"symmetric\" or \"shortest\""));
+            sheet.mc.shortest = interval.toString() == QLatin1String("shortest");
+        }
+        const QJsonValue adaptive = m.value(QLatin1String("adaptive"));
+        if (!adaptive.isUndefined() && !adaptive.isNull()) {
+            if (!adaptive.isBool())
+                Bad(QStringLiteral("adaptive 应为 true 或 false"),
+                    QStringLiteral("adaptive must be true or false"));
+            sheet.mc.adaptive = adaptive.toBool();
+        }
+        if (m.contains(QLatin1String("digits"))) {
+            const double d = Number(m.value(QLatin1String("digits")), QStringLiteral("digits"));
+            if (d != 1 && d != 2 && d != 3)
+                Bad(QStringLiteral("montecarlo 的 digits 应为 1、2 或 3"),
+                    QStringLiteral("the digits of montecarlo must be 1, 2 or 3"));
+            sheet.mc.digits = int(d);
+        }
     } else if (!mc.isUndefined()) {
         Bad(QStringLiteral("montecarlo 应当是对象或 null"),
             QStringLiteral("montecarlo must be an object or null"));
@@ -394,6 +416,12 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         QJsonObject mc;
         mc.insert(QStringLiteral("samples"), double(sheet.mc.samples));
         mc.insert(QStringLiteral("seed"), double(sheet.mc.seed));
+        if (sheet.mc.shortest)
+            mc.insert(QStringLiteral("interval"), QStringLiteral("shortest"));
+        if (sheet.mc.adaptive)
+            mc.insert(QStringLiteral("adaptive"), true);
+        if (sheet.mc.digits > 0)
+            mc.insert(QStringLiteral("digits"), sheet.mc.digits);
         o.insert(QStringLiteral("montecarlo"), mc);
     } else {
         o.insert(QStringLiteral("montecarlo"), QJsonValue::Null);

@@ -26,8 +26,12 @@
 // with the defaults. A reading or value may be a string as typed, "0.8950", which keeps its digits.
 // The report's intermediate figures take "intermediate_digits" significant digits (1 to 14, or
 // "full"; absent: two more than the result's value shows). "ua_t_factor": true (p = 0.95) or a
-// level p writes readings' u_A as t_p(n − 1)·s/√n. "version": 2 is an experiment sheet
-// of several results (lab/Experiment.h), which ParseSheet refuses.
+// level p writes readings' u_A as t_p(n − 1)·s/√n. In "montecarlo", "interval": "shortest"
+// asks for the shortest coverage interval ("symmetric", the default: probabilistically
+// symmetric), "adaptive": true for batches of draws until the figures are stable to δ of u(y)
+// at "digits" significant digits (1 to 3; absent: the sheet's), in place of "samples".
+// "version": 2 is an experiment sheet of several results (lab/Experiment.h), which ParseSheet
+// refuses.
 namespace lab {
 
 // What a sheet may hold, the same for the window and quirza-calc: at most kMaxQuantities

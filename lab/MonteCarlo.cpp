@@ -9,6 +9,7 @@
 #include <boost/random/normal_distribution.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -17,7 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <numeric>
 #include <thread>
+#include <tuple>
 
 namespace lab {
 namespace {
@@ -254,86 +257,86 @@ std::vector<double> OrderStatistics(const double* y, const Pieces& pieces, qint6
     return out;
 }
 
-} // namespace
+struct BlockStats {
+    qint64 finite = 0;
+    double maxAbs = 0;
+};
 
-std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
-                                              const std::vector<Quantity>& quantities,
-                                              const std::vector<QuantityResult>& results,
-                                              double level, const MonteCarloSettings& settings,
-                                              const std::function<bool(double)>& progress) {
-    QStringList names;
+// What every batch of draws shares: the inputs' models and the workers that evaluate them.
+struct Sampler {
     std::vector<InputModel> models;
-    for (std::size_t i = 0; i < quantities.size(); ++i) {
-        names << results[i].name;
-        InputModel m;
-        m.center = results[i].mean;
-        if (results[i].HasTypeA()) {
-            m.scaleA = results[i].uA;
-            m.nu = results[i].dofA;
-        }
-        m.typeB = quantities[i].typeB;
-        models.push_back(std::move(m));
-    }
-    const QString text = Trim(formula).isEmpty() ? names.value(0) : formula;
+    quint64 seed = 0;
+    qint64 step = 0;
+    unsigned threads = 1;
+    std::unique_ptr<WorkerPool> pool;
 
-    const qint64 total = std::max<qint64>(1, settings.samples);
-    const Pieces pieces{total, std::size_t((total + kBlock - 1) / kBlock)};
-    // Qt's count honours the process's affinity (taskset, a container's share of cores).
-    const unsigned hardware = unsigned(std::max(1, QThread::idealThreadCount()));
-    const unsigned threads = std::min<unsigned>(
-        settings.threads > 0 ? unsigned(settings.threads) : hardware, unsigned(pieces.count));
-    const qint64 step = std::clamp<qint64>(
-        qint64(kStepBytes / (sizeof(double) * std::max<std::size_t>(1, models.size()))), 1, kStep);
-    // One worker for each piece that can run at once; throws here, before any thread starts,
-    // for a formula that does not parse.
-    WorkerPool pool(threads, text, names, models.size(), step);
-
-    // Left uninitialised: each thread's first touch of its blocks is its own, not a serial fill.
-    const std::unique_ptr<double[]> y(new double[std::size_t(total)]);
-    struct BlockStats {
-        qint64 finite = 0;
-        double maxAbs = 0;
-    };
-    std::vector<BlockStats> stats(pieces.count);
-    std::atomic<qint64> drawn{0};
-    std::atomic<bool> cancelled{false};
-    const std::thread::id caller = std::this_thread::get_id();
-    ForEachPiece(
-        pieces.count,
-        [&](std::size_t p) {
-            if (cancelled.load(std::memory_order_relaxed))
-                return;
-            const WorkerPool::Lease w(pool);
-            Xoshiro256pp g(settings.seed, p);
-            BlockStats& bs = stats[p];
-            for (qint64 at = pieces.Begin(p); at < pieces.End(p);) {
-                const int n = int(std::min(step, pieces.End(p) - at));
-                for (std::size_t i = 0; i < models.size(); ++i)
-                    Draw(models[i], g, w->x.data() + i * std::size_t(step), n);
-                double* out = y.get() + at;
-                w->formula.EvalBulk(w->columns, out, n);
-                for (int j = 0; j < n; ++j)
-                    if (std::isfinite(out[j])) {
-                        ++bs.finite;
-                        bs.maxAbs = std::max(bs.maxAbs, std::fabs(out[j]));
-                    }
-                at += n;
-                const qint64 done = drawn.fetch_add(n, std::memory_order_relaxed) + n;
+    // 'total' draws of y into y, its blocks numbered from firstBlock, so that batches of whole
+    // blocks are the draws one run of them all would make. False when 'progress' cancels.
+    bool Sample(double* y, qint64 total, qint64 firstBlock, std::vector<BlockStats>& stats,
+                const std::function<bool(double)>& progress) {
+        const Pieces pieces{total, std::size_t((total + kBlock - 1) / kBlock)};
+        stats.assign(pieces.count, {});
+        std::atomic<qint64> drawn{0};
+        std::atomic<bool> cancelled{false};
+        const std::thread::id caller = std::this_thread::get_id();
+        ForEachPiece(
+            pieces.count,
+            [&](std::size_t p) {
                 if (cancelled.load(std::memory_order_relaxed))
-                    break;
-                // Only the calling thread reports: the callback may pump its event loop.
-                if (progress && std::this_thread::get_id() == caller &&
-                    !progress(double(done) / double(total)))
-                    cancelled = true;
-            }
-        },
-        threads);
-    if (cancelled)
-        return std::nullopt;
+                    return;
+                const WorkerPool::Lease w(*pool);
+                Xoshiro256pp g(seed, std::uint64_t(firstBlock) + p);
+                BlockStats& bs = stats[p];
+                for (qint64 at = pieces.Begin(p); at < pieces.End(p);) {
+                    const int n = int(std::min(step, pieces.End(p) - at));
+                    for (std::size_t i = 0; i < models.size(); ++i)
+                        Draw(models[i], g, w->x.data() + i * std::size_t(step), n);
+                    double* out = y + at;
+                    w->formula.EvalBulk(w->columns, out, n);
+                    for (int j = 0; j < n; ++j)
+                        if (std::isfinite(out[j])) {
+                            ++bs.finite;
+                            bs.maxAbs = std::max(bs.maxAbs, std::fabs(out[j]));
+                        }
+                    at += n;
+                    const qint64 done = drawn.fetch_add(n, std::memory_order_relaxed) + n;
+                    if (cancelled.load(std::memory_order_relaxed))
+                        break;
+                    // Only the calling thread reports: the callback may pump its event loop.
+                    if (progress && std::this_thread::get_id() == caller &&
+                        !progress(double(done) / double(total)))
+                        cancelled = true;
+                }
+            },
+            std::min<unsigned>(threads, unsigned(pieces.count)));
+        return !cancelled;
+    }
+};
 
+// JCGM 101 7.7.3: of the intervals [y(r), y(r + q)] holding q + 1 of the m sorted finite
+// values, the narrowest.
+std::pair<double, double> ShortestInterval(const double* y, qint64 total, qint64 m, qint64 q) {
+    std::vector<double> sorted;
+    sorted.reserve(std::size_t(m));
+    for (qint64 j = 0; j < total; ++j)
+        if (std::isfinite(y[j]))
+            sorted.push_back(y[j]);
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t best = 0;
+    for (std::size_t r = 1; r + std::size_t(q) < sorted.size(); ++r)
+        if (sorted[r + std::size_t(q)] - sorted[r] < sorted[best + std::size_t(q)] - sorted[best])
+            best = r;
+    return {sorted[best], sorted[best + std::size_t(q)]};
+}
+
+MonteCarloResult Summarise(const double* y, qint64 total, const std::vector<BlockStats>& stats,
+                           double level, bool shortest, unsigned threads) {
+    const Pieces pieces{total, std::size_t((total + kBlock - 1) / kBlock)};
+    threads = std::min<unsigned>(threads, unsigned(pieces.count));
     MonteCarloResult r;
     r.samples = total;
     r.level = level;
+    r.shortest = shortest;
     qint64 m = 0;
     double maxAbs = 0;
     for (const BlockStats& bs : stats) {
@@ -377,12 +380,14 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
     const qint64 q = std::min<qint64>(m - 1, std::max<qint64>(0, qint64(std::floor(pm + 0.5))));
     const qint64 rank = std::max<qint64>(1, (m - q) % 2 == 0 ? (m - q) / 2 : (m - q + 1) / 2);
     const std::vector<double> at = OrderStatistics(
-        y.get(), pieces, m,
+        y, pieces, m,
         {rank, std::min(m, rank + q), std::max<qint64>(1, qint64(0.0005 * double(m))),
          std::min(m, std::max<qint64>(1, qint64(0.9995 * double(m))))},
         threads);
     r.low = at[0];
     r.high = at[1];
+    if (shortest)
+        std::tie(r.low, r.high) = ShortestInterval(y, total, m, q);
     const double lo = std::min(r.low, at[2]);
     const double hi = std::max(r.high, at[3]);
     r.histogram.low = lo;
@@ -422,15 +427,187 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
     return r;
 }
 
+// A batch's y, u(y) and interval ends, as Summarise finds them but without the histogram and
+// the passes that keep values near the double's limit apart: for the adaptive stop only.
+std::array<double, 4> BatchFigures(const double* y, qint64 total, double level, bool shortest) {
+    std::vector<double> v;
+    v.reserve(std::size_t(total));
+    for (qint64 j = 0; j < total; ++j)
+        if (std::isfinite(y[j]))
+            v.push_back(y[j]);
+    const qint64 m = qint64(v.size());
+    if (m < 2)
+        return {kNaN, kNaN, kNaN, kNaN};
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    const double mean = sum / double(m);
+    double squares = 0;
+    for (double x : v)
+        squares += (x - mean) * (x - mean);
+    const qint64 q =
+        std::min<qint64>(m - 1, std::max<qint64>(0, qint64(std::floor(level * double(m) + 0.5))));
+    double low, high;
+    if (shortest) {
+        std::tie(low, high) = ShortestInterval(v.data(), m, m, q);
+    } else {
+        const qint64 rank = std::max<qint64>(1, (m - q) % 2 == 0 ? (m - q) / 2 : (m - q + 1) / 2);
+        std::nth_element(v.begin(), v.begin() + (rank - 1), v.end());
+        low = v[std::size_t(rank - 1)];
+        const qint64 upper = std::min(m, rank + q) - 1;
+        std::nth_element(v.begin() + rank, v.begin() + upper, v.end());
+        high = v[std::size_t(upper)];
+    }
+    return {mean, std::sqrt(squares / double(m - 1)), low, high};
+}
+
+// JCGM 101 7.9.4: batches of M draws until twice the standard deviation of the batches' average
+// of y, of u(y) and of each end of the interval is within δ, that of u(y) from all the draws;
+// or, short of that, at the cap of kMaxSamples draws.
+std::optional<MonteCarloResult> RunAdaptive(Sampler& sampler, qint64 batch, double level,
+                                            const MonteCarloSettings& settings,
+                                            const std::function<bool(double)>& progress) {
+    const qint64 maxBatches = std::max<qint64>(2, kMaxSamples / batch);
+    const int digits = settings.digits > 0 ? settings.digits : 2;
+    std::vector<double> y;
+    y.reserve(std::size_t(maxBatches * batch)); // address space only, no copies as it grows
+    std::vector<BlockStats> all, stats;
+    std::vector<std::array<double, 4>> figures; // each batch's y, u(y), low and high
+    // Every finite draw so far, pooled from the batches' means and spreads (Chan et al.).
+    qint64 count = 0;
+    double mean = 0, squares = 0;
+    bool converged = false;
+    double tolerance = kNaN;
+    qint64 h = 0;
+    const std::size_t blocksPerBatch = std::size_t(batch / kBlock);
+    bool stop = false;
+    while (!stop && h < maxBatches) {
+        // As many batches at once as there are threads: the stop is still judged batch by batch,
+        // and the draws of batches past it are dropped, so the figures do not depend on threads.
+        const qint64 group = std::min<qint64>(
+            maxBatches - h, std::max<qint64>(1, qint64(sampler.threads) / qint64(blocksPerBatch)));
+        const qint64 first = h;
+        y.resize(std::size_t((first + group) * batch));
+        const auto part = [&](double f) {
+            return !progress || progress((double(first) + f * double(group)) / double(maxBatches));
+        };
+        if (!sampler.Sample(y.data() + first * batch, group * batch, first * batch / kBlock, stats,
+                            part))
+            return std::nullopt;
+        for (qint64 j = 0; j < group && !stop; ++j) {
+            all.insert(all.end(), stats.begin() + std::ptrdiff_t(j * qint64(blocksPerBatch)),
+                       stats.begin() + std::ptrdiff_t((j + 1) * qint64(blocksPerBatch)));
+            const std::array<double, 4> b =
+                BatchFigures(y.data() + h * batch, batch, level, settings.shortest);
+            ++h;
+            if (!std::isfinite(b[0]) || !std::isfinite(b[1])) {
+                stop = true; // fewer than two draws gave a value: more batches would not mend it
+                break;
+            }
+            figures.push_back(b);
+            const qint64 n =
+                std::accumulate(all.end() - std::ptrdiff_t(blocksPerBatch), all.end(), qint64(0),
+                                [](qint64 c, const BlockStats& bs) { return c + bs.finite; });
+            const double d = b[0] - mean;
+            const qint64 pooled = count + n;
+            mean += d * double(n) / double(pooled);
+            squares +=
+                double(n - 1) * b[1] * b[1] + d * d * double(count) * double(n) / double(pooled);
+            count = pooled;
+            if (h < 2)
+                continue;
+            tolerance = NumericalTolerance(mean, std::sqrt(squares / double(count - 1)), digits);
+            bool stable = true;
+            for (std::size_t k = 0; k < 4; ++k) {
+                double sum = 0, sq = 0;
+                for (const auto& f : figures)
+                    sum += f[k];
+                const double hh = double(figures.size());
+                const double avg = sum / hh;
+                for (const auto& f : figures)
+                    sq += (f[k] - avg) * (f[k] - avg);
+                stable = stable && 2 * std::sqrt(sq / (hh * (hh - 1))) <= tolerance;
+            }
+            converged = stable;
+            stop = stable;
+        }
+    }
+    MonteCarloResult r =
+        Summarise(y.data(), h * batch, all, level, settings.shortest, sampler.threads);
+    r.adaptive = true;
+    r.converged = converged;
+    r.batches = int(h);
+    r.batchSize = batch;
+    r.tolerance = tolerance;
+    return r;
+}
+
+} // namespace
+
+std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
+                                              const std::vector<Quantity>& quantities,
+                                              const std::vector<QuantityResult>& results,
+                                              double level, const MonteCarloSettings& settings,
+                                              const std::function<bool(double)>& progress) {
+    QStringList names;
+    Sampler sampler;
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+        names << results[i].name;
+        InputModel m;
+        m.center = results[i].mean;
+        if (results[i].HasTypeA()) {
+            m.scaleA = results[i].uA;
+            m.nu = results[i].dofA;
+        }
+        m.typeB = quantities[i].typeB;
+        sampler.models.push_back(std::move(m));
+    }
+    const QString text = Trim(formula).isEmpty() ? names.value(0) : formula;
+
+    // JCGM 101 7.9.4: batches of M = max(100/(1 − p), 10^4) draws, here whole blocks.
+    const qint64 batch =
+        (std::max<qint64>(qint64(std::ceil(100 / (1 - level))), kMinSamples) + kBlock - 1) /
+        kBlock * kBlock;
+    const qint64 total = settings.adaptive ? batch : std::max<qint64>(1, settings.samples);
+    const std::size_t blocks = std::size_t((total + kBlock - 1) / kBlock);
+    // Qt's count honours the process's affinity (taskset, a container's share of cores).
+    const unsigned hardware = unsigned(std::max(1, QThread::idealThreadCount()));
+    // The adaptive procedure draws several batches at once.
+    sampler.threads =
+        std::min<unsigned>(settings.threads > 0 ? unsigned(settings.threads) : hardware,
+                           settings.adaptive ? unsigned(kMaxSamples / kBlock) : unsigned(blocks));
+    sampler.step = std::clamp<qint64>(
+        qint64(kStepBytes / (sizeof(double) * std::max<std::size_t>(1, sampler.models.size()))), 1,
+        kStep);
+    sampler.seed = settings.seed;
+    // One worker for each piece that can run at once; throws here, before any thread starts,
+    // for a formula that does not parse.
+    sampler.pool = std::make_unique<WorkerPool>(sampler.threads, text, names, sampler.models.size(),
+                                                sampler.step);
+    std::vector<BlockStats> stats;
+    if (!settings.adaptive) {
+        // Left uninitialised: each thread's first touch of its blocks is its own, not a serial
+        // fill.
+        const std::unique_ptr<double[]> y(new double[std::size_t(total)]);
+        if (!sampler.Sample(y.get(), total, 0, stats, progress))
+            return std::nullopt;
+        return Summarise(y.get(), total, stats, level, settings.shortest, sampler.threads);
+    }
+    return RunAdaptive(sampler, batch, level, settings, progress);
+}
+
+double NumericalTolerance(double value, double u, int significantDigits) {
+    const RoundedResult r = RoundResult(value, u, significantDigits, false, QChar('.'));
+    return 0.5 * std::pow(10.0, r.lastDecimalExponent);
+}
+
 Validation Validate(const DerivedResult& y, const MonteCarloResult& mc, int significantDigits) {
     Validation v;
     if (!std::isfinite(mc.low) || !std::isfinite(mc.high))
         return v;
     // JCGM 101 7.9.2 and 8.2: δ is half a unit of the last of the significant digits of u(y);
     // where the propagation gives none, the Monte Carlo standard deviation sets the digit.
-    const double u = y.u > 0 ? y.u : mc.sd;
-    const RoundedResult r = RoundResult(y.value, u, significantDigits, false, QChar('.'));
-    v.tolerance = 0.5 * std::pow(10.0, r.lastDecimalExponent);
+    v.tolerance = NumericalTolerance(y.value, y.u > 0 ? y.u : mc.sd, significantDigits);
     v.dLow = std::fabs(y.value - y.U - mc.low);
     v.dHigh = std::fabs(y.value + y.U - mc.high);
     v.validated = v.dLow <= v.tolerance && v.dHigh <= v.tolerance;

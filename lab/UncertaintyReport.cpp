@@ -26,8 +26,11 @@ std::optional<Evaluation> Evaluate(const LabSheet& sheet,
         e.y = Propagate(name, sheet.unit, sheet.formula, sheet.quantities, e.quantities,
                         sheet.coverage);
         if (sheet.monteCarlo) {
+            MonteCarloSettings mc = sheet.mc;
+            if (mc.digits == 0)
+                mc.digits = sheet.digits;
             e.mc = RunMonteCarlo(sheet.formula, sheet.quantities, e.quantities,
-                                 CoverageProbability(sheet.coverage), sheet.mc, progress);
+                                 CoverageProbability(sheet.coverage), mc, progress);
             if (!e.mc)
                 return std::nullopt;
             e.validation = Validate(*e.y, *e.mc, sheet.digits);
@@ -402,6 +405,23 @@ report::Document UncertaintyDocument(const Evaluation& e, bool chinese, QChar se
               QStringLiteral("Monte Carlo check (JCGM 101): M = %1 samples, seed %2")
                   .arg(m.samples)
                   .arg(e.sheet.mc.seed));
+        if (m.adaptive) {
+            l.Add(QStringLiteral("  自适应法（JCGM 101 7.9）：%1 批，每批 %2 次，数值容差 δ = %3")
+                      .arg(m.batches)
+                      .arg(m.batchSize)
+                      .arg(l.N(m.tolerance)),
+                  QStringLiteral("  Adaptive procedure (JCGM 101 7.9): %1 batches of %2, numerical "
+                                 "tolerance δ = %3")
+                      .arg(m.batches)
+                      .arg(m.batchSize)
+                      .arg(l.N(m.tolerance)));
+            if (!m.converged)
+                l.Add(QStringLiteral("  已达 %1 次抽样的上限，结果仍未稳定到 δ 以内")
+                          .arg(kMaxSamples),
+                      QStringLiteral("  Stopped at the cap of %1 samples before the figures were "
+                                     "stable to within δ")
+                          .arg(kMaxSamples));
+        }
         if (m.failed > 0)
             l.Add(QStringLiteral("  其中 %1 次公式无定义或不是有限的数，未计入").arg(m.failed),
                   QStringLiteral("  %1 of them gave no finite value of the formula and are left "
@@ -409,10 +429,16 @@ report::Document UncertaintyDocument(const Evaluation& e, bool chinese, QChar se
                       .arg(m.failed));
         l.Add(QStringLiteral("  平均值 = %1，标准差 = %2").arg(l.N(m.mean), l.N(m.sd)),
               QStringLiteral("  Mean = %1, standard deviation = %2").arg(l.N(m.mean), l.N(m.sd)));
-        l.Add(QStringLiteral("  概率对称的 %1 % 包含区间 [%2, %3]")
-                  .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)),
-              QStringLiteral("  Probabilistically symmetric %1 % coverage interval [%2, %3]")
-                  .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)));
+        if (m.shortest)
+            l.Add(QStringLiteral("  最短 %1 % 包含区间 [%2, %3]")
+                      .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)),
+                  QStringLiteral("  Shortest %1 % coverage interval [%2, %3]")
+                      .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)));
+        else
+            l.Add(QStringLiteral("  概率对称的 %1 % 包含区间 [%2, %3]")
+                      .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)),
+                  QStringLiteral("  Probabilistically symmetric %1 % coverage interval [%2, %3]")
+                      .arg(l.Percent(m.level), l.N(m.low), l.N(m.high)));
         const Validation& v = e.validation;
         l.Add(QStringLiteral("  GUM 区间 [y − U, y + U] = [%1, %2]；两端之差 %3 和 %4，容差 δ = %5")
                   .arg(l.N(y.value - y.U), l.N(y.value + y.U), l.N(v.dLow), l.N(v.dHigh),
@@ -488,13 +514,21 @@ QByteArray EvaluationToJson(const Evaluation& e) {
                             {QStringLiteral("contribution"), Num(s.contribution)}});
         y.insert(QStringLiteral("sensitivities"), sensitivities);
         if (e.mc) {
-            y.insert(QStringLiteral("mc"),
-                     QJsonObject{{QStringLiteral("mean"), Num(e.mc->mean)},
-                                 {QStringLiteral("sd"), Num(e.mc->sd)},
-                                 {QStringLiteral("low"), Num(e.mc->low)},
-                                 {QStringLiteral("high"), Num(e.mc->high)},
-                                 {QStringLiteral("failed"), double(e.mc->failed)},
-                                 {QStringLiteral("validated"), e.validation.validated}});
+            QJsonObject mc{{QStringLiteral("mean"), Num(e.mc->mean)},
+                           {QStringLiteral("sd"), Num(e.mc->sd)},
+                           {QStringLiteral("low"), Num(e.mc->low)},
+                           {QStringLiteral("high"), Num(e.mc->high)},
+                           {QStringLiteral("failed"), double(e.mc->failed)},
+                           {QStringLiteral("validated"), e.validation.validated}};
+            if (e.mc->shortest)
+                mc.insert(QStringLiteral("interval"), QStringLiteral("shortest"));
+            if (e.mc->adaptive)
+                mc.insert(QStringLiteral("adaptive"),
+                          QJsonObject{{QStringLiteral("samples"), double(e.mc->samples)},
+                                      {QStringLiteral("batches"), e.mc->batches},
+                                      {QStringLiteral("tolerance"), Num(e.mc->tolerance)},
+                                      {QStringLiteral("converged"), e.mc->converged}});
+            y.insert(QStringLiteral("mc"), mc);
         } else {
             y.insert(QStringLiteral("mc"), QJsonValue::Null);
         }

@@ -161,6 +161,130 @@ private Q_SLOTS:
         QVERIFY(lab::FormatReport(e, false, '.').contains(QStringLiteral("Monte Carlo")));
     }
 
+    // JCGM 101 5.3.4: the shortest interval of a skewed output, against the analytic one
+    // (reference_shortest_interval.py, which also gives the tolerances from the noise of 10^6
+    // draws). The symmetric interval of the same draws is elsewhere, and the sheet says which.
+    void shortestInterval_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("lowTolerance");
+        QTest::addColumn<double>("highTolerance");
+        QTest::addColumn<double>("symmetricLow");
+        QTest::newRow("lognormal, ends of equal density")
+            << "{'name': 'x', 'value': 0, 'u': 0.5}"
+            << "exp(x)" << 0.2616523090713977 << 2.3180787582773754 << 0.0375 << 0.0375
+            << 0.3753178574131765;
+        // The density falls all the way: the interval starts at the least draw.
+        QTest::newRow("chi-squared(1), from 0")
+            << "{'name': 'x', 'value': 0, 'u': 1}"
+            << "x^2" << 0.0 << 3.8414588206941263 << 1e-4 << 0.0365 << 0.000982069117175;
+    }
+    void shortestInterval() {
+        QFETCH(QString, input);
+        QFETCH(QString, formula);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, lowTolerance);
+        QFETCH(double, highTolerance);
+        QFETCH(double, symmetricLow);
+        const QString json = J("{'quantities': [%1], 'formula': '%2', 'coverage': {'level': 0.95},"
+                               " 'montecarlo': {'samples': 1000000, 'seed': 26%3}}")
+                                 .arg(J(qPrintable(input)), formula);
+        const lab::LabSheet sheet =
+            lab::ParseSheet(json.arg(J(", 'interval': 'shortest'")).toUtf8());
+        QVERIFY(sheet.mc.shortest);
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        QVERIFY(e.mc->shortest);
+        QVERIFY2(std::fabs(e.mc->low - low) < lowTolerance, qPrintable(QString::number(e.mc->low)));
+        QVERIFY2(std::fabs(e.mc->high - high) < highTolerance,
+                 qPrintable(QString::number(e.mc->high)));
+        const lab::Evaluation symmetric = *lab::Evaluate(lab::ParseSheet(json.arg("").toUtf8()));
+        QVERIFY(!symmetric.mc->shortest);
+        QCOMPARE(symmetric.mc->sd, e.mc->sd); // the same draws
+        QVERIFY2(std::fabs(symmetric.mc->low / symmetricLow - 1) < 0.05,
+                 qPrintable(QString::number(symmetric.mc->low)));
+        QVERIFY(e.mc->high - e.mc->low < symmetric.mc->high - symmetric.mc->low);
+        QVERIFY(
+            lab::FormatReport(e, false, '.').contains(QStringLiteral("Shortest 95 % coverage")));
+        QVERIFY(lab::EvaluationToJson(e).contains("\"interval\": \"shortest\""));
+        QVERIFY(!lab::EvaluationToJson(symmetric).contains("interval"));
+        QVERIFY(lab::ParseSheet(lab::SheetToJson(sheet)).mc.shortest);
+    }
+
+    // JCGM 101 7.9 on the additive model of 9.2 (four normal inputs of u = 1): at three digits
+    // δ = 0.005; the interval's ends, whose batch values spread by √(0.025·0.975/M)/f(3.92) ≈
+    // 0.021 with M = 65536, need about (2·0.021/δ)² ≈ 70 batches. At the stop every figure lies
+    // within δ of the analytic y = 0, u = 2, ±3.919928; one thread or many stop at the same batch.
+    void adaptiveStops() {
+        const lab::LabSheet sheet = lab::ParseSheet(
+            J("{'quantities': [{'name': 'a', 'value': 0, 'u': 1}, {'name': 'b', 'value': 0, 'u': "
+              "1},"
+              " {'name': 'c', 'value': 0, 'u': 1}, {'name': 'd', 'value': 0, 'u': 1}],"
+              " 'formula': 'a + b + c + d', 'coverage': {'level': 0.95},"
+              " 'montecarlo': {'seed': 9, 'adaptive': true, 'digits': 3}}")
+                .toUtf8());
+        QVERIFY(sheet.mc.adaptive);
+        QCOMPARE(sheet.mc.digits, 3);
+        const lab::Evaluation e = *lab::Evaluate(sheet);
+        const lab::MonteCarloResult& mc = *e.mc;
+        QVERIFY(mc.adaptive);
+        QVERIFY(mc.converged);
+        QCOMPARE(mc.tolerance, 0.005);
+        QVERIFY(mc.batchSize >= 10000);
+        QCOMPARE(mc.samples, mc.batches * mc.batchSize);
+        QVERIFY2(mc.batches >= 35 && mc.batches < 150, qPrintable(QString::number(mc.batches)));
+        const double end = 2 * 1.959963984540054;
+        QVERIFY2(std::fabs(mc.mean) <= mc.tolerance, qPrintable(QString::number(mc.mean)));
+        QVERIFY2(std::fabs(mc.sd - 2) <= mc.tolerance, qPrintable(QString::number(mc.sd)));
+        QVERIFY2(std::fabs(mc.low + end) <= mc.tolerance, qPrintable(QString::number(mc.low)));
+        QVERIFY2(std::fabs(mc.high - end) <= mc.tolerance, qPrintable(QString::number(mc.high)));
+        for (int threads : {1, 3}) {
+            const lab::MonteCarloResult other = *Run(sheet, threads);
+            QCOMPARE(other.batches, mc.batches);
+            QCOMPARE(other.high, mc.high);
+        }
+        const QString report = lab::FormatReport(e, false, '.');
+        QVERIFY2(report.contains(QStringLiteral("M = %1 samples").arg(mc.samples)),
+                 qPrintable(report));
+        QVERIFY(report.contains(
+            QStringLiteral("Adaptive procedure (JCGM 101 7.9): %1 batches of %2, numerical "
+                           "tolerance δ = 0.005")
+                .arg(mc.batches)
+                .arg(mc.batchSize)));
+        QVERIFY(!report.contains(QStringLiteral("cap")));
+        QVERIFY(lab::EvaluationToJson(e).contains(
+            QStringLiteral("\"samples\": %1").arg(mc.samples).toUtf8()));
+        const lab::LabSheet back = lab::ParseSheet(lab::SheetToJson(sheet));
+        QVERIFY(back.mc.adaptive);
+        QCOMPARE(back.mc.digits, 3);
+        // Without its own digits it takes the sheet's: two, δ = 0.05, far fewer batches.
+        lab::LabSheet two = sheet;
+        two.mc.digits = 0;
+        const lab::Evaluation coarse = *lab::Evaluate(two);
+        QCOMPARE(coarse.mc->tolerance, 0.05);
+        QVERIFY(coarse.mc->batches < mc.batches);
+    }
+
+    // y = a/b with b = 1 ± 1: b near 0 gives a tail so heavy that u(y) never settles; the
+    // procedure stops at the cap and says so.
+    void adaptiveCapped() {
+        const lab::Evaluation e = *lab::Evaluate(lab::ParseSheet(
+            J("{'quantities': [{'name': 'a', 'value': 1, 'u': 1}, {'name': 'b', 'value': 1, "
+              "'u': 1}], 'formula': 'a/b', 'montecarlo': {'seed': 1, 'adaptive': true}}")
+                .toUtf8()));
+        QVERIFY(e.mc->adaptive);
+        QVERIFY(!e.mc->converged);
+        QVERIFY(e.mc->samples <= lab::kMaxSamples);
+        QVERIFY(e.mc->samples + e.mc->batchSize > lab::kMaxSamples);
+        QVERIFY(lab::FormatReport(e, false, '.')
+                    .contains(QStringLiteral(
+                        "Stopped at the cap of 10000000 samples before the figures were stable "
+                        "to within δ")));
+        QVERIFY(lab::EvaluationToJson(e).contains("\"converged\": false"));
+    }
+
     // JCGM 101 7.9.2: u(y) written as c·10^ℓ with c of the chosen number of digits, δ = ½·10^ℓ.
     // 8.2 and 9.2.2: u(y) = 2.0, two digits, δ = 0.05; u(y) = 0.60 gives 0.005, whatever U is.
     void validationTolerance_data() {

@@ -681,6 +681,15 @@ private Q_SLOTS:
         QTest::newRow("ua_t_factor of 1")
             << J("{'quantities': [], 'ua_t_factor': 1}").toUtf8()
             << "Not a usable lab sheet: ua_t_factor must be true, false or a level between 0 and 1";
+        QTest::newRow("an interval of no known kind")
+            << J("{'quantities': [], 'montecarlo': {'interval': 'narrow'}}").toUtf8()
+            << "Not a usable lab sheet: interval must be \"symmetric\" or \"shortest\"";
+        QTest::newRow("adaptive as a number")
+            << J("{'quantities': [], 'montecarlo': {'adaptive': 1}}").toUtf8()
+            << "Not a usable lab sheet: adaptive must be true or false";
+        QTest::newRow("four Monte Carlo digits")
+            << J("{'quantities': [], 'montecarlo': {'adaptive': true, 'digits': 4}}").toUtf8()
+            << "Not a usable lab sheet: the digits of montecarlo must be 1, 2 or 3";
         QTest::newRow("readings and a value")
             << J("{'quantities': [{'name': 'a', 'value': 1, 'readings': [1, 2]}]}").toUtf8()
             << "Not a usable lab sheet: a must have either readings or a value";
