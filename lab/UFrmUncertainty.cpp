@@ -632,6 +632,15 @@ lab::LabSheet TFrmUncertainty::ReadSheet() const {
         }
         sheet.quantities.push_back(std::move(q));
     }
+    // A Type B component's own ν has no control: it stays with the component it was given for
+    // while that component stands as it was.
+    for (lab::Quantity& q : sheet.quantities)
+        for (const lab::Quantity& before : shown_sheet_.quantities)
+            if (before.name == q.name && before.typeB.size() == q.typeB.size())
+                for (std::size_t i = 0; i < q.typeB.size(); ++i)
+                    if (before.typeB[i].delta == q.typeB[i].delta &&
+                        before.typeB[i].distribution == q.typeB[i].distribution)
+                        q.typeB[i].relUncertaintyOfU = before.typeB[i].relUncertaintyOfU;
     lab::LabSheet settings = ReadSettings();
     settings.quantities = std::move(sheet.quantities);
     settings.name = EditName->text().trimmed();
@@ -652,10 +661,17 @@ lab::LabSheet TFrmUncertainty::ReadSettings() const {
     sheet.mc.samples = SpinSamples->value();
     sheet.mc.seed = quint64(SpinSeed->value());
     sheet.intermediateDigits = CmbIntermediate->currentData().toInt();
+    // Choices a sheet may hold that the window has no control for go back as they came, so a
+    // sheet opened and saved here keeps them.
+    sheet.uaTLevel = shown_sheet_.uaTLevel;
+    sheet.mc.shortest = shown_sheet_.mc.shortest;
+    sheet.mc.adaptive = shown_sheet_.mc.adaptive;
+    sheet.mc.digits = shown_sheet_.mc.digits;
     return sheet;
 }
 
 void TFrmUncertainty::ShowSheet(const lab::LabSheet& sheet) {
+    shown_sheet_ = sheet;
     GridInput->setRowCount(0);
     for (const lab::Quantity& q : sheet.quantities)
         AddRow(q);

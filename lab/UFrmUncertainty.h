@@ -114,4 +114,6 @@ private:
     FileDialog saveDlg_;
     ReportExporter exporter_;
     QByteArray saved_; // the sheet as last opened or saved
+    // The sheet as last shown: what it holds beyond the controls goes back into the sheet read.
+    lab::LabSheet shown_sheet_;
 };

@@ -338,6 +338,30 @@ private Q_SLOTS:
         QVERIFY(frm.ReportText().contains(QStringLiteral("相对标准不确定度 u_rel")));
     }
 
+    // A sheet's choices that have no control here (u_A with t, a component's own ν, the shortest
+    // or adaptive Monte Carlo) survive an opening and a save from the window.
+    void choicesWithoutControlsKept() {
+        const QString path = fx.TempPath(QStringLiteral("choices.qzlab"));
+        WriteBytes(path, R"({"quantities": [
+            {"name": "L", "unit": "m", "readings": [0.8950, 0.8952, 0.8940],
+             "delta": 0.0005, "distribution": "uniform", "rel_uncertainty_of_u": 0.25},
+            {"name": "T", "unit": "s", "value": 1.9, "delta": 0.01}],
+            "formula": "4*_pi^2*L/T^2", "name": "g", "unit": "m/s^2", "ua_t_factor": true,
+            "montecarlo": {"samples": 10000, "seed": 3, "interval": "shortest"}})");
+        FileDialog::SetResponderForTesting([path](const FileDialog&) { return path; });
+        TFrmUncertainty frm(nullptr);
+        frm.BtnOpen->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        frm.BtnSave->click();
+        const lab::LabSheet saved = lab::LoadSheet(path);
+        QVERIFY(saved.uaTLevel > 0);
+        QVERIFY(saved.mc.shortest);
+        QCOMPARE(saved.quantities.at(0).typeB.at(0).relUncertaintyOfU, 0.25);
+        // A component changed in the window is no longer the one the ν was given for.
+        frm.GridInput->item(0, TFrmUncertainty::ColDelta)->setText(Local("0.001"));
+        QCOMPARE(frm.ReadSheet().quantities.at(0).typeB.at(0).relUncertaintyOfU, 0.0);
+    }
+
     // Readings keep the digits typed, in the saved sheet, the report and the cell once opened.
     void typedReadingsKept() {
         TFrmUncertainty frm(nullptr);
