@@ -1,5 +1,9 @@
 #include "lab/UFrmLineFit.h"
 
+#include "lab/GraphPaper.h"
+#include "lab/GraphPaperView.h"
+#include "lab/WorstLines.h"
+
 #include "platform/Application.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
@@ -8,6 +12,7 @@
 #include "platform/PaintedChart.h"
 #include "platform/PictureFile.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,6 +261,12 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
     OnClick(BtnExport, this, [this] { BtnExportClick(); });
     OnClick(BtnSavePicture, this, [this] { BtnSavePictureClick(); });
+    // The graph paper opens from the fit's own chart, where there is no room for one more button.
+    ActGraph = new QAction(QStringLiteral("作图Graph…"), ChartFit);
+    ActGraph->setObjectName(QStringLiteral("ActGraph"));
+    ChartFit->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ChartFit->addAction(ActGraph);
+    ConnectGuarded(ActGraph, &QAction::triggered, this, [this] { ActGraphTriggered(); });
     OnClick(BtnToUncertainty, this, [this] { BtnToUncertaintyClick(); });
     ClearResults();
 
@@ -337,6 +348,7 @@ void TFrmLineFit::ClearResults() {
     for (QWidget* w : std::initializer_list<QWidget*>{BtnAddToLog, BtnCopy, BtnExport,
                                                       BtnSavePicture, BtnToUncertainty})
         w->setEnabled(false);
+    ActGraph->setEnabled(false);
 }
 
 void TFrmLineFit::BtnFitClick() {
@@ -368,6 +380,7 @@ void TFrmLineFit::ShowResults() {
     BtnCopy->setEnabled(true);
     BtnExport->setEnabled(true);
     BtnSavePicture->setEnabled(true);
+    ActGraph->setEnabled(true);
     BtnToUncertainty->setEnabled(OpenUncertainty && SlopeQuantity(*fit_, Units()));
 }
 
@@ -501,6 +514,26 @@ void TFrmLineFit::BtnExportClick() {
                                         : QStringLiteral("The fit and its residuals")}}},
              false});
     exporter_.Export(this, doc);
+}
+
+void TFrmLineFit::ActGraphTriggered() {
+    if (!fit_)
+        return;
+    const FitUnits units = Units();
+    lab::GraphPaperPlot plot = lab::GraphOfFit(*fit_, data_, units.x, units.y, Chinese());
+    // A straight line through readings with u(y): the steepest and shallowest lines the bars let
+    // through, the graphical method's worst lines.
+    if (fit_->options.model == lab::FitModel::Line && data_.HasU()) {
+        const lab::WorstLines w = lab::FindWorstLines(data_);
+        plot.input.lines.push_back(
+            {w.aMax, w.bMax, Chinese() ? QStringLiteral("最陡直线") : QStringLiteral("steepest")});
+        plot.input.lines.push_back(
+            {w.aMin, w.bMin,
+             Chinese() ? QStringLiteral("最缓直线") : QStringLiteral("shallowest")});
+    }
+    TFrmGraphPaper graph(this);
+    graph.SetPlot(std::move(plot));
+    graph.ShowModal();
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

@@ -11,6 +11,7 @@
 
 class Memo;
 class PlotChart;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -63,6 +64,8 @@ public:
     QPushButton* BtnCopy;
     QPushButton* BtnExport;
     QPushButton* BtnSavePicture;
+    // In the fit chart's context menu: the graph-paper plot of the fit.
+    QAction* ActGraph;
     QPushButton* BtnClose;
     QPushButton* BtnToUncertainty;
     FileDialog OpenDlg;
@@ -79,6 +82,7 @@ public:
     void BtnExportClick();
     report::Document ReportDocument() const;
     void BtnSavePictureClick();
+    void ActGraphTriggered();
     void BtnToUncertaintyClick();
 
     // Opens the uncertainty window with the fitted slope as a measured quantity (set by the

@@ -1,3 +1,4 @@
+#include "lab/GraphPaperView.h"
 #include "lab/Rounding.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -329,6 +331,40 @@ private Q_SLOTS:
         frm->CmbIntermediate->setCurrentIndex(frm->CmbIntermediate->findData(lab::kFullPrecision));
         QVERIFY(frm->MemoReport->toPlainText().contains(QStringLiteral("斜率b=") +
                                                         FloatToStr(frm->Shown()->b)));
+    }
+
+    // The fit chart's menu opens the graph paper: the readings with their bars, the fitted line
+    // solid, the worst lines the bars allow dashed beside it, each with its read-off points.
+    void graphPaperFromTheFit() {
+        QVERIFY(!frm->ActGraph->isEnabled());
+        frm->MemoInput->SetLines({L("1 2.1 0.3"), L("2 3.9 0.3"), L("3 6.2 0.3"), L("4 7.8 0.3")});
+        frm->ChkWeighted->setChecked(true);
+        frm->BtnFit->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QVERIFY(frm->ActGraph->isEnabled());
+        QVERIFY(frm->ChartFit->actions().contains(frm->ActGraph));
+        const double a = frm->Shown()->a, b = frm->Shown()->b;
+        bool seen = false;
+        QVERIFY(UiFixture::WithModal([&] { frm->ActGraph->trigger(); },
+                                     [&](QWidget* w) {
+                                         auto* graph = dynamic_cast<TFrmGraphPaper*>(w);
+                                         QVERIFY(graph && graph->Chart->HasPlot());
+                                         const auto& lines = graph->Chart->Plot().input.lines;
+                                         QCOMPARE(int(lines.size()), 3);
+                                         QVERIFY(lines[0].best);
+                                         QCOMPARE(lines[0].a, a);
+                                         QCOMPARE(lines[0].b, b);
+                                         QVERIFY(lines[1].b > b && b > lines[2].b);
+                                         QCOMPARE(int(graph->Chart->Paper().readOffs.size()), 3);
+                                         QCOMPARE(graph->Chart->Plot().input.points.size(),
+                                                  std::size_t(4));
+                                         seen = true;
+                                         graph->BtnClose->click();
+                                     }));
+        QVERIFY(seen);
+        QVERIFY(fx.Messages().isEmpty());
+        frm->MemoInput->SetLines({L("1 2"), L("2 4.1")});
+        QVERIFY(!frm->ActGraph->isEnabled()); // the fit it drew is gone with its input
     }
 
     void f1OpensItsSection() {
