@@ -18,6 +18,8 @@ namespace report {
 namespace {
 
 template <class... F> struct Visit : F... { using F::operator()...; };
+// Spelled out for compilers without C++20's deduction for aggregates (clang before 17).
+template <class... F> Visit(F...) -> Visit<F...>;
 
 void InsertRuns(QTextCursor& cursor, const Runs& runs, const QTextCharFormat& base) {
     for (const Run& r : runs) {

@@ -8,6 +8,8 @@ namespace report {
 namespace {
 
 template <class... F> struct Visit : F... { using F::operator()...; };
+// Spelled out for compilers without C++20's deduction for aggregates (clang before 17).
+template <class... F> Visit(F...) -> Visit<F...>;
 
 QString Joined(const QList<Runs>& cells, const QString& sep) {
     QStringList parts;
