@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The commands of README.md: `make run`, `make test` and `make package`; for Windows, cross-built
 # with MinGW-w64 and tested under Wine, `make windows` and `make test-windows`.
 BUILD ?= build

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The subsystems' long-lived windows, made and destroyed by the start-up (Startup.h) and opened by

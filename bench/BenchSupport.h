@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every benchmark prints its figures with: the median of its rounds, the processor it ran
 // on and the memory it took.

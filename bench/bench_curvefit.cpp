@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formula fit beside SciPy's curve_fit: y = A·exp(−x/tau) + C on 10^4 and 10^6 readings, the
 // same data and starting values, the fit alone timed on both sides (SciPy's interpreter start,
 // import and reading of the data left out). Rounds interleave the two; figures are medians, the

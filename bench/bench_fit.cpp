@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line fit window's whole wait over a large file, as a user sees it: the file loaded into the
 // input list, the Fit click, and the window painted with its report, plot and residuals; beside
 // NumPy's loadtxt and polyfit(x, y, 1, cov=True) on the same file. Figures are medians of rounds

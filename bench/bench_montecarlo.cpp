@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Monte Carlo check timed end to end, as the user waits for it: `quirza-calc uncertainty`
 // on a lab sheet with a five-input formula (a fresh process each round, from its start to its
 // exit), and the uncertainty window's Calculate until the window has painted its report and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole wait of the statistics window, as a user sees it: loading a file into the input list
 // until the list is painted, the run, both together, and the memory each line costs, beside GNU
 // datamash on the same file. Then the large-file view's Editable switch beside a bare editor filled

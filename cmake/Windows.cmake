@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build: cross-built with MinGW-w64 against the Qt for it (scripts/configure-windows.sh),
 # its programs run under Wine on the build machine.
 if(NOT MINGW)

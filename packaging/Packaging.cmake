@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/Windows.cmake)
   return()

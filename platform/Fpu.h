@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Checked floating-point steps. Expressions are evaluated in long double (80-bit on x86-64) and

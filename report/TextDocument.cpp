@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rich formats through Qt's text document: QTextDocumentWriter writes the ODT, QPdfWriter
 // the PDF; no code of ours for either format.
 #include "report/Document.h"

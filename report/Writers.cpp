@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writers of the text formats: plain text, HTML, Markdown and CSV.
 #include "report/Document.h"
 

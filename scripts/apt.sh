@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the install scripts: apt-get that waits for a package manager that is busy (a freshly
 # booted machine's automatic updates, another install) instead of failing. DPkg::Lock::Timeout
 # covers only the lock of dpkg that `install` takes; `update` and `clean` take apt's own locks and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prepares and configures the Windows cross-build in BUILD-DIR: the Qt for MinGW-w64 unpacked there,
 # muparser built for Windows as a static library, a copy of the Boost headers in a folder of its own
 # (never /usr/include, whose glibc headers a MinGW build must not see), then CMake through the Qt

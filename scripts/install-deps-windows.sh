@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the Windows cross-build, its tests under Wine and the installer need;
 # only missing ones. The Linux build's own step (install-deps.sh) runs first.
 set -euo pipefail

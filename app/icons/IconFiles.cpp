@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon as the files a desktop's icon theme wants: one scalable SVG and PNGs
 // of the usual sizes, all from the drawing the window's icon uses.
 #include "app/Pictures.h"

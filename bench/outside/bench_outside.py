@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Quirza timed from outside, as a person sees it: a fresh process each round on an X server
 with a window manager, input sent through XTEST, pixels seen through XDamage (quirza_xact,
 quirza_xstart, built beside this script).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xstart: start a program and time, from XDamage events on the root window, from just before its
 // start to its windows' pixels: the first damage and the last one before QUIET_MS without any.
 // usage: xstart QUIET_MS TIMEOUT_S PROGRAM [ARGS...]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc fit FILE: the line fit window's computation over a file of pairs.
 #include "lab/CurveFit.h"
 #include "lab/CurveFitReport.h"

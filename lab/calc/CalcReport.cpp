@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc report: the uncertainty or line fit report written to a file in one of the output
 // layer's formats.
 #include "lab/FitInput.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the subcommands of quirza-calc share: their arguments through QCommandLineParser, their
 // output through the console layer, standard input.
 #include "lab/calc/Commands.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The subcommands of quirza-calc. Each takes the arguments after its name and returns the exit
 // status below (the message of a failure went to stderr).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc: Quirza's lab computations from the command line, for scripts and for checking a
 // class's data against the windows.
 #include <QCommandLineParser>

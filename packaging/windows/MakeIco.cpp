@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Joins PNG files of several sizes into one Windows .ico (each image kept as PNG, which Windows
 // reads since Vista), for the program's resources and the installer.
 #include <QByteArray>

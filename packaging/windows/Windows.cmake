@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack` in the Windows build folder makes Quirza-<version>-win64-setup.exe (NSIS: Program Files,
 # a Start-menu entry, the icon, the manual, an uninstaller) and Quirza-<version>-win64.zip, a
 # portable folder that keeps its settings beside itself. Both hold the install tree: the program,

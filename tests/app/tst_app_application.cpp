@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object as the program makes it: the name, version and desktop file name that
 // tie its windows to the desktop entry, and Qt's own texts in the desktop's language. The test
 // runs as on a Chinese desktop (main() below sets the locale before the application exists).

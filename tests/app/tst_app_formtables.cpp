@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-pixel windows against the tables they are built from, on the screen and at the scale
 // factor the run names (see CMakeLists.txt): at their designed size every control stands where its
 // table says; at any size each one is inside its parent, clear of its neighbours, its caption as

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's keys: the File and Help commands from the keyboard, Esc out of every window that
 // has a Close button, Enter in an electromagnetism edit computing.
 #include "app/Forms.h"

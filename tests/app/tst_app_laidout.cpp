@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows that layouts place, on the screen and at the scale factor the run names (see
 // CMakeLists.txt): each opens whole on the screen without scrolling, its controls clear of each
 // other and inside their parents, no caption or column heading cut, every control in view.

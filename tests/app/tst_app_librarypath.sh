@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # No program of the build, nor the installed one, looks for its libraries in the folder it is
 # started from: every RUNPATH entry is absolute or $ORIGIN-based (an empty entry means the current
 # folder), and with a copy of each of its libraries planted in the current folder the loader still

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window on a screen too small for some of them (run once per screen, see CMakeLists.txt):
 // a window keeps its designed size where the screen holds it; elsewhere it fits the screen and
 // every control can still be reached, by Tab as by the scroll bars.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line fit's input: a file read from its bytes in pieces of any size holds what the line
 // reader gives for its decoded lines one by one (readings, lines, header, or the first bad
 // line's error), as does the text read in pieces; any bytes give readings or the reader's

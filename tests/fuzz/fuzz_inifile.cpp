@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: any bytes read without harm, and a flag written reads back, with every other
 // line of the file kept byte for byte.
 #include "platform/Exception.h"

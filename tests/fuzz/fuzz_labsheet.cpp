@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab sheet reader: any bytes give a sheet or the reader's error, never another exception or
 // a crash. A sheet read keeps the limits the window holds, writes back to JSON that reads as
 // the same sheet, and a small one evaluates (without its Monte Carlo check) to a finite result

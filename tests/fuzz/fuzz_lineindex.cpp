@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The large-file view's line index: a file read in pieces of any size holds the lines of its
 // whole text split by the simplest reading of the rule, and adding text follows the log's rule.
 #include "platform/Exception.h"

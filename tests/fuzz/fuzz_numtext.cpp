@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number grammar of every edit: the general reader and the allocation-free one agree, and a
 // value read back from its own display shows the same display.
 #include "platform/Exception.h"

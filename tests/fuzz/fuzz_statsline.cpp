@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window's line reader: its fast path for short ASCII lines gives what the
 // general number reader gives for the trimmed line, value or error. The input read as a column
 // of lines gives what the line reader gives line by line: the same values to the bit, or the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text files' decoder: the bytes given in pieces cut anywhere decode to the text of one
 // piece, and one piece to what Qt's converter gives for the whole without state.
 #include "platform/TextDecoder.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang into build-fuzz and runs each for the given number of
 # seconds (default 30) from its seed corpus; fails when a target crashes or a check fails.
 #   tests/fuzz/run.sh [seconds] [target ...]      targets: numtext inifile textdecoder statsline

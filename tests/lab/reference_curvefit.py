@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of tst_lab_curvefit, each from outside the program.
 
 - GUM (JCGM 100) H.3, the thermometer's calibration: the line b = y1 + y2 (t - 20 °C) fitted in

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures for tst_lab_experiment: GUM H.2 (R, X, Z from simultaneous readings of V, I,
 phi) by the law of propagation with the covariances of the means (GUM 5.2, eq. 13 and 17), and
 by the GUM's second approach (the spread of the five R_k, X_k, Z_k); GUM H.3's prediction at

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of tst_lab_fit's least-squares and successive-difference rows.
 
 Each row is fitted in exact rational arithmetic on the readings as written (Fraction of the

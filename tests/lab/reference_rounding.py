@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of tst_lab_rounding's ties reached by arithmetic.
 
 The rule (GB/T 8170, as the manual states it): U is rounded, half to even, on the decimal digits

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The shortest 95 % coverage intervals of two skewed outputs, for tst_lab_montecarlo, with the
 Monte Carlo noise their test allows (M draws).
 

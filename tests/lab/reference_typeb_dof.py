@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Welch–Satterthwaite with Type B components that carry their own ν = ½(Δu/u)⁻², in exact
 fractions, for tst_lab_uncertainty."""
 from fractions import Fraction as F

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of the uncertainty report's tests (tst_lab_uncertainty, tst_lab_rounding).
 
 Significant-digit rounding: half to even on the 15 significant digits the program shows of the

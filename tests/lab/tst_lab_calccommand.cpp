@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc's command line as a whole: help and version, the usage, standard input as "-", and
 // output that cannot be written.
 #include "tests/support/TestFiles.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc fit beyond the line: polynomials, formulas, York's line, the worst lines and
 // predictions, as JSON and as the reasons a fit gives no result.
 #include "tests/support/TestFiles.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fit's report and the command line that prints it: quirza-calc fit.
 #include "lab/LineFit.h"
 #include "lab/LineFitReport.h"

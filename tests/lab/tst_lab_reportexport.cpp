@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' export and copy through the output layer: the file in the format its name asks
 // for, the clipboard with HTML beside the text the windows always copied.
 #include "lab/LineFitReport.h"

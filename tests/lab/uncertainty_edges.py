@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of tst_lab_uncertainty's edgeNumbers table, in 40-digit arithmetic on the
 doubles the sheets hold (mpmath)."""
 from mpmath import mp, mpf, cos, sin, pi, exp, sqrt

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of tst_numeric_kernels, from exact fractions of the doubles and mpmath.
 
 Run: python3 tests/numeric/reference_numeric.py. Prints the _data() rows that the test holds;

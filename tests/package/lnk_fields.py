@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints what a Windows shortcut (.lnk, [MS-SHLLINK]) starts: its target, working folder and
 arguments, one a line, so a test can start the program as the shell would. The target is the
 link's local path (LinkInfo); a link that holds only a list of shell items has none, and fails.

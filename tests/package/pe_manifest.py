@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the manifest a Windows program carries (its RT_MANIFEST resource 1, which Windows reads
 when it starts the program); exits 1 when it has none.
 usage: pe_manifest.py PROGRAM.exe"""

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The install scripts' apt-get (scripts/apt.sh) against a stand-in apt-get: a try refused because
 # another package manager holds a lock is repeated until it goes through, any other failure ends
 # the step at once with apt-get's status, and a lock held for longer than the wait fails too.

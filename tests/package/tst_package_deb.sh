@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb, installs it with apt-get into a clean Debian 12 root, and runs the installed
 # program there as an ordinary user, started from its desktop entry's Exec line in a real X
 # server: it finds its manual, keeps a changed setting in the user's ~/.config/Quirza/ and ends

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows programs carry a manifest that lets them use paths over 260 characters and runs them
 # as the user who starts them (no redirected writes to Program Files).
 # usage: tst_package_manifest.sh PROGRAM.exe...

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer end to end, under Wine: installed silently into a fresh prefix with a
 # desktop shortcut (/DESKTOP), its shortcuts read back and each one's target checked, the installed
 # program started as its Start-menu shortcut starts it (its target, folder and arguments) on

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console layer's promise on Windows: a console shows the characters written to it, whatever
 // its code page (UTF-8 bytes written as they are show as other characters under code page 936,
 // as a Chinese Windows has it). Files and pipes get UTF-8: the tests of quirza-calc read it so.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build must stand on Qt's public API alone: a private header or a Qt6::*Private target ties
 // every build and package to one exact Qt release.
 

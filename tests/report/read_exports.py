@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """quirza-calc report's files, each read back by a reader that is not ours: the ODT unzipped and
 its content.xml parsed, the PDF through pdftotext, the HTML through html.parser, the CSV through
 the csv module. The result line is the same in every format, and the tables hold the figures the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The structured content and the text writers: formulas split into true sub- and superscripts
 // and written back as typed, the plain text line for line, the CSV's quoting and separators.
 #include "report/Document.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program in a real X server, waits for its main window, leaves it through
 # File > Exit with the keyboard and checks the exit code and the settings file it wrote.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference figures of tst_stats_analysis, from the exact fractions of the doubles.
 
 Every statistic is computed exactly (Fraction) where it is rational, the roots and the t quantile

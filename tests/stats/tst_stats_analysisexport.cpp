@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data analysis table through the output layer: exported from the table's context menu with
 // every row and both charts, copied as HTML beside the tab text it always gave.
 #include "platform/FileDialog.h"

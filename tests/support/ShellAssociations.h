@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the Windows shell's "open" verb starts for a file type or an address scheme, changed for

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quirza developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A printer of Wine's PostScript driver, for the tests of the Windows print engine: a print that

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quirza developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Subsystems are siblings: a subsystem's libraries link and include only its own code, the
 # platform layer, the numeric kernels and the output layer; a computation library links and
 # includes no window code; the platform layer, the kernels and the output layer stand on no
