@@ -48,10 +48,10 @@ QString Text(const QJsonObject& o, const QString& key, const QString& where) {
     return v.toString();
 }
 
-std::vector<ResultSpec> ParseResults(const QJsonValue& v) {
+std::vector<ResultDefinition> ParseResults(const QJsonValue& v) {
     if (!v.isArray())
         Bad(QStringLiteral("没有 results 列表"), QStringLiteral("there is no results list"));
-    std::vector<ResultSpec> out;
+    std::vector<ResultDefinition> out;
     const QJsonArray list = v.toArray();
     for (int i = 0; i < list.size(); ++i) {
         const QString where = QStringLiteral("results[%1]").arg(i + 1);
@@ -59,8 +59,9 @@ std::vector<ResultSpec> ParseResults(const QJsonValue& v) {
             Bad(QStringLiteral("%1 应当是对象").arg(where),
                 QStringLiteral("%1 must be an object").arg(where));
         const QJsonObject o = list.at(i).toObject();
-        ResultSpec r{Text(o, QStringLiteral("name"), where), Text(o, QStringLiteral("unit"), where),
-                     Text(o, QStringLiteral("formula"), where)};
+        ResultDefinition r{Text(o, QStringLiteral("name"), where),
+                           Text(o, QStringLiteral("unit"), where),
+                           Text(o, QStringLiteral("formula"), where)};
         // An empty formula reports a sheet's only quantity by itself, as in version 1.
         if (r.name.isEmpty())
             Bad(QStringLiteral("%1 应有 name").arg(where),
@@ -115,17 +116,17 @@ std::vector<CorrelationSpec> ParseCorrelations(const QJsonValue& v) {
 
 // Results in an order where each comes after those its formula names; a cycle is refused with
 // its members in order.
-std::vector<int> DependencyOrder(const std::vector<ResultSpec>& specs,
+std::vector<int> DependencyOrder(const std::vector<ResultDefinition>& results,
                                  const std::vector<std::vector<int>>& uses) {
-    std::vector<int> order, state(specs.size(), 0), path;
+    std::vector<int> order, state(results.size(), 0), path;
     std::function<void(int)> visit = [&](int i) {
         if (state[std::size_t(i)] == 2)
             return;
         if (state[std::size_t(i)] == 1) {
             QStringList cycle;
             for (auto it = std::find(path.begin(), path.end(), i); it != path.end(); ++it)
-                cycle << specs[std::size_t(*it)].name;
-            cycle << specs[std::size_t(i)].name;
+                cycle << results[std::size_t(*it)].name;
+            cycle << results[std::size_t(i)].name;
             const QString text = cycle.join(QStringLiteral(" → "));
             Fail(QStringLiteral("结果互相依赖，成了循环：%1").arg(text),
                  QStringLiteral("The results depend on each other in a cycle: %1").arg(text));
@@ -138,7 +139,7 @@ std::vector<int> DependencyOrder(const std::vector<ResultSpec>& specs,
         state[std::size_t(i)] = 2;
         order.push_back(i);
     };
-    for (int i = 0; i < int(specs.size()); ++i)
+    for (int i = 0; i < int(results.size()); ++i)
         visit(i);
     return order;
 }
@@ -280,7 +281,7 @@ QByteArray ExperimentToJson(const ExperimentSheet& sheet) {
         o.remove(QLatin1String(key));
     o.insert(QStringLiteral("version"), 2);
     QJsonArray results;
-    for (const ResultSpec& r : sheet.results)
+    for (const ResultDefinition& r : sheet.results)
         results.append(QJsonObject{{QStringLiteral("name"), r.name},
                                    {QStringLiteral("unit"), r.unit},
                                    {QStringLiteral("formula"), r.formula}});
@@ -333,7 +334,7 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
     {
         // Result names obey the quantities' rules and take no quantity's name.
         std::vector<Quantity> all = quantities;
-        for (const ResultSpec& r : sheet.results) {
+        for (const ResultDefinition& r : sheet.results) {
             // A quantity reported by itself keeps its own name.
             if (Trim(r.formula).isEmpty())
                 continue;
@@ -354,12 +355,12 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
     QStringList names;
     for (const Quantity& q : quantities)
         names << q.name;
-    for (const ResultSpec& r : sheet.results)
+    for (const ResultDefinition& r : sheet.results)
         names << r.name;
     std::vector<std::unique_ptr<Formula>> formulas(nr);
     std::vector<std::vector<int>> used(nr), usesResults(nr);
     for (std::size_t i = 0; i < nr; ++i) {
-        const ResultSpec& r = sheet.results[i];
+        const ResultDefinition& r = sheet.results[i];
         if (Trim(r.formula).isEmpty()) {
             // A version-1 sheet's single quantity, reported by itself.
             if (nq != 1)
@@ -394,11 +395,11 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
     e.results.resize(nr);
     for (int index : order) {
         const std::size_t i = std::size_t(index);
-        const ResultSpec& spec = sheet.results[i];
+        const ResultDefinition& asked = sheet.results[i];
         ExperimentResult& y = e.results[i];
-        y.name = spec.name;
-        y.unit = spec.unit;
-        y.formula = Trim(spec.formula).toString();
+        y.name = asked.name;
+        y.unit = asked.unit;
+        y.formula = Trim(asked.formula).toString();
         try {
             if (!formulas[i]) {
                 y.value = x[0];
@@ -432,7 +433,7 @@ ExperimentEvaluation EvaluateExperiment(const ExperimentSheet& sheet) {
                 }
             }
         } catch (const Exception& error) {
-            InResult(spec.name, error);
+            InResult(asked.name, error);
         }
         std::vector<double> contributions;
         std::vector<DofTerm> terms;

@@ -27,7 +27,7 @@
 // worked out in the order they depend on each other.
 namespace lab {
 
-struct ResultSpec {
+struct ResultDefinition {
     QString name;
     QString unit;
     QString formula;
@@ -42,7 +42,7 @@ struct CorrelationSpec {
 struct ExperimentSheet {
     // Quantities and the settings for every result; its formula, name and unit are unused.
     LabSheet base;
-    std::vector<ResultSpec> results;
+    std::vector<ResultDefinition> results;
     std::vector<CorrelationSpec> correlations;
 };
 
