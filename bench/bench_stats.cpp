@@ -93,17 +93,6 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// "median [min–max]" of per-round ratios.
-QString Ratios(const std::vector<double>& v) {
-    if (v.empty())
-        return QStringLiteral("—");
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return QStringLiteral("%1 [%2–%3]")
-        .arg(Median(v), 0, 'f', 2)
-        .arg(*lo, 0, 'f', 2)
-        .arg(*hi, 0, 'f', 2);
-}
-
 std::vector<double> Divide(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> r;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
@@ -249,8 +238,8 @@ void StatsTable(const Options& o) {
                     Median(f.load), Median(f.run), Median(f.total), Median(f.peak));
         if (!f.datamash.empty())
             std::printf("%.1f ms | %s | %s |\n", Median(f.datamash),
-                        qPrintable(Ratios(Divide(f.total, f.datamash))),
-                        qPrintable(Ratios(Divide(f.run, f.datamash))));
+                        qPrintable(bench::RatioText(Divide(f.total, f.datamash))),
+                        qPrintable(bench::RatioText(Divide(f.run, f.datamash))));
         else
             std::printf("— | — | — |\n");
     }
@@ -309,7 +298,7 @@ void BareEditorTable(const Options& o) {
     for (qint64 n : sizes)
         std::printf("| %lld | %.1f ms | %.1f ms | %s |\n", static_cast<long long>(n),
                     Median(memo[n]), Median(plain[n]),
-                    qPrintable(Ratios(Divide(memo[n], plain[n]))));
+                    qPrintable(bench::RatioText(Divide(memo[n], plain[n]))));
 }
 
 // File > Save of a large log (the log is a memo like the lists) against dd writing the same
@@ -453,8 +442,8 @@ void EditableTable(const Options& o) {
     }
     std::printf("| | %.1f ms | %.0f B | %.1f ms | %.0f B | %s | %s |\n", Median(editable),
                 Median(editableBytes), Median(bare), Median(bareBytes),
-                qPrintable(Ratios(Divide(editable, bare))),
-                qPrintable(Ratios(Divide(editableBytes, bareBytes))));
+                qPrintable(bench::RatioText(Divide(editable, bare))),
+                qPrintable(bench::RatioText(Divide(editableBytes, bareBytes))));
 }
 
 // NumPy on the same file: loadtxt, the quartiles and the standard deviation, timed inside Python
@@ -547,8 +536,8 @@ void AnalysisTable(const Options& o) {
                     Median(f.afterRun));
         if (!f.numpy.empty())
             std::printf("%.1f ms | %s | %s |\n", Median(f.numpy),
-                        qPrintable(Ratios(Divide(f.afterLoad, f.numpy))),
-                        qPrintable(Ratios(Divide(f.afterRun, f.numpy))));
+                        qPrintable(bench::RatioText(Divide(f.afterLoad, f.numpy))),
+                        qPrintable(bench::RatioText(Divide(f.afterRun, f.numpy))));
         else
             std::printf("— | — | — |\n");
     }

@@ -6,33 +6,74 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <thread>
+
 namespace {
-// The application's font must be a family that the font database lists with its styles: Wine
-// gives "MS Shell Dlg", listed without any, and Qt 6.4's font dialog (built with the main window)
-// reads a null style of it and crashes.
-void UseFamilyWithStyles() {
-    const QFont font = QGuiApplication::font();
-    if (!QFontDatabase::families().contains(font.family()) ||
-        !QFontDatabase::styles(font.family()).isEmpty())
-        return;
-    for (const char* family :
+// The family to put in place of the application's, or none. The application's font must be a
+// family that the font database lists with its styles: Wine gives "MS Shell Dlg", listed without
+// any, and Qt 6.4's font dialog reads a null style of it and crashes. Reads only the font
+// database, which Qt 6 lets any thread read.
+QString FamilyWithStyles(const QString& family) {
+    if (!QFontDatabase::families().contains(family) || !QFontDatabase::styles(family).isEmpty())
+        return {};
+    for (const char* usable :
          {"Tahoma", "Segoe UI", "Microsoft Sans Serif", "Arial", "DejaVu Sans"}) {
-        if (!QFontDatabase::styles(QString::fromLatin1(family)).isEmpty()) {
-            QFont usable = font;
-            usable.setFamily(QString::fromLatin1(family));
-            QGuiApplication::setFont(usable);
-            return;
-        }
+        if (!QFontDatabase::styles(QString::fromLatin1(usable)).isEmpty())
+            return QString::fromLatin1(usable);
+    }
+    return {};
+}
+
+struct FontChoice {
+    std::thread reader;
+    QString family;
+    bool done = false;
+};
+
+FontChoice& Choice() {
+    static FontChoice choice;
+    return choice;
+}
+
+void UseFamilyWithStyles() {
+    FontChoice& choice = Choice();
+    if (choice.done)
+        return;
+    if (choice.reader.joinable())
+        choice.reader.join();
+    else
+        choice.family = FamilyWithStyles(QGuiApplication::font().family());
+    choice.done = true;
+    if (!choice.family.isEmpty()) {
+        QFont usable = QGuiApplication::font();
+        usable.setFamily(choice.family);
+        QGuiApplication::setFont(usable);
     }
 }
 } // namespace
+
+void ReadFontsInBackground() {
+    FontChoice& choice = Choice();
+    if (choice.done || choice.reader.joinable())
+        return;
+    choice.reader = std::thread([&choice, family = QGuiApplication::font().family()] {
+        choice.family = FamilyWithStyles(family);
+    });
+}
+
+void FinishReadingFonts() {
+    InstallFontSubstitutes();
+    UseFamilyWithStyles();
+}
 
 void InstallFontSubstitutes() {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
-    UseFamilyWithStyles();
+    // With the fonts being read, the choice waits for FinishReadingFonts.
+    if (!Choice().reader.joinable())
+        UseFamilyWithStyles();
     const QStringList cjk = {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
                              QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
                              QStringLiteral("AR PL UMing CN")};
