@@ -3,6 +3,7 @@
 #include "platform/FormFont.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -50,30 +51,14 @@ void UseFamilyWithStyles() {
         QGuiApplication::setFont(usable);
     }
 }
-} // namespace
 
-void ReadFontsInBackground() {
-    FontChoice& choice = Choice();
-    if (choice.done || choice.reader.joinable())
+// The designed families mapped once to installed families that carry the same scripts. Only on
+// the main thread, before the fonts are read on another.
+void InsertSubstitutes() {
+    static bool inserted = false;
+    if (inserted)
         return;
-    choice.reader = std::thread([&choice, family = QGuiApplication::font().family()] {
-        choice.family = FamilyWithStyles(family);
-    });
-}
-
-void FinishReadingFonts() {
-    InstallFontSubstitutes();
-    UseFamilyWithStyles();
-}
-
-void InstallFontSubstitutes() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    // With the fonts being read, the choice waits for FinishReadingFonts.
-    if (!Choice().reader.joinable())
-        UseFamilyWithStyles();
+    inserted = true;
     const QStringList cjk = {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
                              QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
                              QStringLiteral("AR PL UMing CN")};
@@ -83,6 +68,35 @@ void InstallFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
                                 QStringLiteral("WenQuanYi Zen Hei")});
+}
+} // namespace
+
+void ReadFontsInBackground() {
+    FontChoice& choice = Choice();
+    if (choice.done || choice.reader.joinable())
+        return;
+    InsertSubstitutes();
+    choice.reader = std::thread([&choice, family = QGuiApplication::font().family()] {
+        choice.family = FamilyWithStyles(family);
+        // The main window's fonts measured once with Chinese text, so that the families and
+        // their fallbacks are read here, not when the window first measures a caption (about a
+        // tenth of a second under Wine).
+        for (const QFont& font : {QFont(choice.family.isEmpty() ? family : choice.family),
+                                  QFont(QStringLiteral("宋体"))})
+            QFontMetrics(font).horizontalAdvance(QStringLiteral("就绪Ready"));
+    });
+}
+
+void FinishReadingFonts() {
+    InstallFontSubstitutes();
+    UseFamilyWithStyles();
+}
+
+void InstallFontSubstitutes() {
+    InsertSubstitutes();
+    // With the fonts being read, the choice waits for FinishReadingFonts.
+    if (!Choice().reader.joinable())
+        UseFamilyWithStyles();
 }
 
 QFont FormFont(const QString& family, int pixelHeight) {
