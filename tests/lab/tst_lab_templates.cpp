@@ -68,6 +68,7 @@ private Q_SLOTS:
     void init() {
         QVERIFY(config_.isValid());
         QDir(config_.path() + QStringLiteral("/templates")).removeRecursively();
+        QDir(config_.path() + QStringLiteral("/Quirza")).removeRecursively();
         QFile::remove(config_.path() + QStringLiteral("/templates"));
         SetUserConfigDirForTesting(config_.path());
     }
@@ -252,6 +253,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         QTest::newRow("a built-in") << QStringList{"--template", "pendulum", "--lang", "en"} << 0
                                     << "g = (9.804 ± 0.050) m/s², k = 1.97" << QString();
+        QTest::newRow("a user's template") << QStringList{"--template", "Lens B", "--lang", "en"}
+                                           << 0 << "f = (15.011 ± 0.061) cm, k = 2" << QString();
         QTest::newRow("an unknown id") << QStringList{"--template", "pendulums"} << 2 << QString()
                                        << "There is no template \"pendulums\"";
         QTest::newRow("a file as well") << QStringList{"--template", "freefall", "x.qzlab"} << 2
@@ -263,6 +266,18 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(QString, err);
         QProcess p;
+        if (QByteArray(QTest::currentDataTag()) == "a user's template") {
+#ifdef Q_OS_WIN
+            QSKIP("Windows names the configuration folder by no variable a test can set");
+#endif
+            SetUserConfigDirForTesting(config_.path() + QStringLiteral("/Quirza"));
+            lab::SaveAsTemplate(lab::LoadTemplate(QStringLiteral("lens")),
+                                QStringLiteral("Lens B"));
+        }
+        // The user's folder is the test's own, not that of whoever runs it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(QUIRZA_CALC), QStringList{QStringLiteral("sheet")} + args);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), status);
