@@ -173,7 +173,11 @@ QString SaveAsTemplate(const ExperimentSheet& sheet, const QString& name) {
         Fail(QStringLiteral("无法创建模板文件夹 %1").arg(QDir::toNativeSeparators(folder)),
              QStringLiteral("Cannot create the templates folder %1")
                  .arg(QDir::toNativeSeparators(folder)));
-    SaveExperiment(path, sheet);
+    // A student who opens it sees what the teacher called it.
+    ExperimentSheet saved = sheet;
+    if (saved.title.trimmed().isEmpty())
+        saved.title = QFileInfo(path).completeBaseName();
+    SaveExperiment(path, saved);
     return path;
 }
 

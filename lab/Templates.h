@@ -44,7 +44,8 @@ QString UserTemplateFolder();
 // name such as CON, over 100 characters). A trailing ".qzlab" is dropped.
 QString UserTemplatePath(const QString& name);
 // Saves 'sheet' as the user's template 'name', replacing one of that name, whole or not at all;
-// returns its path. Throws as UserTemplatePath, or when the folder or file cannot be written.
+// returns its path. A sheet without a title takes the name as its title. Throws as
+// UserTemplatePath, or when the folder or file cannot be written.
 QString SaveAsTemplate(const ExperimentSheet& sheet, const QString& name);
 
 // A bilingual title's Chinese and English halves: up to its last Chinese character, and the rest;

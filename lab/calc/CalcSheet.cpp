@@ -67,6 +67,13 @@ int RunSheet(const QStringList& args) {
             return kBadInput;
         }
         const lab::ExperimentEvaluation e = lab::EvaluateExperiment(sheet);
+        if (!e.Ok()) {
+            // Each result that has no value says why: the cell, the formula or the fit.
+            for (const lab::ExperimentResult& y : e.results)
+                if (!y.Ok())
+                    Complain(kPrefix + y.error);
+            return kBadInput;
+        }
         if (parser.isSet(json))
             return Print(QString::fromUtf8(lab::ExperimentEvaluationToJson(e))) ? kDone
                                                                                 : kOutputFailed;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 // Reference figures: tests/lab/reference_templates.py, which reads the templates' readings and
@@ -50,6 +51,11 @@ QString ResultLine(const lab::ExperimentEvaluation& e, const QString& name) {
     return QString();
 }
 
+bool HasChinese(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
 const lab::Quantity* Column(const lab::ExperimentSheet& sheet, const QString& name) {
     for (const lab::Quantity& q : sheet.base.quantities)
         if (q.name == name)
@@ -85,6 +91,12 @@ private Q_SLOTS:
                      qPrintable(t.title));
             QVERIFY2(!t.titleEn.isEmpty() && t.titleEn.at(0).unicode() < 0x80, qPrintable(t.title));
             QCOMPARE(t.titleZh + QLatin1Char(' ') + t.titleEn, t.title);
+            // The notes: the Chinese paragraph, then the English one.
+            const lab::ExperimentSheet sheet = lab::LoadTemplate(t);
+            QCOMPARE(sheet.title, t.title);
+            const QStringList notes = sheet.notes.split(QStringLiteral("\n\n"));
+            QCOMPARE(notes.size(), 2);
+            QVERIFY2(HasChinese(notes[0]) && !HasChinese(notes[1]), qPrintable(t.id));
         }
         QCOMPARE(ids, QStringList({"pendulum", "young", "hooke", "archimedes", "freefall", "lens",
                                    "ohm", "newton-rings", "michelson", "sound"}));
@@ -112,10 +124,22 @@ private Q_SLOTS:
             << "pendulum"
             << "g" << 9.80378781048701 << 0.0254576689621146 << 0.0502670475862963
             << 1.97453457585227 << "g = (9.804 ± 0.050) m/s², k = 1.97";
+        // A calculated column (the mean of loading and unloading), then its differences.
+        QTest::newRow("young E") << "young"
+                                 << "E" << 198552753930.461 << 3305776280.31867 << 6611552560.63734
+                                 << 2.0 << "E = (1.986 ± 0.066)E11 Pa, k = 2";
+        // A line fit, over a calculated x and an expression for y.
+        QTest::newRow("hooke k") << "hooke"
+                                 << "k" << 24.7474732006126 << 0.0646537950519677
+                                 << 0.129307590103935 << 2.0 << "k = (24.75 ± 0.13) N/m, k_p = 2";
         QTest::newRow("archimedes rho")
             << "archimedes"
             << "rho" << 2.69705577768892 << 0.00398458442182466 << 0.00796916884364933 << 2.0
             << "rho = (2.6971 ± 0.0080) g/cm³, k = 2";
+        QTest::newRow("freefall g")
+            << "freefall"
+            << "g" << 9.78561219674647 << 0.00892137617389195 << 0.0178427523477839 << 2.0
+            << "g = (9.786 ± 0.018) m/s², k = 2";
         QTest::newRow("lens f") << "lens"
                                 << "f" << 15.0110628107348 << 0.0306068481724014
                                 << 0.0612136963448028 << 2.0 << "f = (15.011 ± 0.061) cm, k = 2";
@@ -123,6 +147,25 @@ private Q_SLOTS:
                                   << "Phi" << 6.66175348546854 << 0.0135830007550092
                                   << 0.0271660015100184 << 2.0
                                   << "Phi = (6.662 ± 0.027) m⁻¹, k = 2";
+        QTest::newRow("ohm R") << "ohm"
+                               << "R" << 219.651687903933 << 0.134024643800087 << 0.268049287600175
+                               << 2.0 << "R = (219.65 ± 0.27) Ω, k = 2";
+        // Differences of a calculated column.
+        QTest::newRow("newton-rings R")
+            << "newton-rings"
+            << "R" << 0.86019499406075 << 0.00322445653418825 << 0.0064489130683765 << 2.0
+            << "R = (0.8602 ± 0.0064) m, k = 2";
+        QTest::newRow("michelson lambda")
+            << "michelson"
+            << "lambda" << 631.136 << 2.59139910730349 << 5.18279821460698 << 2.0
+            << "lambda = (631.1 ± 5.2) nm, k = 2";
+        QTest::newRow("sound lambda")
+            << "sound"
+            << "lambda" << 9.668 << 0.00611010092660779 << 0.0122202018532156 << 2.0
+            << "lambda = (9.668 ± 0.012) mm, k = 2";
+        QTest::newRow("sound v") << "sound"
+                                 << "v" << 344.37416 << 0.219423949163866 << 0.438847898327731
+                                 << 2.0 << "v = (344.37 ± 0.44) m/s, k = 2";
     }
     void sampleResults() {
         QFETCH(QString, id);
@@ -196,6 +239,12 @@ private Q_SLOTS:
         QCOMPARE(lab::UserTemplates().size(), std::size_t(1));
         QCOMPARE(Column(lab::LoadTemplate(mine), QStringLiteral("v"))->readingTexts.value(0),
                  QStringLiteral("24.00"));
+        QCOMPARE(lab::LoadTemplate(mine).title, sheet.title);
+
+        // A sheet without a title takes the template's name.
+        sheet.title.clear();
+        lab::SaveAsTemplate(sheet, QStringLiteral("Lens C"));
+        QCOMPARE(lab::LoadTemplate(QStringLiteral("Lens C")).title, QStringLiteral("Lens C"));
     }
 
     void badNames_data() {
