@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,6 +333,8 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), status);
         const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
         const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+        // The text takes the locale's decimal separator.
+        out.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
         QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
         QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
         if (out.isEmpty())
