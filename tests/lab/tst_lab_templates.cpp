@@ -98,6 +98,10 @@ private Q_SLOTS:
             const QStringList notes = sheet.notes.split(QStringLiteral("\n\n"));
             QCOMPARE(notes.size(), 2);
             QVERIFY2(HasChinese(notes[0]) && !HasChinese(notes[1]), qPrintable(t.id));
+            // Every column, those the results do not name among them, gives its statistics.
+            for (const lab::ColumnEvaluation& c : lab::EvaluateColumns(sheet))
+                QVERIFY2(c.Ok(),
+                         qPrintable(t.id + QLatin1Char(' ') + c.name + QLatin1Char(' ') + c.error));
         }
         QCOMPARE(ids, QStringList({"pendulum", "young", "hooke", "archimedes", "freefall", "lens",
                                    "ohm", "newton-rings", "michelson", "sound"}));
