@@ -3,6 +3,7 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include "platform/Application.h"
+#include "platform/FileDrop.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
@@ -247,6 +248,12 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
     OnClick(BtnUncertainty, this, [this] { BtnUncertaintyClick(); });
     OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
+
+    AcceptFileDrops(this, {QStringLiteral("qzlab"), QStringLiteral("csv"), QStringLiteral("txt")},
+                    [this](const QStringList& paths) {
+                        if (OpenDroppedFiles)
+                            OpenDroppedFiles(paths);
+                    });
 }
 
 // A new text makes the values read from the old one useless: their memory goes now, not during
@@ -257,10 +264,13 @@ void TFrmDyamTotal::BtnClearClick() {
 }
 
 void TFrmDyamTotal::BtnLoadInputClick() {
-    if (OpenDlg.Execute(this)) {
-        read_ = {};
-        MemoInput->LoadFromFile(OpenDlg.FileName());
-    }
+    if (OpenDlg.Execute(this))
+        LoadInputFile(OpenDlg.FileName());
+}
+
+bool TFrmDyamTotal::LoadInputFile(const QString& path) {
+    read_ = {};
+    return MemoInput->LoadFromFile(path);
 }
 
 void TFrmDyamTotal::BtnSaveInputClick() {
