@@ -13,6 +13,7 @@
 
 #include "particle/Uparticle.h"
 #include "platform/FileDialog.h"
+#include "report/ReportActions.h"
 
 #include <QMainWindow>
 
@@ -75,6 +76,11 @@ public:
     void ShowUncertainty(const std::vector<double>* readings,
                          const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
+    // The particle record's report (the one accepting the dialog writes into the log, in the
+    // interface language) exported in any of the report formats, or copied as a table beside
+    // its text.
+    void MnuExportParticleClick();
+    void MnuCopyParticleClick();
     void MnuRegisteClick();
     void MnuContentClick();
     // The manual, at a section ("uncertainty": its anchor) or from its start.
@@ -112,6 +118,9 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
+    QAction* N9;
+    QAction* MnuExportParticle;
+    QAction* MnuCopyParticle;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;
@@ -122,6 +131,7 @@ public:
     QFontDialog* FontDlg = nullptr; // made at its first use, not before the first paint
     FileDialog SaveDlg;
     FileDialog OpenDlg;
+    ReportExporter ParticleExporter;
     // Built at its first use: it needs the printer, which is looked up only when needed.
     QPrintDialog* PrinterSetupDlg = nullptr;
     TFrmUncertainty* FrmUncertainty = nullptr;
