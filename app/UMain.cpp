@@ -7,6 +7,7 @@
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
+#include "lab/ExperimentWindow.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "particle/ParticleRun.h"
@@ -93,6 +94,7 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度&Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
     {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合&Line Fit", &TFrmMain::MnuLineFitClick},
+    {&TFrmMain::MnuExperiment, "MnuExperiment", "实验Experiment", &TFrmMain::MnuExperimentClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -346,6 +348,10 @@ void TFrmMain::ShowUncertainty(const std::vector<double>* readings, const lab::Q
 void TFrmMain::MnuLineFitClick() {
     if (FrmLineFit)
         FrmLineFit->ShowModal();
+}
+
+void TFrmMain::MnuExperimentClick() {
+    lab::ShowExperimentWindow(this);
 }
 
 void TFrmMain::MnuAoutoClearMemoClick() {

@@ -75,6 +75,7 @@ public:
     void ShowUncertainty(const std::vector<double>* readings,
                          const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
+    void MnuExperimentClick();
     void MnuRegisteClick();
     void MnuContentClick();
     // The manual, at a section ("uncertainty": its anchor) or from its start.
@@ -112,6 +113,7 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
+    QAction* MnuExperiment;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;

@@ -231,6 +231,10 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     const auto fail = [this] {
         throw Exception(QStringLiteral("Unable to write to %1").arg(path_));
     };
@@ -249,7 +253,7 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     }
     const QByteArray sectionName = section.toUtf8();
     const QByteArray keyName = key.toUtf8();
-    const QByteArray text = value ? QByteArray("1") : QByteArray("0");
+    const QByteArray text = value.toUtf8();
 
     const auto insertAt = [&](qsizetype at, Line line) {
         if (at > 0 && doc.lines[std::size_t(at - 1)].eol.isEmpty())

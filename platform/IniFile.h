@@ -28,6 +28,8 @@ public:
                        const QString& defaultValue) const;
     // Writes "1" or "0"; throws Exception("Unable to write to %s") with the full path.
     void WriteBool(const QString& section, const QString& key, bool value);
+    // Writes the value as UTF-8, as it is (a path, a line without line breaks); throws as WriteBool.
+    void WriteString(const QString& section, const QString& key, const QString& value);
 
 private:
     QString path_;

@@ -248,6 +248,7 @@ void MainWindowTest::menus_data() {
         {"MnuFuction", "N8", ""},
         {"MnuFuction", "MnuUncertainty", "不确定度&Uncertainty"},
         {"MnuFuction", "MnuLineFit", "直线拟合&Line Fit"},
+        {"MnuFuction", "MnuExperiment", "实验Experiment"},
         {"MnuHelp", "MnuContent", "帮助主题&Content"},
         {"MnuHelp", "MnuWeb", "访问本软件网站&Web"},
         {"MnuHelp", "N1", ""},
@@ -739,6 +740,7 @@ void MainWindowTest::menuOpensItsWindow_data() {
     QTest::newRow("About") << "MnuAbout" << false << "AboutBox";
     QTest::newRow("statistics") << "MnuExercisetostatistics" << false << "FrmDyamTotal";
     QTest::newRow("line fit") << "MnuLineFit" << false << "FrmLineFit";
+    QTest::newRow("experiment") << "MnuExperiment" << false << "FrmExperiment";
     QTest::newRow("electromagnetism, Chinese")
         << "MnuTheelectromagnetismfieldcomputes" << false << "FrmElec";
     QTest::newRow("electromagnetism, English")
@@ -769,7 +771,12 @@ void MainWindowTest::menuOpensItsWindow() {
                                      elecChinese = FrmElec->bChinese;
                                      modal->close();
                                  }));
-    QCOMPARE(shown, windows.value(window));
+    // A window made at its first opening is known by its name.
+    QVERIFY(shown);
+    if (windows.contains(window))
+        QCOMPARE(shown, windows.value(window));
+    else
+        QCOMPARE(shown->objectName(), window);
     QVERIFY(!shown->isVisible());
     if (window == QLatin1String("FrmElec"))
         QCOMPARE(elecChinese, !english);
