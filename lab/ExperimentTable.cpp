@@ -244,9 +244,8 @@ QString ExperimentTableModel::Shown(int row, int column) const {
     }
     const int r = ReadingRow(row);
     if (!c.formula.isEmpty()) {
-        const QStringList& computed = computed_.size() > std::size_t(column)
-                                          ? computed_[std::size_t(column)]
-                                          : QStringList();
+        const QStringList& computed =
+            computed_.size() > std::size_t(column) ? computed_[std::size_t(column)] : QStringList();
         return r < computed.size() ? computed[r] : QString();
     }
     if (r >= c.cells.size())
@@ -311,12 +310,11 @@ QVariant ExperimentTableModel::data(const QModelIndex& index, int role) const {
             const std::vector<int>& bad = ParsedColumn(column).badRows;
             const int r = ReadingRow(row);
             if (std::binary_search(bad.begin(), bad.end(), r))
-                return Bilingual(QStringLiteral("列 %1 第 %2 行不是数字")
-                                     .arg(c.quantity.name)
-                                     .arg(r + 1),
-                                 QStringLiteral("Column %1, row %2 is not a number")
-                                     .arg(c.quantity.name)
-                                     .arg(r + 1));
+                return Bilingual(
+                    QStringLiteral("列 %1 第 %2 行不是数字").arg(c.quantity.name).arg(r + 1),
+                    QStringLiteral("Column %1, row %2 is not a number")
+                        .arg(c.quantity.name)
+                        .arg(r + 1));
         }
         return {};
     }

@@ -90,8 +90,8 @@ QChar CsvDelimiter(QChar decimalSeparator) {
 
 Heading SplitHeading(QStringView heading) {
     const QStringView h = Trim(heading);
-    for (const auto& [open, close] : {std::pair{u'(', u')'}, std::pair{u'（', u'）'},
-                                      std::pair{u'[', u']'}}) {
+    for (const auto& [open, close] :
+         {std::pair{u'(', u')'}, std::pair{u'（', u'）'}, std::pair{u'[', u']'}}) {
         if (h.endsWith(close)) {
             const qsizetype at = h.lastIndexOf(open);
             if (at > 0)

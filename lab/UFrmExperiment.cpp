@@ -55,8 +55,8 @@ namespace {
 
 const QString kSheetFilter =
     QStringLiteral("实验表Experiment sheets (*.qzlab)|*.qzlab|所有文件All files (*.*)|*.*");
-const QString kCsvFilter = QStringLiteral(
-    "CSV 表格CSV tables (*.csv)|*.csv|文本文件Text files (*.txt)|*.txt|所有文件All files (*.*)|*.*");
+const QString kCsvFilter = QStringLiteral("CSV 表格CSV tables (*.csv)|*.csv|文本文件Text files "
+                                          "(*.txt)|*.txt|所有文件All files (*.*)|*.*");
 const QString kRecentSection = QStringLiteral("RecentSheets");
 constexpr int kMaxRecent = 8;
 
@@ -103,8 +103,8 @@ struct CoverageEntry {
     double value;
 };
 const CoverageEntry kCoverages[] = {
-    {"k = 2", false, 2},          {"k = 1", false, 1},          {"k = 3", false, 3},
-    {"p = 95%", true, 0.95},      {"p = 99%", true, 0.99},      {"p = 68.27%", true, 0.6827},
+    {"k = 2", false, 2},     {"k = 1", false, 1},     {"k = 3", false, 3},
+    {"p = 95%", true, 0.95}, {"p = 99%", true, 0.99}, {"p = 68.27%", true, 0.6827},
 };
 
 // A distribution chosen from a list in the distribution row.
@@ -243,7 +243,8 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     TableData->verticalHeader()->setDefaultSectionSize(22);
     TableData->horizontalHeader()->setDefaultSectionSize(96);
     TableData->setContextMenuPolicy(Qt::ActionsContextMenu);
-    TableData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+    TableData->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     auto* statsBox = new QWidget(dataPage);
     auto* statsLayout = new QVBoxLayout(statsBox);
@@ -271,25 +272,27 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     auto* defs = new QWidget(resultsPage);
     auto* defsLayout = new QVBoxLayout(defs);
     defsLayout->setContentsMargins(0, 0, 0, 0);
-    GridResults = MakeGrid("GridResults",
-                           {QStringLiteral("名称Name"), QStringLiteral("单位Unit"),
-                            QStringLiteral("公式Formula")},
-                           defs);
+    GridResults = MakeGrid(
+        "GridResults",
+        {QStringLiteral("名称Name"), QStringLiteral("单位Unit"), QStringLiteral("公式Formula")},
+        defs);
     GridResults->setAccessibleName(QStringLiteral("结果Results"));
-    BtnAddResult = Named(new QPushButton(QStringLiteral("添加结果Add Result"), defs), "BtnAddResult");
+    BtnAddResult =
+        Named(new QPushButton(QStringLiteral("添加结果Add Result"), defs), "BtnAddResult");
     BtnDeleteResult =
         Named(new QPushButton(QStringLiteral("删除结果Delete Result"), defs), "BtnDeleteResult");
-    GridCorrelations = MakeGrid("GridCorrelations",
-                                {QStringLiteral("输入量Input"), QStringLiteral("输入量Input"),
-                                 QStringLiteral("相关系数r")},
-                                defs);
+    GridCorrelations = MakeGrid(
+        "GridCorrelations",
+        {QStringLiteral("输入量Input"), QStringLiteral("输入量Input"), QStringLiteral("相关系数r")},
+        defs);
     GridCorrelations->setAccessibleName(QStringLiteral("相关Correlations"));
     GridCorrelations->setToolTip(QStringLiteral(
         "r 填“读数”：由同时读数算出\nr as \"readings\": from simultaneous readings"));
-    BtnAddCorrelation =
-        Named(new QPushButton(QStringLiteral("添加相关Add Correlation"), defs), "BtnAddCorrelation");
-    BtnDeleteCorrelation = Named(
-        new QPushButton(QStringLiteral("删除相关Delete Correlation"), defs), "BtnDeleteCorrelation");
+    BtnAddCorrelation = Named(new QPushButton(QStringLiteral("添加相关Add Correlation"), defs),
+                              "BtnAddCorrelation");
+    BtnDeleteCorrelation =
+        Named(new QPushButton(QStringLiteral("删除相关Delete Correlation"), defs),
+              "BtnDeleteCorrelation");
     auto* resultButtons = new QHBoxLayout;
     resultButtons->addWidget(BtnAddResult);
     resultButtons->addWidget(BtnDeleteResult);
@@ -309,7 +312,8 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     SpinDigits->setRange(1, 3);
     SpinDigits->setValue(2);
     lblDigits->setBuddy(SpinDigits);
-    ChkMonteCarlo = Named(new QCheckBox(QStringLiteral("蒙特卡洛Monte Carlo"), defs), "ChkMonteCarlo");
+    ChkMonteCarlo =
+        Named(new QCheckBox(QStringLiteral("蒙特卡洛Monte Carlo"), defs), "ChkMonteCarlo");
     ChkMonteCarlo->setChecked(true);
     auto* settings = new QHBoxLayout;
     settings->addWidget(lblCoverage);
@@ -343,10 +347,10 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
                            QStringLiteral("|c_i|u_i"), QStringLiteral("占比Share %")},
                           out);
     GridBudget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridMutual = MakeGrid("GridMutual",
-                          {QStringLiteral("结果Result"), QStringLiteral("结果Result"),
-                           QStringLiteral("相关系数r")},
-                          out);
+    GridMutual = MakeGrid(
+        "GridMutual",
+        {QStringLiteral("结果Result"), QStringLiteral("结果Result"), QStringLiteral("相关系数r")},
+        out);
     GridMutual->setEditTriggers(QAbstractItemView::NoEditTriggers);
     outLayout->addWidget(MemoResults, 2);
     outLayout->addLayout(budgetRow);
@@ -408,14 +412,17 @@ void TFrmExperiment::BuildMenus() {
         ConnectGuarded(field, &QAction::triggered, this, std::move(handler));
     };
     MnuFile = Named(MnuBar->addMenu(QStringLiteral("文件&File")), "MnuFile");
-    item(MnuFile, MnuNew, "MnuNew", QStringLiteral("新建&New"), [this] { NewSheet(); },
-         QKeySequence::New);
-    item(MnuFile, MnuOpen, "MnuOpen", QStringLiteral("打开&Open…"), [this] { MnuOpenClick(); },
-         QKeySequence::Open);
+    item(
+        MnuFile, MnuNew, "MnuNew", QStringLiteral("新建&New"), [this] { NewSheet(); },
+        QKeySequence::New);
+    item(
+        MnuFile, MnuOpen, "MnuOpen", QStringLiteral("打开&Open…"), [this] { MnuOpenClick(); },
+        QKeySequence::Open);
     MnuRecent = Named(MnuFile->addMenu(QStringLiteral("最近的文件&Recent Files")), "MnuRecent");
     ConnectGuarded(MnuRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
-    item(MnuFile, MnuSave, "MnuSave", QStringLiteral("保存&Save"), [this] { MnuSaveClick(); },
-         QKeySequence::Save);
+    item(
+        MnuFile, MnuSave, "MnuSave", QStringLiteral("保存&Save"), [this] { MnuSaveClick(); },
+        QKeySequence::Save);
     item(MnuFile, MnuSaveAs, "MnuSaveAs", QStringLiteral("另存为Save &As…"),
          [this] { MnuSaveAsClick(); });
     MnuFile->addSeparator();
@@ -427,30 +434,35 @@ void TFrmExperiment::BuildMenus() {
     item(MnuFile, MnuClose, "MnuClose", QStringLiteral("关闭&Close"), [this] { close(); });
 
     MnuEdit = Named(MnuBar->addMenu(QStringLiteral("编辑&Edit")), "MnuEdit");
-    item(MnuEdit, MnuUndo, "MnuUndo", QStringLiteral("撤销&Undo"),
-         [this] { model_->UndoStack()->undo(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    item(MnuEdit, MnuRedo, "MnuRedo", QStringLiteral("重做&Redo"),
-         [this] { model_->UndoStack()->redo(); }, QKeySequence(Qt::CTRL | Qt::Key_Y));
-    MnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    item(
+        MnuEdit, MnuUndo, "MnuUndo", QStringLiteral("撤销&Undo"),
+        [this] { model_->UndoStack()->undo(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    item(
+        MnuEdit, MnuRedo, "MnuRedo", QStringLiteral("重做&Redo"),
+        [this] { model_->UndoStack()->redo(); }, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    MnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     MnuEdit->addSeparator();
-    item(MnuEdit, MnuCopy, "MnuCopy", QStringLiteral("复制&Copy"), [this] { CopySelection(); },
-         QKeySequence::Copy);
-    item(MnuEdit, MnuPaste, "MnuPaste", QStringLiteral("粘贴&Paste"), [this] { PasteClipboard(); },
-         QKeySequence::Paste);
-    item(MnuEdit, MnuClearCells, "MnuClearCells", QStringLiteral("清除C&lear"),
-         [this] {
-             int top, left, bottom, right;
-             if (!SelectedRect(top, left, bottom, right))
-                 return;
-             std::vector<lab::ExperimentTableModel::CellEdit> edits;
-             for (int r = top; r <= bottom; ++r)
-                 for (int c = left; c <= right; ++c)
-                     if (r != lab::ExperimentTableModel::RowDistribution)
-                         edits.push_back({r, c, QString()});
-             model_->EditCells(edits, QStringLiteral("清除Clear"));
-         },
-         QKeySequence::Delete);
+    item(
+        MnuEdit, MnuCopy, "MnuCopy", QStringLiteral("复制&Copy"), [this] { CopySelection(); },
+        QKeySequence::Copy);
+    item(
+        MnuEdit, MnuPaste, "MnuPaste", QStringLiteral("粘贴&Paste"), [this] { PasteClipboard(); },
+        QKeySequence::Paste);
+    item(
+        MnuEdit, MnuClearCells, "MnuClearCells", QStringLiteral("清除C&lear"),
+        [this] {
+            int top, left, bottom, right;
+            if (!SelectedRect(top, left, bottom, right))
+                return;
+            std::vector<lab::ExperimentTableModel::CellEdit> edits;
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c)
+                    if (r != lab::ExperimentTableModel::RowDistribution)
+                        edits.push_back({r, c, QString()});
+            model_->EditCells(edits, QStringLiteral("清除Clear"));
+        },
+        QKeySequence::Delete);
     MnuEdit->addSeparator();
     item(MnuEdit, MnuInsertRow, "MnuInsertRow", QStringLiteral("插入行Insert &Row"), [this] {
         const int row = TableData->currentIndex().row();
@@ -479,9 +491,10 @@ void TFrmExperiment::BuildMenus() {
     item(MnuEdit, MnuInsertCalculated, "MnuInsertCalculated",
          QStringLiteral("插入计算列Insert Calculated Column…"), [this] {
              bool ok = false;
-             const QString text = QInputDialog::getText(
-                 this, QStringLiteral("计算列Calculated Column"),
-                 QStringLiteral("名称 = 公式Name = formula (t2 = t^2)"), QLineEdit::Normal, {}, &ok);
+             const QString text =
+                 QInputDialog::getText(this, QStringLiteral("计算列Calculated Column"),
+                                       QStringLiteral("名称 = 公式Name = formula (t2 = t^2)"),
+                                       QLineEdit::Normal, {}, &ok);
              const qsizetype eq = text.indexOf(u'=');
              if (!ok || eq <= 0)
                  return;
@@ -526,16 +539,17 @@ lab::ExperimentSheet TFrmExperiment::ReadExperiment() const {
     const lab::SheetTable& table = model_->Table();
     for (int i = 0; i < int(table.columns.size()); ++i) {
         lab::CellProblem problem;
-        std::optional<lab::Quantity> q = lab::ColumnQuantity(table.columns[std::size_t(i)], i,
-                                                             &problem);
+        std::optional<lab::Quantity> q =
+            lab::ColumnQuantity(table.columns[std::size_t(i)], i, &problem);
         if (!q) {
             if (problem.column >= 0)
                 throw Exception(problem.message);
             // A calculated column: its rows come from the sheet's evaluation.
-            throw Exception(lab::Bilingual(
-                QStringLiteral("列 %1 是计算列，尚不能保存").arg(table.columns[std::size_t(i)].quantity.name),
-                QStringLiteral("Column %1 is calculated, which cannot be kept yet")
-                    .arg(table.columns[std::size_t(i)].quantity.name)));
+            throw Exception(
+                lab::Bilingual(QStringLiteral("列 %1 是计算列，尚不能保存")
+                                   .arg(table.columns[std::size_t(i)].quantity.name),
+                               QStringLiteral("Column %1 is calculated, which cannot be kept yet")
+                                   .arg(table.columns[std::size_t(i)].quantity.name)));
         }
         sheet.base.quantities.push_back(std::move(*q));
     }
@@ -567,7 +581,9 @@ lab::ExperimentSheet TFrmExperiment::ReadExperiment() const {
             if (!number)
                 throw Exception(lab::Bilingual(
                     QStringLiteral("第 %1 个相关的 r“%2”不是数字").arg(r + 1).arg(rText),
-                    QStringLiteral("Correlation %1: r '%2' is not a number").arg(r + 1).arg(rText)));
+                    QStringLiteral("Correlation %1: r '%2' is not a number")
+                        .arg(r + 1)
+                        .arg(rText)));
             c.r = StrToFloat(*number, u'.');
         }
         sheet.correlations.push_back(c);
@@ -595,10 +611,10 @@ void TFrmExperiment::ShowExperiment(const lab::ExperimentSheet& sheet) {
         GridCorrelations->insertRow(row);
         GridCorrelations->setItem(row, 0, new QTableWidgetItem(c.first));
         GridCorrelations->setItem(row, 1, new QTableWidgetItem(c.second));
-        GridCorrelations->setItem(
-            row, 2,
-            new QTableWidgetItem(c.fromReadings ? QStringLiteral("读数readings")
-                                                : FloatToStr(c.r, DecimalSeparator())));
+        GridCorrelations->setItem(row, 2,
+                                  new QTableWidgetItem(c.fromReadings
+                                                           ? QStringLiteral("读数readings")
+                                                           : FloatToStr(c.r, DecimalSeparator())));
     }
     const lab::Coverage& cov = sheet.base.coverage;
     int coverage = 0;
@@ -627,7 +643,7 @@ void TFrmExperiment::UpdateStatistics() {
         const std::optional<lab::Quantity> q = lab::ColumnQuantity(column, i, &problem);
         if (!q) {
             if (problem.column >= 0)
-                problems << problem.message.split(u'\n').value(1, problem.message) ;
+                problems << problem.message.split(u'\n').value(1, problem.message);
             continue;
         }
         try {
@@ -692,8 +708,7 @@ void TFrmExperiment::ShowBudget(int result) {
     GridBudget->setRowCount(int(r.budget.size()));
     for (int i = 0; i < int(r.budget.size()); ++i) {
         const lab::BudgetLine& b = r.budget[std::size_t(i)];
-        const QString name =
-            b.isCorrelation ? QStringLiteral("相关Correlation") : b.name;
+        const QString name = b.isCorrelation ? QStringLiteral("相关Correlation") : b.name;
         const QString cells[] = {b.isCorrelation ? QString() : Number(b.value),
                                  b.isCorrelation ? QString() : Number(b.u),
                                  b.isCorrelation ? QString() : Number(b.dof, 3),
@@ -746,9 +761,9 @@ void TFrmExperiment::Opened(const QString& path, const QByteArray& saved) {
     } else {
         saveDlg_.ForgetFileName();
     }
-    setWindowTitle(path.isEmpty() ? QStringLiteral("实验Experiment")
-                                  : QStringLiteral("实验Experiment - ") +
-                                        QFileInfo(path).fileName());
+    setWindowTitle(path.isEmpty()
+                       ? QStringLiteral("实验Experiment")
+                       : QStringLiteral("实验Experiment - ") + QFileInfo(path).fileName());
 }
 
 bool TFrmExperiment::NewSheet() {
@@ -824,8 +839,7 @@ void TFrmExperiment::ImportTable(const QString& text, QChar delimiter) {
     // Through the clipboard's reader: the same heading rule and kept texts.
     const std::vector<QStringList> rows = lab::ParseDelimited(text, delimiter);
     std::vector<QStringList> tabbed = rows;
-    model_->PasteText(lab::ToDelimited(tabbed, u'\t', u"\n"),
-                      lab::ExperimentTableModel::RowName,
+    model_->PasteText(lab::ToDelimited(tabbed, u'\t', u"\n"), lab::ExperimentTableModel::RowName,
                       int(model_->Table().columns.size()));
 }
 
@@ -840,8 +854,9 @@ QString TFrmExperiment::ExportTable(QChar delimiter) const {
     for (int r = 0; r < n; ++r) {
         QStringList fields;
         for (int c = 0; c < int(table.columns.size()); ++c)
-            fields << model_->data(model_->index(lab::ExperimentTableModel::kPropertyRows + r, c),
-                                   Qt::DisplayRole)
+            fields << model_
+                          ->data(model_->index(lab::ExperimentTableModel::kPropertyRows + r, c),
+                                 Qt::DisplayRole)
                           .toString();
         rows.push_back(fields);
     }
@@ -973,8 +988,9 @@ void TFrmExperiment::FillRecentMenu() {
 void TFrmExperiment::dragEnterEvent(QDragEnterEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-        if (url.isLocalFile() && (suffix == QStringLiteral("qzlab") ||
-                                  suffix == QStringLiteral("csv") || suffix == QStringLiteral("txt"))) {
+        if (url.isLocalFile() &&
+            (suffix == QStringLiteral("qzlab") || suffix == QStringLiteral("csv") ||
+             suffix == QStringLiteral("txt"))) {
             event->acceptProposedAction();
             return;
         }

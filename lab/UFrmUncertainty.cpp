@@ -374,7 +374,8 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
 
     // The whole sheet goes on as an experiment sheet, from the quantities' own context menu:
     // there is no room for one more button.
-    auto* toSheet = new QAction(QStringLiteral("作为实验表打开Open as Experiment Sheet"), GridInput);
+    auto* toSheet =
+        new QAction(QStringLiteral("作为实验表打开Open as Experiment Sheet"), GridInput);
     toSheet->setObjectName(QStringLiteral("ActOpenAsSheet"));
     GridInput->setContextMenuPolicy(Qt::ActionsContextMenu);
     GridInput->addAction(toSheet);
@@ -386,9 +387,9 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         if (formula.isEmpty() && sheet.base.quantities.size() == 1)
             formula = sheet.base.quantities.front().name;
         if (!formula.isEmpty())
-            sheet.results.push_back({sheet.base.name.isEmpty() ? QStringLiteral("y")
-                                                               : sheet.base.name,
-                                     sheet.base.unit, formula});
+            sheet.results.push_back(
+                {sheet.base.name.isEmpty() ? QStringLiteral("y") : sheet.base.name, sheet.base.unit,
+                 formula});
         lab::ShowExperimentSheet(this, sheet);
     });
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });

@@ -56,17 +56,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("units");
         QTest::addColumn<QStringList>("firstColumn"); // readings as shown
         QTest::newRow("heading with units in parentheses")
-            << Local("t (s)\tL (m)\r\n1.52\t0.9982\r\n1.50\t0.9985\r\n")
-            << QStringList{"t", "L"} << QStringList{"s", "m"} << Local({"1.52", "1.50"});
+            << Local("t (s)\tL (m)\r\n1.52\t0.9982\r\n1.50\t0.9985\r\n") << QStringList{"t", "L"}
+            << QStringList{"s", "m"} << Local({"1.52", "1.50"});
         QTest::newRow("full-width parentheses, a slash, trailing zeros kept")
-            << Local("m（kg）\tF/N\n10.00\t98.0\n20.00\t196.1\n")
-            << QStringList{"m", "F"} << QStringList{"kg", "N"} << Local({"10.00", "20.00"});
+            << Local("m（kg）\tF/N\n10.00\t98.0\n20.00\t196.1\n") << QStringList{"m", "F"}
+            << QStringList{"kg", "N"} << Local({"10.00", "20.00"});
         QTest::newRow("names without units, a short column")
             << Local("a\tb\n1\t2\n3\n") << QStringList{"a", "b"} << QStringList{"", ""}
             << QStringList{"1", "3"};
-        QTest::newRow("quoted heading") << Local("\"x (mm)\"\n0.5\n0.7\n")
-                                        << QStringList{"x"} << QStringList{"mm"}
-                                        << Local({"0.5", "0.7"});
+        QTest::newRow("quoted heading") << Local("\"x (mm)\"\n0.5\n0.7\n") << QStringList{"x"}
+                                        << QStringList{"mm"} << Local({"0.5", "0.7"});
     }
     void paste() {
         QFETCH(QString, text);
@@ -192,8 +191,13 @@ private Q_SLOTS:
         w.MnuPaste->trigger();
         w.Model()->setData(w.Model()->index(ExperimentTableModel::RowDelta, 0), Local("0.3"),
                            Qt::EditRole);
-        const QStringList expected = {"x", "4", Local("2.5"), Local("1.29099"), Local("0.645497"),
-                                      Local("0.173205"), Local("0.668331")};
+        const QStringList expected = {"x",
+                                      "4",
+                                      Local("2.5"),
+                                      Local("1.29099"),
+                                      Local("0.645497"),
+                                      Local("0.173205"),
+                                      Local("0.668331")};
         for (int c = 0; c < int(expected.size()); ++c)
             QCOMPARE(w.GridStats->item(0, c)->text(), expected[c]);
     }
@@ -287,19 +291,21 @@ private Q_SLOTS:
         QVERIFY(action);
         // A sheet left changed by an earlier opening is not kept.
         fx.AnswerQuestions(int(SaveChoice::DontSave));
-        QVERIFY(UiFixture::WithModal([action] { action->trigger(); }, [&](QWidget* modal) {
-            auto* w = dynamic_cast<TFrmExperiment*>(modal);
-            QVERIFY(w);
-            const auto closing = qScopeGuard([&] {
-                fx.AnswerQuestions(int(SaveChoice::DontSave));
-                modal->close();
-            });
-            QCOMPARE(Cell(*w, ExperimentTableModel::RowName, 0), QStringLiteral("L"));
-            QCOMPARE(Reading(*w, 1, 0), Local("0.999"));
-            QCOMPARE(Cell(*w, ExperimentTableModel::RowDelta, 0), Local("0.0005"));
-            QCOMPARE(w->GridResults->item(0, 0)->text(), QStringLiteral("d"));
-            QCOMPARE(w->GridResults->item(0, 2)->text(), QStringLiteral("2*L"));
-        }));
+        QVERIFY(UiFixture::WithModal(
+            [action] { action->trigger(); },
+            [&](QWidget* modal) {
+                auto* w = dynamic_cast<TFrmExperiment*>(modal);
+                QVERIFY(w);
+                const auto closing = qScopeGuard([&] {
+                    fx.AnswerQuestions(int(SaveChoice::DontSave));
+                    modal->close();
+                });
+                QCOMPARE(Cell(*w, ExperimentTableModel::RowName, 0), QStringLiteral("L"));
+                QCOMPARE(Reading(*w, 1, 0), Local("0.999"));
+                QCOMPARE(Cell(*w, ExperimentTableModel::RowDelta, 0), Local("0.0005"));
+                QCOMPARE(w->GridResults->item(0, 0)->text(), QStringLiteral("d"));
+                QCOMPARE(w->GridResults->item(0, 2)->text(), QStringLiteral("2*L"));
+            }));
     }
 };
 
