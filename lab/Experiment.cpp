@@ -1389,9 +1389,103 @@ QByteArray ExperimentEvaluationToJson(const ExperimentEvaluation& e) {
         .toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// Rows of cells in columns as wide as their widest cell, indented by two.
+QString TableText(const std::vector<QStringList>& rows) {
+    QString out;
+    std::vector<qsizetype> width(std::size_t(rows.front().size()), 0);
+    for (const QStringList& r : rows)
+        for (qsizetype col = 0; col < r.size(); ++col)
+            width[std::size_t(col)] = std::max(width[std::size_t(col)], DisplayWidth(r.at(col)));
+    for (const QStringList& r : rows) {
+        QString text = QStringLiteral("  ");
+        for (qsizetype col = 0; col < r.size(); ++col) {
+            text += r.at(col);
+            if (col + 1 < r.size())
+                text += QString(width[std::size_t(col)] - DisplayWidth(r.at(col)) + 2,
+                                QLatin1Char(' '));
+        }
+        out += text + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString Figure(double v, QChar sep) {
+    return std::isnan(v)   ? QStringLiteral("—")
+           : std::isinf(v) ? QStringLiteral("∞")
+                           : SignificantText(v, 6, sep);
+}
+
+// The calculated columns with their rules and statistics, and the fits with their parameters.
+QString ColumnsAndFits(const ExperimentEvaluation& e, bool chinese, QChar sep) {
+    QString out;
+    const std::vector<Quantity>& quantities = e.sheet.base.quantities;
+    std::vector<QStringList> rows;
+    for (std::size_t i = 0; i < quantities.size() && i < e.columns.size(); ++i) {
+        const Quantity& q = quantities[i];
+        if (!q.IsCalculated())
+            continue;
+        const ColumnEvaluation& c = e.columns[i];
+        const QString rule = !q.formula.isEmpty()
+                                 ? QStringLiteral("%1 = %2").arg(q.name, q.formula)
+                                 : (chinese ? QStringLiteral("%1：%2 的逐差，间隔 %3")
+                                            : QStringLiteral("%1: differences of %2, step %3"))
+                                       .arg(q.name, q.differencesOf)
+                                       .arg(q.differencesStep);
+        if (!c.Ok()) {
+            rows.push_back({rule, c.error.section(u'\n', chinese ? 0 : 1, chinese ? 0 : 1),
+                            QString(), QString(), QString(), QString()});
+            continue;
+        }
+        const QuantityResult& r = c.stats;
+        rows.push_back({rule, QString::number(r.n), Figure(r.mean, sep), Figure(r.s, sep),
+                        Figure(r.u, sep), Figure(r.dof, sep)});
+    }
+    if (!rows.empty()) {
+        out += chinese ? QStringLiteral("计算列：\n") : QStringLiteral("Calculated columns:\n");
+        rows.insert(rows.begin(), chinese
+                                      ? QStringList{QStringLiteral("列"), QStringLiteral("n"),
+                                                    QStringLiteral("平均值"), QStringLiteral("s"),
+                                                    QStringLiteral("u"), QStringLiteral("ν")}
+                                      : QStringList{QStringLiteral("column"), QStringLiteral("n"),
+                                                    QStringLiteral("mean"), QStringLiteral("s"),
+                                                    QStringLiteral("u"), QStringLiteral("ν")});
+        out += TableText(rows) + QLatin1Char('\n');
+    }
+    for (const FitEvaluation& f : e.fits) {
+        out += f.title.section(u'\n', chinese ? 0 : 1, chinese ? 0 : 1);
+        if (!f.Ok()) {
+            out += QLatin1Char('\n') + f.error.section(u'\n', chinese ? 0 : 1, chinese ? 0 : 1) +
+                   QStringLiteral("\n\n");
+            continue;
+        }
+        const FittedParams& p = f.params;
+        out += (chinese ? QStringLiteral("，ν = %1\n") : QStringLiteral(", ν = %1\n")).arg(p.dof);
+        std::vector<QStringList> params;
+        QStringList head{chinese ? QStringLiteral("参数") : QStringLiteral("parameter"),
+                         chinese ? QStringLiteral("值") : QStringLiteral("value"),
+                         QStringLiteral("u")};
+        for (std::size_t j = 0; j + 1 < p.Size(); ++j)
+            head << QStringLiteral("r(·, %1)").arg(p.names.at(qsizetype(j) + 1));
+        params.push_back(head);
+        for (std::size_t j = 0; j < p.Size(); ++j) {
+            QStringList row{p.names.at(qsizetype(j)), Figure(p.values[j], sep),
+                            Figure(p.U(j), sep)};
+            for (std::size_t k = 1; k < p.Size(); ++k)
+                row << (k > j ? SignificantText(p.Correlation(j, k), 4, sep) : QString());
+            params.push_back(row);
+        }
+        out += TableText(params) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
 QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep) {
     const LabSheet& s = e.sheet.base;
-    QString out;
+    QString out = ColumnsAndFits(e, chinese, sep);
     auto line = [&](const QString& zh, const QString& en) {
         out += (chinese ? zh : en) + QLatin1Char('\n');
     };
@@ -1436,21 +1530,7 @@ QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep)
                  b.isCorrelation ? QString() : n(b.dof), b.isCorrelation ? QString() : n(b.c),
                  b.isCorrelation ? QString() : n(b.contribution), share});
         }
-        std::vector<qsizetype> width(rows.front().size(), 0);
-        for (const QStringList& r : rows)
-            for (qsizetype col = 0; col < r.size(); ++col)
-                width[std::size_t(col)] =
-                    std::max(width[std::size_t(col)], DisplayWidth(r.at(col)));
-        for (const QStringList& r : rows) {
-            QString text = QStringLiteral("  ");
-            for (qsizetype col = 0; col < r.size(); ++col) {
-                text += r.at(col);
-                if (col + 1 < r.size())
-                    text += QString(width[std::size_t(col)] - DisplayWidth(r.at(col)) + 2,
-                                    QLatin1Char(' '));
-            }
-            out += text + QLatin1Char('\n');
-        }
+        out += TableText(rows);
         if (y.mc) {
             const ResultMonteCarlo& m = *y.mc;
             const QString level =
