@@ -4,14 +4,15 @@
 # Builds the fuzz targets with clang into build-fuzz and runs each for the given number of
 # seconds (default 30) from its seed corpus; fails when a target crashes or a check fails.
 #   tests/fuzz/run.sh [seconds] [target ...]      targets: numtext inifile textdecoder statsline
-#                                                 lineindex labsheet fitinput
+#                                                 lineindex labsheet fitinput experiment
 # Extra libFuzzer options go in FUZZ_OPTIONS (e.g. FUZZ_OPTIONS="-runs=10000000 -workers=2 -jobs=2").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(numtext inifile textdecoder statsline lineindex labsheet fitinput)
+[ ${#targets[@]} -gt 0 ] || targets=(numtext inifile textdecoder statsline lineindex labsheet fitinput
+  experiment)
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 
 cmake -S "$root" -B "$build" -G Ninja -DQUIRZA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
