@@ -859,8 +859,8 @@ FitEvaluation EvaluateFit(const ExperimentSheet& sheet, std::size_t index, Table
             const QString texts[2] = {f.x, f.y};
             for (int k = 0; k < 2; ++k) {
                 const Formula formula(texts[k], t.names);
-                const Label part{QStringLiteral("%1的 %2").arg(label.zh, k ? u"y" : u"x"),
-                                 QStringLiteral("%1 of %2").arg(k ? u"y" : u"x", label.en)};
+                const Label part{label.zh + QStringLiteral("的 ") + (k ? u'y' : u'x'),
+                                 label.en + QStringLiteral(", ") + (k ? u'y' : u'x')};
                 xy[k] = RowsOf(formula, part, t);
                 if (!xy[k].error.isEmpty())
                     throw Exception(xy[k].error);
