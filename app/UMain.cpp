@@ -96,6 +96,11 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度&Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
     {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合&Line Fit", &TFrmMain::MnuLineFitClick},
+    {&TFrmMain::N10, "N10", "-", nullptr},
+    {&TFrmMain::MnuExportParticle, "MnuExportParticle", "导出粒子报告Export Particle Report…",
+     &TFrmMain::MnuExportParticleClick},
+    {&TFrmMain::MnuCopyParticle, "MnuCopyParticle", "复制粒子报告Copy Particle Report",
+     &TFrmMain::MnuCopyParticleClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -471,6 +476,15 @@ void TFrmMain::ShowUncertaintySheet(const QString& path) {
 void TFrmMain::MnuLineFitClick() {
     if (FrmLineFit)
         FrmLineFit->ShowModal();
+}
+
+void TFrmMain::MnuExportParticleClick() {
+    ParticleExporter.Export(this, Particle.ReportDocument(bGUIChinese));
+}
+
+void TFrmMain::MnuCopyParticleClick() {
+    const report::Document doc = Particle.ReportDocument(bGUIChinese);
+    ReportExporter::Copy(doc, report::ToText(doc));
 }
 
 void TFrmMain::MnuAoutoClearMemoClick() {

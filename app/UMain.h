@@ -13,6 +13,7 @@
 
 #include "particle/Uparticle.h"
 #include "platform/FileDialog.h"
+#include "report/ReportActions.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -89,6 +90,11 @@ public:
     // Opens the entry; one that no longer exists is dropped from the list with a message.
     void OpenRecentFile(const QString& path);
     void MnuClearRecentClick();
+    // The particle record's report (the one accepting the dialog writes into the log, in the
+    // interface language) exported in any of the report formats, or copied as a table beside
+    // its text.
+    void MnuExportParticleClick();
+    void MnuCopyParticleClick();
     void MnuRegisteClick();
     void MnuContentClick();
     // The manual, at a section ("uncertainty": its anchor) or from its start.
@@ -129,6 +135,9 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
+    QAction* N10;
+    QAction* MnuExportParticle;
+    QAction* MnuCopyParticle;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;
@@ -139,6 +148,7 @@ public:
     QFontDialog* FontDlg = nullptr; // made at its first use, not before the first paint
     FileDialog SaveDlg;
     FileDialog OpenDlg;
+    ReportExporter ParticleExporter;
     // Built at its first use: it needs the printer, which is looked up only when needed.
     QPrintDialog* PrinterSetupDlg = nullptr;
     TFrmUncertainty* FrmUncertainty = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
+#include "stats/AnalysisReport.h"
 #include "stats/DataStats.h"
 #include "stats/InputValues.h"
 #include "stats/UFrmDataAnalysis.h"
@@ -124,6 +125,16 @@ FormTable StatisticsControls() {
          {8, 224, 241, 25},
          QStringLiteral("直线拟合Line Fit>>"),
          "GroupBox2"},
+        {K::Button,
+         "BtnExportResults",
+         {8, 264, 241, 25},
+         QStringLiteral("导出结果Export…"),
+         "GroupBox2"},
+        {K::Button,
+         "BtnCopyResults",
+         {8, 304, 241, 25},
+         QStringLiteral("复制结果Copy"),
+         "GroupBox2"},
         {K::Group, "GrpResult", {704, 0, 377, 433}, QStringLiteral("结果Result")},
         {K::Memo, "MemoOutput", {8, 16, 361, 377}, {}, "GrpResult", u"宋体", 12},
         {K::Button,
@@ -229,6 +240,8 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     button(BtnAnalysis, "BtnAnalysis", {});
     button(BtnUncertainty, "BtnUncertainty", {});
     button(BtnLineFit, "BtnLineFit", {});
+    button(BtnExportResults, "BtnExportResults", {});
+    button(BtnCopyResults, "BtnCopyResults", {});
 
     ChkAutoClear = Control<QCheckBox>(this, "ChkAutoClear");
     ChkAutoClear->setChecked(true);
@@ -254,6 +267,15 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
                         if (OpenDroppedFiles)
                             OpenDroppedFiles(paths);
                     });
+    OnClick(BtnExportResults, this, [this] { exporter_.Export(this, ResultsReport()); });
+    OnClick(BtnCopyResults, this, [this] {
+        const report::Document doc = ResultsReport();
+        ReportExporter::Copy(doc, report::ToText(doc));
+    });
+}
+
+report::Document TFrmDyamTotal::ResultsReport() const {
+    return ResultsDocument(MemoOutput->Lines(), DecimalSeparator());
 }
 
 // A new text makes the values read from the old one useless: their memory goes now, not during

@@ -5,6 +5,7 @@
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
 #include "platform/WorkProgress.h"
+#include "report/ReportActions.h"
 
 #include <QStringList>
 
@@ -49,6 +50,11 @@ public:
     QPushButton* BtnAnalysis;
     QPushButton* BtnUncertainty;
     QPushButton* BtnLineFit;
+    // Below them: the result list in any of the report formats (its text as Save writes it),
+    // or on the clipboard as a table beside that text.
+    QPushButton* BtnExportResults;
+    QPushButton* BtnCopyResults;
+    report::Document ResultsReport() const;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
 
@@ -91,6 +97,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    ReportExporter exporter_;
     // Closing while a run is inside its pump is held back until the run returns, so the window
     // never hides under a running computation.
     int runDepth_ = 0;
