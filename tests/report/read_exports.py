@@ -398,6 +398,41 @@ def experiment(tmp):
         check(math.isclose(sum(shares), 100, abs_tol=0.02), "version 2: the shares of Z sum to 100 %")
 
 
+def curve(tmp):
+    """A curve fit's report: its parameters as a table, and residuals that the fitted curve gives
+    (A·exp(−x/τ) + C evaluated here from the parameters)."""
+    import json
+    data = os.path.join(tmp, "decay.txt")
+    points = [(0, 5.1, 0.2), (1, 3.0, 0.2), (2, 1.9, 0.1), (3, 1.2, 0.1), (4, 0.8, 0.1), (5, 0.55, 0.1)]
+    with open(data, "w") as f:
+        f.write("".join("%s %s %s\n" % tuple(str(v).replace(".", SEP) for v in p) for p in points))
+    status, text = run("fit", data, "--model", "expdecay", "--weighted", "--json")
+    check(status == 0, "curve: fit --json")
+    params = {p["name"]: (p["value"], p["u"]) for p in json.loads(text)["params"]}
+    out = os.path.join(tmp, "decay.csv")
+    check(run("report", "--fit", data, "--model", "expdecay", "--weighted", "--format", "csv",
+              "--lang", "en", "-o", out)[0] == 0, "curve: report --format csv")
+    with open(out, "rb") as f:
+        tables = csv_tables(f.read())
+    check(len(tables) == 4, "curve: CSV tables (parameters, covariance, correlation, residuals)")
+    if len(tables) != 4:
+        return
+    for row in tables[0][1:]:
+        check(math.isclose(number(row[1]), params[row[0]][0], rel_tol=1e-9) and
+              math.isclose(number(row[2]), params[row[0]][1], rel_tol=1e-9),
+              "curve: CSV parameter " + row[0])
+    A, tau, C = (params[k][0] for k in ("A", "tau", "C"))
+    for row, (x, y, _) in zip(tables[3][2:], points):
+        check(math.isclose(number(row[3]), y - (A * math.exp(-x / tau) + C), abs_tol=1e-8),
+              "curve: residual at x = %s" % x)
+    out = os.path.join(tmp, "decay.odt")
+    check(run("report", "--fit", data, "--model", "expdecay", "--weighted", "--format", "odt",
+              "--lang", "en", "-o", out)[0] == 0, "curve: report --format odt")
+    with open(out, "rb") as f:
+        root = odt_content(f.read())
+    check(len(root.findall(".//table:table", NS)) == 4, "curve: ODT tables")
+
+
 def refusals(tmp):
     sheet = os.path.join(tmp, "g.qzlab")
     out = os.path.join(tmp, "refused.odt")
@@ -407,7 +442,9 @@ def refusals(tmp):
                  ["report", sheet, "--fit", sheet, "--format", "odt", "-o", out],
                  ["report", sheet, "--model", "exp", "--format", "odt", "-o", out],
                  ["report", sheet, "--format", "odt", "--lang", "fr", "-o", out],
-                 ["report", "--fit", sheet, "--derivation", "--format", "odt", "-o", out]):
+                 ["report", "--fit", sheet, "--derivation", "--format", "odt", "-o", out],
+                 ["report", "--fit", sheet, "--model", "nosuch", "--format", "odt", "-o", out],
+                 ["report", "--fit", sheet, "--start", "a=1", "--format", "odt", "-o", out]):
         check(run(*args)[0] == 2, "exit 2: " + " ".join(args[2:]))
     check(not os.path.exists(out), "a refused report writes no file")
 
@@ -418,6 +455,7 @@ with tempfile.TemporaryDirectory() as tmp:
     derivation(tmp)
     experiment(tmp)
     fit(tmp)
+    curve(tmp)
     refusals(tmp)
 print("%d failed" % len(failures) if failures else "all passed")
 sys.exit(1 if failures else 0)
