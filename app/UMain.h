@@ -16,6 +16,7 @@
 #include "report/ReportActions.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
@@ -81,6 +82,19 @@ public:
     // its text.
     void MnuExportParticleClick();
     void MnuCopyParticleClick();
+    // The uncertainty window with the sheet of this file, as its Open loads it.
+    void ShowUncertaintySheet(const QString& path);
+    // Open Text's load of the log without its dialog; false when cancelled.
+    bool OpenLogFile(const QString& path);
+
+    // File > Recent Files: the files last opened or saved, newest first, kept in the settings.
+    static constexpr int kMaxRecentFiles = 8;
+    QStringList RecentFiles;
+    void AddRecentFile(const QString& path);
+    void RemoveRecentFile(const QString& path);
+    // Opens the entry; one that no longer exists is dropped from the list with a message.
+    void OpenRecentFile(const QString& path);
+    void MnuClearRecentClick();
     void MnuRegisteClick();
     void MnuContentClick();
     // The manual, at a section ("uncertainty": its anchor) or from its start.
@@ -105,6 +119,9 @@ public:
     QAction* MnuPrint;
     QAction* N4;
     QAction* MnuExit;
+    QAction* N9;
+    QMenu* MnuRecent;
+    QAction* MnuClearRecent;
     QMenu* MnuFuction;
     QAction* MnuSingleParticleDyam1;
     QAction* MnuTheelectromagnetismfieldcomputes;
@@ -118,7 +135,7 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
-    QAction* N9;
+    QAction* N10;
     QAction* MnuExportParticle;
     QAction* MnuCopyParticle;
     QAction* MnuRegiste;
@@ -152,6 +169,12 @@ private:
     bool LogMayClose();
     void OpenSettings(const QString& path);
     void WriteSettings();
+    // Runs 'write' on the settings file, in the user's folder when the place beside the program
+    // turns out not to be writable.
+    void WriteToSettings(void (TFrmMain::*write)());
+    void WriteRecentFiles();
+    void SaveRecentFiles();
+    void FillRecentMenu();
 
     bool shownOnce_ = false;
     quint64 savedRevision_ = 0; // the log's revision when last opened or saved

@@ -3,6 +3,7 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include "platform/Application.h"
+#include "platform/FileDrop.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
@@ -265,6 +266,12 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
         const report::Document doc = ResultsReport();
         ReportExporter::Copy(doc, report::ToText(doc));
     });
+
+    AcceptFileDrops(this, {QStringLiteral("qzlab"), QStringLiteral("csv"), QStringLiteral("txt")},
+                    [this](const QStringList& paths) {
+                        if (OpenDroppedFiles)
+                            OpenDroppedFiles(paths);
+                    });
 }
 
 report::Document TFrmDyamTotal::ResultsReport() const {
@@ -279,10 +286,13 @@ void TFrmDyamTotal::BtnClearClick() {
 }
 
 void TFrmDyamTotal::BtnLoadInputClick() {
-    if (OpenDlg.Execute(this)) {
-        read_ = {};
-        MemoInput->LoadFromFile(OpenDlg.FileName());
-    }
+    if (OpenDlg.Execute(this))
+        LoadInputFile(OpenDlg.FileName());
+}
+
+bool TFrmDyamTotal::LoadInputFile(const QString& path) {
+    read_ = {};
+    return MemoInput->LoadFromFile(path);
 }
 
 void TFrmDyamTotal::BtnSaveInputClick() {

@@ -7,6 +7,8 @@
 #include "platform/WorkProgress.h"
 #include "report/ReportActions.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +60,11 @@ public:
 
     void BtnClearClick();
     void BtnLoadInputClick();
+    // Load's reading of a file into the input list, without its dialog; false when cancelled.
+    bool LoadInputFile(const QString& path);
+    // Files dropped on the window (sheets, numbers), opened as the program opens documents (set
+    // by the start-up).
+    std::function<void(const QStringList&)> OpenDroppedFiles;
     void BtnSaveInputClick();
     void BitBtnClearOutputClick();
     void BtnLoadOuputClick();
