@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc report: the uncertainty or line fit report written to a file in one of the output
 // layer's formats.
+#include "lab/Derivation.h"
+#include "lab/Experiment.h"
 #include "lab/FitInput.h"
 #include "lab/LabSheet.h"
 #include "lab/LineFit.h"
@@ -13,6 +15,8 @@
 #include "platform/TextFile.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 namespace calc {
@@ -21,8 +25,8 @@ namespace {
 
 const QString kPrefix = QStringLiteral("quirza-calc report: ");
 const QString kUsage = QStringLiteral(
-    "Usage: quirza-calc report SHEET.qzlab|- --format odt|pdf|html|md|csv|tex|txt [--lang zh|en] "
-    "-o FILE\n"
+    "Usage: quirza-calc report SHEET.qzlab|- --format odt|pdf|html|md|csv|tex|txt [--derivation] "
+    "[--lang zh|en|both] -o FILE\n"
     "       quirza-calc report --fit FILE --format ... [--model M] [--method lsq|diff] "
     "[--weighted] [--x-unit UNIT] [--y-unit UNIT] [--lang zh|en] -o FILE");
 
@@ -52,15 +56,21 @@ int RunReport(const QStringList& args) {
     parser.setApplicationDescription(QStringLiteral(
         "The report of a lab sheet's uncertainty evaluation, or of a line fit, written to a file: "
         "OpenDocument text, PDF, HTML, Markdown, CSV of its tables, LaTeX (its figures as PDF files "
-        "beside it), or plain text."));
+        "beside it), or plain text. An experiment sheet (version 2) gives every result worked out, "
+        "with its budget."));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("The file's format."),
                                     FormatIds());
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The file to write."), QStringLiteral("FILE"));
     const QCommandLineOption lang(
         QStringLiteral("lang"),
-        QStringLiteral("The report's language (the system's unless given)."),
-        QStringLiteral("zh|en"));
+        QStringLiteral("The report's language (the system's unless given); both: each line in "
+                       "Chinese, then in English, for the worked derivation."),
+        QStringLiteral("zh|en|both"));
+    const QCommandLineOption derivation(
+        QStringLiteral("derivation"),
+        QStringLiteral("The worked derivation: every formula with the figures put in, the partial "
+                       "derivatives written out."));
     const QCommandLineOption fitFile(
         QStringLiteral("fit"), QStringLiteral("A line fit's file of pairs instead of a sheet."),
         QStringLiteral("FILE"));
@@ -77,7 +87,7 @@ int RunReport(const QStringList& args) {
                                    QStringLiteral("UNIT"));
     const QCommandLineOption yUnit(QStringLiteral("y-unit"), QStringLiteral("The unit of y."),
                                    QStringLiteral("UNIT"));
-    parser.addOptions({format, output, lang, fitFile, model, method, weighted, xUnit, yUnit});
+    parser.addOptions({format, output, lang, derivation, fitFile, model, method, weighted, xUnit, yUnit});
     QString sheetPath;
     if (const std::optional<int> status =
             ParseCommand(parser, QStringLiteral("report"), QStringLiteral("SHEET.qzlab"), args,
@@ -97,16 +107,24 @@ int RunReport(const QStringList& args) {
         if (!parser.isSet(output) || parser.value(output).isEmpty())
             throw Exception(QStringLiteral("no output file given (-o FILE)"));
         bool chinese = QLocale::system().language() == QLocale::Chinese;
+        bool both = false;
         if (parser.isSet(lang)) {
             const QString name = parser.value(lang);
-            if (name != QLatin1String("zh") && name != QLatin1String("en"))
-                throw Exception(QStringLiteral("unknown language %1 (zh or en)").arg(name));
+            if (name != QLatin1String("zh") && name != QLatin1String("en") &&
+                name != QLatin1String("both"))
+                throw Exception(QStringLiteral("unknown language %1 (zh, en or both)").arg(name));
             chinese = name == QLatin1String("zh");
+            both = name == QLatin1String("both");
         }
+        const lab::ReportLanguage language = both      ? lab::ReportLanguage::Both
+                                             : chinese ? lab::ReportLanguage::Chinese
+                                                       : lab::ReportLanguage::English;
         const bool fit = parser.isSet(fitFile);
         if (fit == !sheetPath.isEmpty())
             throw Exception(fit ? QStringLiteral("a sheet and --fit given: one of them")
                                 : QStringLiteral("no sheet given, nor --fit FILE"));
+        if (fit && (both || parser.isSet(derivation)))
+            throw Exception(QStringLiteral("--derivation and --lang both belong to a sheet"));
         if (!fit)
             for (const QCommandLineOption* o : {&model, &method, &weighted, &xUnit, &yUnit})
                 if (parser.isSet(*o))
@@ -143,10 +161,23 @@ int RunReport(const QStringList& args) {
                 units.y = data.units.value(1);
             doc = lab::FitDocument(result, &data, units, chinese, sep);
         } else {
-            const lab::LabSheet sheet =
-                IsStandardInput(sheetPath) ? lab::ParseSheet(ReadStandardInput(lab::kMaxSheetBytes))
-                                           : lab::LoadSheet(sheetPath);
-            doc = lab::UncertaintyDocument(*lab::Evaluate(sheet), chinese, sep);
+            std::optional<QByteArray> bytes;
+            if (IsStandardInput(sheetPath))
+                bytes = ReadStandardInput(lab::kMaxSheetBytes);
+            else if (!(bytes = ReadRegularFile(sheetPath, lab::kMaxSheetBytes)))
+                lab::LoadSheet(sheetPath); // throws what is wrong with the file
+            const QJsonValue version =
+                QJsonDocument::fromJson(*bytes).object().value(QLatin1String("version"));
+            if (version == QJsonValue(2)) {
+                const lab::ExperimentSheet sheet = lab::ParseExperiment(*bytes);
+                doc = lab::ExperimentDocument(lab::EvaluateExperiment(sheet), language, sep);
+            } else {
+                const lab::Evaluation e = *lab::Evaluate(lab::ParseSheet(*bytes));
+                if (parser.isSet(derivation) || both)
+                    doc = lab::DerivationDocument(e, language, sep);
+                else
+                    doc = lab::UncertaintyDocument(e, chinese, sep);
+            }
         }
         if (!report::WriteToPath(doc, row->format, parser.value(output))) {
             Complain(kPrefix + QStringLiteral("cannot write ") + parser.value(output));
