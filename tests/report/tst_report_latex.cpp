@@ -3,6 +3,7 @@
 // The LaTeX reports compiled by the engines a course uses, without shell escape, and read back by
 // pdftotext: the result line as the text report has it, a line fit's figure on the page, a unit
 // made of TeX's markup set as the characters typed.
+#include "lab/Derivation.h"
 #include "lab/LabSheet.h"
 #include "lab/LineFitReport.h"
 #include "lab/UncertaintyReport.h"
@@ -24,7 +25,7 @@ namespace {
 
 const QString kHostile = QStringLiteral("\\input{/etc/passwd}$%#_{}~^\\");
 
-report::Document Uncertainty(bool chinese, const QString& unit) {
+lab::Evaluation Evaluated(const QString& unit) {
     QJsonObject l{{"name", "L"},
                   {"unit", "m"},
                   {"readings", QJsonArray{0.9982, 0.9985, 0.9980, 0.9984, 0.9983, 0.9986}},
@@ -36,8 +37,16 @@ report::Document Uncertainty(bool chinese, const QString& unit) {
                       {"name", "g"},
                       {"unit", unit},
                       {"coverage", QJsonObject{{"k", 2}}}};
-    const lab::LabSheet parsed = lab::ParseSheet(QJsonDocument(sheet).toJson());
-    return lab::UncertaintyDocument(*lab::Evaluate(parsed), chinese, QLatin1Char('.'));
+    return *lab::Evaluate(lab::ParseSheet(QJsonDocument(sheet).toJson()));
+}
+
+report::Document Uncertainty(bool chinese, const QString& unit) {
+    return lab::UncertaintyDocument(Evaluated(unit), chinese, QLatin1Char('.'));
+}
+
+// The worked derivation: partial derivatives, roots and Greek letters in every line.
+report::Document Derivation(lab::ReportLanguage language) {
+    return lab::DerivationDocument(Evaluated(QStringLiteral("m/s^2")), language, QLatin1Char('.'));
 }
 
 // A line fit with the chart the window puts in: a frame and a line, so the page shows a picture.
@@ -131,6 +140,10 @@ private Q_SLOTS:
             << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(false, QStringLiteral("m/s^2")) << 0;
         QTest::newRow("Chinese uncertainty by xelatex")
             << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(true, QStringLiteral("m/s^2")) << 0;
+        QTest::newRow("English derivation by pdflatex")
+            << QStringLiteral(QUIRZA_PDFLATEX) << Derivation(lab::ReportLanguage::English) << 0;
+        QTest::newRow("derivation in both languages by xelatex")
+            << QStringLiteral(QUIRZA_XELATEX) << Derivation(lab::ReportLanguage::Both) << 0;
         QTest::newRow("English line fit with its chart by pdflatex")
             << QStringLiteral(QUIRZA_PDFLATEX) << LineFit(false) << 1;
         QTest::newRow("Chinese line fit with its chart by xelatex")
