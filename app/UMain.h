@@ -77,11 +77,6 @@ public:
     void ShowUncertainty(const std::vector<double>* readings,
                          const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
-    // The particle record's report (the one accepting the dialog writes into the log, in the
-    // interface language) exported in any of the report formats, or copied as a table beside
-    // its text.
-    void MnuExportParticleClick();
-    void MnuCopyParticleClick();
     // The uncertainty window with the sheet of this file, as its Open loads it.
     void ShowUncertaintySheet(const QString& path);
     // Open Text's load of the log without its dialog; false when cancelled.
@@ -95,6 +90,11 @@ public:
     // Opens the entry; one that no longer exists is dropped from the list with a message.
     void OpenRecentFile(const QString& path);
     void MnuClearRecentClick();
+    // The particle record's report (the one accepting the dialog writes into the log, in the
+    // interface language) exported in any of the report formats, or copied as a table beside
+    // its text.
+    void MnuExportParticleClick();
+    void MnuCopyParticleClick();
     void MnuRegisteClick();
     void MnuContentClick();
     // The manual, at a section ("uncertainty": its anchor) or from its start.

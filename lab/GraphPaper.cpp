@@ -193,6 +193,12 @@ GraphPaper MakeGraphPaper(const GraphPaperInput& input) {
                 yhi = std::max(yhi, yv);
             }
         }
+    for (const GraphCurve& c : input.curves)
+        for (const auto& [xv, yv] : c.points)
+            if (std::isfinite(yv) && xv >= dataXlo && xv <= dataXhi) {
+                ylo = std::min(ylo, yv);
+                yhi = std::max(yhi, yv);
+            }
     GraphPaper g;
     g.x = ChoosePaperAxis(xlo, xhi, input.areaWidthMm);
     g.y = ChoosePaperAxis(ylo, yhi, input.areaHeightMm);

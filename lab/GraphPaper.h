@@ -6,6 +6,9 @@
 #include "lab/LineFit.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 #include <vector>
 
@@ -60,9 +63,17 @@ struct ReadOff {
     bool found = false;
 };
 
+// A curve as a polyline; the best one drawn solid, the others (a confidence band's edges)
+// dotted.
+struct GraphCurve {
+    std::vector<std::pair<double, double>> points;
+    bool best = false;
+};
+
 struct GraphPaperInput {
     std::vector<GraphPoint> points;
     std::vector<GraphLine> lines;
+    std::vector<GraphCurve> curves;
     double areaWidthMm = 180, areaHeightMm = 250; // the room for the plot
 };
 
@@ -70,7 +81,10 @@ struct GraphPaperInput {
 struct GraphPaperPlot {
     GraphPaperInput input; // its area is the grid's room on the A4 page
     QString title, xName, yName;
+    QStringList notes; // lines written under the grid: the model, its parameters ±
 };
+// The height of a note's line under the grid.
+inline constexpr double kNoteLineMm = 5;
 
 struct GraphPaper {
     PaperAxis x, y;

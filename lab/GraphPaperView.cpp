@@ -4,6 +4,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FormBuilder.h"
+#include "platform/Printing.h"
 #include "platform/TextFile.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
@@ -202,6 +204,49 @@ void DrawLines(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot,
     }
 }
 
+void DrawCurves(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot,
+                const GraphPaper& g) {
+    const QRectF grid(m.Grid(0, g.y.LengthMm()), m.Grid(g.x.LengthMm(), 0));
+    painter.save();
+    painter.setClipRect(grid);
+    for (const lab::GraphCurve& c : plot.input.curves) {
+        QPen pen(c.best ? QColor(20, 60, 170) : QColor(20, 60, 170, 170),
+                 m.Len(c.best ? 0.3 : 0.2));
+        if (!c.best)
+            pen.setDashPattern({1.5, 2.5});
+        painter.setPen(pen);
+        QPainterPath path;
+        bool open = false;
+        for (const auto& [xv, yv] : c.points) {
+            if (!std::isfinite(yv)) {
+                open = false;
+                continue;
+            }
+            const QPointF at = m.Grid(g.x.Mm(xv), g.y.Mm(yv));
+            if (open)
+                path.lineTo(at);
+            else
+                path.moveTo(at);
+            open = true;
+        }
+        painter.drawPath(path);
+    }
+    painter.restore();
+}
+
+void DrawNotes(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot) {
+    painter.setPen(Qt::black);
+    painter.setFont(FontOfHeight(painter, kLabelMm * 1.1, m.px));
+    // Under the x axis's name, across the page's width.
+    double top = m.gridY0 + 18;
+    for (const QString& note : plot.notes) {
+        painter.drawText(QRectF(m.Len(12), m.Len(top), m.Len(kGraphPageWidthMm - 24),
+                                m.Len(lab::kNoteLineMm)),
+                         Qt::AlignLeft | Qt::AlignVCenter, note);
+        top += lab::kNoteLineMm;
+    }
+}
+
 } // namespace
 
 QPointF GraphGridCorner(const GraphPaper& paper) {
@@ -218,8 +263,10 @@ void PaintGraphPaper(QPainter& painter, const GraphPaperPlot& plot, const GraphP
     painter.fillRect(QRectF(0, 0, m.Len(kGraphPageWidthMm), m.Len(kGraphPageHeightMm)), Qt::white);
     DrawGrid(painter, m, paper);
     DrawAxes(painter, m, plot, paper);
+    DrawCurves(painter, m, plot, paper);
     DrawLines(painter, m, plot, paper);
     DrawPoints(painter, m, plot, paper);
+    DrawNotes(painter, m, plot);
     painter.restore();
 }
 
@@ -307,6 +354,28 @@ void SaveGraphPaper(const GraphPaperPlot& plot, const QString& path, int pngDpi)
         return;
     }
     CannotCreate(path);
+}
+
+void PrintGraphPaper(const GraphPaperPlot& plot, QPrinter& printer) {
+    EnsurePrinterAvailable(printer);
+    const GraphPaper paper = lab::MakeGraphPaper(plot.input);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setDocName(plot.title.isEmpty() ? QStringLiteral("作图Graph") : plot.title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        ThrowPrinterFailed(printer);
+    // With the full page the painter's origin is the paper's corner: true scale at the
+    // printer's own resolution.
+    PaintGraphPaper(painter, plot, paper, printer.resolution() / 25.4);
+    if (!painter.end())
+        ThrowPrinterFailed(printer);
+}
+
+void GraphPaperChart::Clear() {
+    hasPlot_ = false;
+    update();
 }
 
 GraphPaperChart::GraphPaperChart(QWidget* parent) : QWidget(parent) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QPainter;
+class QPrinter;
 class QPushButton;
 
 // The A4 page the plot is laid out on, in millimetres.
@@ -29,12 +30,17 @@ void PaintGraphPaper(QPainter& painter, const lab::GraphPaperPlot& plot,
 // path's suffix; throws Exception("Cannot create file %1").
 void SaveGraphPaper(const lab::GraphPaperPlot& plot, const QString& path, int pngDpi = 150);
 
+// Prints the page on one sheet of A4 at true scale, the page's corner at the paper's (the
+// printer's margins cut what falls in them); throws where the printer cannot be used.
+void PrintGraphPaper(const lab::GraphPaperPlot& plot, QPrinter& printer);
+
 // The page on the screen, as large as the widget lets it be.
 class GraphPaperChart : public QWidget {
 public:
     explicit GraphPaperChart(QWidget* parent);
     // Works the geometry out; throws on input it cannot plot, leaving the earlier plot.
     void SetPlot(lab::GraphPaperPlot plot);
+    void Clear();
     const lab::GraphPaperPlot& Plot() const { return plot_; }
     const lab::GraphPaper& Paper() const { return paper_; }
     bool HasPlot() const { return hasPlot_; }

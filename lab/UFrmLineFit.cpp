@@ -3,7 +3,7 @@
 #include "lab/UFrmLineFit.h"
 
 #include "lab/GraphPaper.h"
-#include "lab/GraphPaperView.h"
+#include "lab/GraphWindow.h"
 #include "lab/WorstLines.h"
 
 #include "platform/Application.h"
@@ -522,20 +522,21 @@ void TFrmLineFit::ActGraphTriggered() {
     if (!fit_)
         return;
     const FitUnits units = Units();
-    lab::GraphPaperPlot plot = lab::GraphOfFit(*fit_, data_, units.x, units.y, Chinese());
-    // A straight line through readings with u(y): the steepest and shallowest lines the bars let
-    // through, the graphical method's worst lines.
-    if (fit_->options.model == lab::FitModel::Line && data_.HasU()) {
-        const lab::WorstLines w = lab::FindWorstLines(data_);
-        plot.input.lines.push_back(
-            {w.aMax, w.bMax, Chinese() ? QStringLiteral("最陡直线") : QStringLiteral("steepest")});
-        plot.input.lines.push_back(
-            {w.aMin, w.bMin,
-             Chinese() ? QStringLiteral("最缓直线") : QStringLiteral("shallowest")});
-    }
-    TFrmGraphPaper graph(this);
-    graph.SetPlot(std::move(plot));
-    graph.ShowModal();
+    // The readings as two columns, and the axes where the model's line is straight.
+    lab::GraphInput input;
+    input.columns = {{QStringLiteral("x"), units.x, data_.x, {}, 0},
+                     {QStringLiteral("y"), units.y, data_.y, data_.u, 0}};
+    const FitModel model = fit_->options.model;
+    input.x = model == FitModel::Power     ? QStringLiteral("ln(x)")
+              : model == FitModel::Inverse ? QStringLiteral("1/x")
+                                           : QStringLiteral("x");
+    input.y = model == FitModel::Exp || model == FitModel::Power ? QStringLiteral("ln(y)")
+                                                                 : QStringLiteral("y");
+    input.model = model == FitModel::Origin ? QStringLiteral("origin") : QStringLiteral("line");
+    input.weighted = fit_->options.weighted;
+    input.title = ModelEquation(model);
+    input.chinese = Chinese();
+    lab::ShowGraphWindow(this, input, OpenSheetWithFit);
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

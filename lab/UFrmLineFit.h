@@ -12,6 +12,7 @@
 #include <optional>
 
 class Memo;
+class QJsonObject;
 class PlotChart;
 class QAction;
 class QCheckBox;
@@ -90,6 +91,9 @@ public:
     // Opens the uncertainty window with the fitted slope as a measured quantity (set by the
     // application, as the statistics window's hand-over is). Without it the button stays disabled.
     std::function<void(const lab::Quantity&)> OpenUncertainty;
+    // The graph window's "To sheet": opens an experiment sheet with the fit's entry (set by the
+    // application). Without it the graph window's button stays disabled.
+    std::function<void(const QJsonObject& fitEntry)> OpenSheetWithFit;
     // F1 opens the manual at this window's section (set by the application).
     std::function<void(const QString& section)> OpenHelp;
 

@@ -261,17 +261,17 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
     OnClick(BtnUncertainty, this, [this] { BtnUncertaintyClick(); });
     OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
-    OnClick(BtnExportResults, this, [this] { exporter_.Export(this, ResultsReport()); });
-    OnClick(BtnCopyResults, this, [this] {
-        const report::Document doc = ResultsReport();
-        ReportExporter::Copy(doc, report::ToText(doc));
-    });
 
     AcceptFileDrops(this, {QStringLiteral("qzlab"), QStringLiteral("csv"), QStringLiteral("txt")},
                     [this](const QStringList& paths) {
                         if (OpenDroppedFiles)
                             OpenDroppedFiles(paths);
                     });
+    OnClick(BtnExportResults, this, [this] { exporter_.Export(this, ResultsReport()); });
+    OnClick(BtnCopyResults, this, [this] {
+        const report::Document doc = ResultsReport();
+        ReportExporter::Copy(doc, report::ToText(doc));
+    });
 }
 
 report::Document TFrmDyamTotal::ResultsReport() const {

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: The Quirza developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/GraphPaperView.h"
+#include "lab/UFrmGraph.h"
 #include "lab/Rounding.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
@@ -335,8 +336,8 @@ private Q_SLOTS:
                                                         FloatToStr(frm->Shown()->b)));
     }
 
-    // The fit chart's menu opens the graph paper: the readings with their bars, the fitted line
-    // solid, the worst lines the bars allow dashed beside it, each with its read-off points.
+    // The fit chart's menu opens the graph window with the readings: their bars, the same fitted
+    // line solid, the worst lines the bars allow dashed beside it, each with its read-off points.
     void graphPaperFromTheFit() {
         QVERIFY(!frm->ActGraph->isEnabled());
         frm->MemoInput->SetLines({L("1 2.1 0.3"), L("2 3.9 0.3"), L("3 6.2 0.3"), L("4 7.8 0.3")});
@@ -349,13 +350,16 @@ private Q_SLOTS:
         bool seen = false;
         QVERIFY(UiFixture::WithModal([&] { frm->ActGraph->trigger(); },
                                      [&](QWidget* w) {
-                                         auto* graph = dynamic_cast<TFrmGraphPaper*>(w);
+                                         auto* graph = dynamic_cast<TFrmGraph*>(w);
                                          QVERIFY(graph && graph->Chart->HasPlot());
+                                         QVERIFY(graph->Shown());
+                                         QVERIFY(graph->Shown()->method ==
+                                                 lab::GraphMethod::Weighted);
                                          const auto& lines = graph->Chart->Plot().input.lines;
                                          QCOMPARE(int(lines.size()), 3);
                                          QVERIFY(lines[0].best);
-                                         QCOMPARE(lines[0].a, a);
-                                         QCOMPARE(lines[0].b, b);
+                                         QVERIFY(qFuzzyCompare(lines[0].a, a));
+                                         QVERIFY(qFuzzyCompare(lines[0].b, b));
                                          QVERIFY(lines[1].b > b && b > lines[2].b);
                                          QCOMPARE(int(graph->Chart->Paper().readOffs.size()), 3);
                                          QCOMPARE(graph->Chart->Plot().input.points.size(),
