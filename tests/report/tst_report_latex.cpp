@@ -118,6 +118,17 @@ class TstReportLatex : public QObject {
         return QString::fromUtf8(text.readAllStandardOutput());
     }
 
+    // The images on the compiled pages, as pdfimages lists them.
+    static int Images(const QString& folder) {
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"),
+                   {QStringLiteral("-list"), QDir(folder).filePath(QStringLiteral("report.pdf"))});
+        if (!list.waitForFinished(-1) || list.exitCode() != 0)
+            return -1;
+        // Two lines of heading, then one an image.
+        return int(QString::fromUtf8(list.readAllStandardOutput()).trimmed().split('\n').size()) - 2;
+    }
+
     static QList<report::Runs> ResultLines(const report::Document& doc) {
         QList<report::Runs> out;
         for (const report::Block& b : doc.blocks)
@@ -171,6 +182,7 @@ private Q_SLOTS:
         const report::Files files =
             report::WriteFiles(doc, report::Format::Tex, QStringLiteral("report"));
         QCOMPARE(files.beside.size(), figures);
+        QCOMPARE(Images(folder), figures);
         for (const report::SideFile& side : files.beside) {
             QVERIFY(side.bytes.startsWith("%PDF-"));
             QVERIFY(files.main.contains("\\includegraphics"));
