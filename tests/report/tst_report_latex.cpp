@@ -190,6 +190,22 @@ private Q_SLOTS:
         }
     }
 
+    // Every symbol the writer sets by a command compiles under pdflatex, with no Unicode engine
+    // asked for; the operators and letters read back as themselves.
+    void symbolsByPdflatex() {
+        const QString symbols = QStringLiteral(
+            "± × ÷ · − √ ∂ ∞ ≤ ≥ ≈ ≠ → ′ ∑ ∫ ∝ ≡ ⋅ ∆ Δ Σ Ω Φ Γ Θ Λ Π Ψ α β γ δ ε ζ η θ κ λ μ µ ν "
+            "ξ π ρ σ τ φ χ ψ ω ° ¹ ² ³ ½ ⁰ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹ ⁻ ᵀ – — “ ” ‘ ’ … ȳ x̄ ‰ ℃ Müller");
+        report::Document doc;
+        doc.Add({report::Paragraph{{{symbols}}}});
+        const QString folder = dir_.filePath(QStringLiteral("symbols"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString text = Compile(QStringLiteral(QUIRZA_PDFLATEX), folder, doc);
+        QVERIFY2(!text.isEmpty(), "the symbols did not compile");
+        for (const QString& word : QStringLiteral("√ ∂ ≤ ± ν Σ ∞ Müller").split(' '))
+            QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in ") + text));
+    }
+
     void hostileUnit_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("chinese");
