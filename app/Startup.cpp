@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 
 #include "app/Forms.h"
+#include "app/OpenDocument.h"
 #include "app/Pictures.h"
 #include "app/UAboutBox.h"
 #include "app/UFrmRegQQ.h"
@@ -60,6 +61,7 @@ void CreateOtherForms(FormOwner& owner) {
         if (FrmMain)
             FrmMain->ShowUncertainty(&values);
     };
+    FrmDyamTotal->OpenDroppedFiles = [](const QStringList& paths) { OpenDocuments(paths, true); };
     FrmDyamTotal->OpenLineFit = [] {
         if (FrmLineFit)
             FrmLineFit->ShowModal();
@@ -165,7 +167,8 @@ void ReportUnfinishedSaves() {
 }
 
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms, bool enterLoop,
-               const std::function<void(FormOwner&)>& createAfterPaint) {
+               const std::function<void(FormOwner&)>& createAfterPaint,
+               const QStringList& documents) {
     try {
         try {
             SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
@@ -183,7 +186,17 @@ int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createFo
             if (enterLoop) {
                 if (FrmMain) {
                     FrmMain->showMaximized();
-                    QTimer::singleShot(0, FrmMain, [] { RunGuarded(ReportUnfinishedSaves); });
+                    // The documents named need every window: made now rather than after the
+                    // paint. One timer for both, so a document opens after the box, not in it.
+                    LaterForms* const forms = later.get();
+                    QTimer::singleShot(0, FrmMain, [forms, documents] {
+                        RunGuarded(ReportUnfinishedSaves);
+                        if (documents.isEmpty())
+                            return;
+                        if (forms)
+                            forms->Create();
+                        RunGuarded([&documents] { OpenDocuments(documents); });
+                    });
                 }
                 QApplication::exec();
             }

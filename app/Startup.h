@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -53,9 +54,11 @@ void ReportUnfinishedSaves();
 // escaping these steps is shown in the error box; an error that is not an Exception shows an empty
 // one. Returns 0 in every case. 'createAfterPaint' makes more windows once the main window has
 // painted (or at the user's first input, should that come first), so the user sees the program
-// sooner; without the loop it runs straight after 'createForms'.
+// sooner; without the loop it runs straight after 'createForms'. In the loop, 'documents' (the
+// files named on the command line) open once the windows exist (OpenDocument.h).
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms,
-               bool enterLoop = true, const std::function<void(FormOwner&)>& createAfterPaint = {});
+               bool enterLoop = true, const std::function<void(FormOwner&)>& createAfterPaint = {},
+               const QStringList& documents = {});
 
 // The application object: owns the windows and, as a last backstop, hands anything that escapes
 // an event to the error box. Every handler runs through its own guard; this should never fire.

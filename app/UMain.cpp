@@ -3,6 +3,7 @@
 #include "app/UMain.h"
 
 #include "app/Forms.h"
+#include "app/OpenDocument.h"
 #include "app/Pictures.h"
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
@@ -13,6 +14,7 @@
 #include "particle/UFrmAckDyam.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/FileDrop.h"
 #include "platform/FormFont.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
@@ -40,6 +42,7 @@ TFrmMain* FrmMain = nullptr;
 namespace {
 
 const QString kSection = QStringLiteral("Application");
+const QString kRecentSection = QStringLiteral("RecentFiles");
 const QString kFileFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
 
 using Handler = void (TFrmMain::*)();
@@ -93,6 +96,11 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度&Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
     {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合&Line Fit", &TFrmMain::MnuLineFitClick},
+    {&TFrmMain::N9, "N9", "-", nullptr},
+    {&TFrmMain::MnuExportParticle, "MnuExportParticle", "导出粒子报告Export Particle Report…",
+     &TFrmMain::MnuExportParticleClick},
+    {&TFrmMain::MnuCopyParticle, "MnuCopyParticle", "复制粒子报告Copy Particle Report",
+     &TFrmMain::MnuCopyParticleClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -156,6 +164,9 @@ TFrmMain::TFrmMain(QWidget* parent)
     Memo->SetLines({QStringLiteral("就绪")});
     setCentralWidget(Memo);
     savedRevision_ = Memo->Revision();
+
+    AcceptFileDrops(this, DocumentSuffixes(),
+                    [](const QStringList& paths) { OpenDocuments(paths); });
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -184,6 +195,15 @@ void TFrmMain::BuildMenus() {
     MnuFile = bar->addMenu(QStringLiteral("文件&File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     fill(MnuFile, kFileRows);
+    // After the log's own commands: the files opened before, as a submenu.
+    N9 = MnuFile->addSeparator();
+    N9->setObjectName(QStringLiteral("N9"));
+    MnuRecent = MnuFile->addMenu(QStringLiteral("最近的文件Recent &Files"));
+    MnuRecent->setObjectName(QStringLiteral("MnuRecent"));
+    MnuClearRecent = new QAction(QStringLiteral("清除&Clear"), this);
+    MnuClearRecent->setObjectName(QStringLiteral("MnuClearRecent"));
+    ConnectGuarded(MnuClearRecent, &QAction::triggered, this, [this] { MnuClearRecentClick(); });
+    FillRecentMenu();
 
     MnuFuction = bar->addMenu(QStringLiteral("功能F&uction"));
     MnuFuction->setObjectName(QStringLiteral("MnuFuction"));
@@ -263,21 +283,40 @@ void TFrmMain::LoadSettings() {
     OpenSettings(WritableProgramFile(QString::fromLatin1(kSettingsFileName)));
     bGUIChinese = IniFile->ReadBool(kSection, QStringLiteral("bGUIChinese"), true);
     bAutoClearMemo = IniFile->ReadBool(kSection, QStringLiteral("bAutoClearMemo"), true);
+    RecentFiles.clear();
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+        const QString file =
+            IniFile->ReadString(kRecentSection, QStringLiteral("File%1").arg(i + 1), QString());
+        if (!file.isEmpty() && !RecentFiles.contains(file))
+            RecentFiles << file;
+    }
     IniFile.reset();
+    FillRecentMenu();
 }
 
 void TFrmMain::WriteSettings() {
-    if (IniFile->FileName().startsWith(UserConfigDir()))
-        QDir().mkpath(UserConfigDir());
     IniFile->WriteBool(kSection, QStringLiteral("bGUIChinese"), bGUIChinese);
     IniFile->WriteBool(kSection, QStringLiteral("bAutoClearMemo"), bAutoClearMemo);
 }
 
-void TFrmMain::SaveSettings() {
+void TFrmMain::WriteRecentFiles() {
+    // Every key is written, an empty one for a place without a file, so a shorter list leaves
+    // none of a longer one behind.
+    for (int i = 0; i < kMaxRecentFiles; ++i)
+        IniFile->WriteString(kRecentSection, QStringLiteral("File%1").arg(i + 1),
+                             i < RecentFiles.size() ? RecentFiles[i] : QString());
+}
+
+void TFrmMain::WriteToSettings(void (TFrmMain::*write)()) {
     const QString name = QString::fromLatin1(kSettingsFileName);
     OpenSettings(WritableProgramFile(name));
+    const auto run = [this, write] {
+        if (IniFile->FileName().startsWith(UserConfigDir()))
+            QDir().mkpath(UserConfigDir());
+        (this->*write)();
+    };
     try {
-        WriteSettings();
+        run();
     } catch (const Exception&) {
         const QString userFile = UserConfigDir() + name;
         if (IniFile->FileName() == userFile)
@@ -285,9 +324,88 @@ void TFrmMain::SaveSettings() {
         // The place beside the program looked writable but was not: the user's folder keeps
         // the settings, and the error is shown only if that fails too.
         OpenSettings(userFile);
-        WriteSettings();
+        run();
     }
     IniFile.reset();
+}
+
+void TFrmMain::SaveSettings() {
+    WriteToSettings(&TFrmMain::WriteSettings);
+}
+
+void TFrmMain::SaveRecentFiles() {
+    WriteToSettings(&TFrmMain::WriteRecentFiles);
+}
+
+void TFrmMain::AddRecentFile(const QString& path) {
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // A name with a line break would not read back from the settings file.
+    if (file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r')))
+        return;
+    QStringList list = RecentFiles;
+    list.removeAll(file);
+    list.prepend(file);
+    while (list.size() > kMaxRecentFiles)
+        list.removeLast();
+    if (list == RecentFiles)
+        return;
+    RecentFiles = list;
+    FillRecentMenu();
+    // The file itself was opened or saved: a settings file that cannot be written is shown, and
+    // what the caller does next goes on.
+    RunGuarded([this] { SaveRecentFiles(); });
+}
+
+void TFrmMain::RemoveRecentFile(const QString& path) {
+    if (RecentFiles.removeAll(QFileInfo(path).absoluteFilePath()) == 0)
+        return;
+    FillRecentMenu();
+    RunGuarded([this] { SaveRecentFiles(); });
+}
+
+void TFrmMain::OpenRecentFile(const QString& path) {
+    if (QFileInfo(path).isFile()) {
+        OpenDocuments({path});
+        return;
+    }
+    RemoveRecentFile(path);
+    ShowMessageBox(
+        {QStringLiteral("系统提示System Hint"),
+         QStringLiteral("文件已不存在，已从最近的文件中移除：%1\r\n"
+                        "The file no longer exists and was removed from Recent Files: %1")
+             .arg(QDir::toNativeSeparators(path)),
+         MsgIcon::Warning});
+}
+
+void TFrmMain::MnuClearRecentClick() {
+    RecentFiles.clear();
+    FillRecentMenu();
+    SaveRecentFiles();
+}
+
+void TFrmMain::FillRecentMenu() {
+    // Later: the entry being chosen may be the one that changes the list.
+    for (QAction* item : MnuRecent->actions()) {
+        MnuRecent->removeAction(item);
+        if (item != MnuClearRecent) {
+            item->setObjectName(QString());
+            item->deleteLater();
+        }
+    }
+    for (int i = 0; i < RecentFiles.size(); ++i) {
+        const QString path = RecentFiles[i];
+        // The number is the access key; an & of the name is shown as it is.
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = MnuRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        item->setObjectName(QStringLiteral("MnuRecentFile%1").arg(i + 1));
+        item->setData(path);
+        ConnectGuarded(item, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+    }
+    if (!RecentFiles.isEmpty())
+        MnuRecent->addSeparator();
+    MnuRecent->addAction(MnuClearRecent);
+    MnuClearRecent->setEnabled(!RecentFiles.isEmpty());
 }
 
 void TFrmMain::MnuExitClick() {
@@ -343,9 +461,29 @@ void TFrmMain::ShowUncertainty(const std::vector<double>* readings, const lab::Q
     FrmUncertainty->ShowModal();
 }
 
+void TFrmMain::ShowUncertaintySheet(const QString& path) {
+    if (!FrmUncertainty) {
+        FrmUncertainty = new TFrmUncertainty(Memo, this);
+        FrmUncertainty->OpenHelp = [this](const QString& section) { OpenHelp(section); };
+    }
+    FrmUncertainty->bChinese = bGUIChinese;
+    FrmUncertainty->OpenSheetFile(path);
+    if (!FrmUncertainty->isVisible())
+        FrmUncertainty->ShowModal();
+}
+
 void TFrmMain::MnuLineFitClick() {
     if (FrmLineFit)
         FrmLineFit->ShowModal();
+}
+
+void TFrmMain::MnuExportParticleClick() {
+    ParticleExporter.Export(this, Particle.ReportDocument(bGUIChinese));
+}
+
+void TFrmMain::MnuCopyParticleClick() {
+    const report::Document doc = Particle.ReportDocument(bGUIChinese);
+    ReportExporter::Copy(doc, report::ToText(doc));
 }
 
 void TFrmMain::MnuAoutoClearMemoClick() {

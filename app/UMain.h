@@ -13,8 +13,10 @@
 
 #include "particle/Uparticle.h"
 #include "platform/FileDialog.h"
+#include "report/ReportActions.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
@@ -75,6 +77,24 @@ public:
     void ShowUncertainty(const std::vector<double>* readings,
                          const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
+    // The uncertainty window with the sheet of this file, as its Open loads it.
+    void ShowUncertaintySheet(const QString& path);
+    // Open Text's load of the log without its dialog; false when cancelled.
+    bool OpenLogFile(const QString& path);
+
+    // File > Recent Files: the files last opened or saved, newest first, kept in the settings.
+    static constexpr int kMaxRecentFiles = 8;
+    QStringList RecentFiles;
+    void AddRecentFile(const QString& path);
+    void RemoveRecentFile(const QString& path);
+    // Opens the entry; one that no longer exists is dropped from the list with a message.
+    void OpenRecentFile(const QString& path);
+    void MnuClearRecentClick();
+    // The particle record's report (the one accepting the dialog writes into the log, in the
+    // interface language) exported in any of the report formats, or copied as a table beside
+    // its text.
+    void MnuExportParticleClick();
+    void MnuCopyParticleClick();
     void MnuRegisteClick();
     void MnuContentClick();
     // The manual, at a section ("uncertainty": its anchor) or from its start.
@@ -99,6 +119,9 @@ public:
     QAction* MnuPrint;
     QAction* N4;
     QAction* MnuExit;
+    QAction* N9;
+    QMenu* MnuRecent;
+    QAction* MnuClearRecent;
     QMenu* MnuFuction;
     QAction* MnuSingleParticleDyam1;
     QAction* MnuTheelectromagnetismfieldcomputes;
@@ -112,6 +135,9 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
+    QAction* N9;
+    QAction* MnuExportParticle;
+    QAction* MnuCopyParticle;
     QAction* MnuRegiste;
     QMenu* MnuHelp;
     QAction* MnuContent;
@@ -122,6 +148,7 @@ public:
     QFontDialog* FontDlg = nullptr; // made at its first use, not before the first paint
     FileDialog SaveDlg;
     FileDialog OpenDlg;
+    ReportExporter ParticleExporter;
     // Built at its first use: it needs the printer, which is looked up only when needed.
     QPrintDialog* PrinterSetupDlg = nullptr;
     TFrmUncertainty* FrmUncertainty = nullptr;
@@ -142,6 +169,12 @@ private:
     bool LogMayClose();
     void OpenSettings(const QString& path);
     void WriteSettings();
+    // Runs 'write' on the settings file, in the user's folder when the place beside the program
+    // turns out not to be writable.
+    void WriteToSettings(void (TFrmMain::*write)());
+    void WriteRecentFiles();
+    void SaveRecentFiles();
+    void FillRecentMenu();
 
     bool shownOnce_ = false;
     quint64 savedRevision_ = 0; // the log's revision when last opened or saved

@@ -286,10 +286,17 @@ void TFrmMain::MnuNewTextClick() {
 }
 
 void TFrmMain::MnuOpenTextClick() {
-    if (OpenDlg.Execute(this) && Memo->LoadFromFile(OpenDlg.FileName())) {
-        savedRevision_ = Memo->Revision();
-        logFile_ = OpenDlg.FileName();
-    }
+    if (OpenDlg.Execute(this) && OpenLogFile(OpenDlg.FileName()))
+        AddRecentFile(OpenDlg.FileName());
+}
+
+bool TFrmMain::OpenLogFile(const QString& path) {
+    if (!Memo->LoadFromFile(path))
+        return false;
+    savedRevision_ = Memo->Revision();
+    logFile_ = path;
+    OpenDlg.SetFileName(path);
+    return true;
 }
 
 void TFrmMain::MnuSaveTextClick() {
@@ -302,6 +309,7 @@ bool TFrmMain::SaveLog() {
     Memo->SaveToFile(SaveDlg.FileName());
     savedRevision_ = Memo->Revision();
     logFile_ = SaveDlg.FileName();
+    AddRecentFile(logFile_);
     return true;
 }
 

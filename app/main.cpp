@@ -4,5 +4,7 @@
 
 int main(int argc, char* argv[]) {
     QuirzaApplication app(argc, argv);
-    return RunStartUp(app.Forms(), CreateMainForm, true, CreateOtherForms);
+    // Qt's own options are gone from the arguments by now: what is left names documents.
+    return RunStartUp(app.Forms(), CreateMainForm, true, CreateOtherForms,
+                      QApplication::arguments().mid(1));
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "elec/UFrmElec.h"
 
+#include "elec/ElecReport.h"
 #include "elec/UFrmForcePicture.h"
 #include "platform/Application.h"
 #include "platform/FormBuilder.h"
@@ -44,33 +45,6 @@ constexpr FieldEdit kFieldEdits[] = {
     {&TFrmElec::EditEps, &ElecState::Eps},
 };
 
-struct LabelCaption {
-    LabeledEdit* TFrmElec::*edit;
-    const char16_t* chinese;
-    const char16_t* english;
-};
-// The English typos ("Postion", "Positon") are the program's own captions.
-constexpr LabelCaption kLabelCaptions[] = {
-    {&TFrmElec::EditX1, u"粒子1的X轴位置X1(m)", u"Position X1(m)"},
-    {&TFrmElec::EditY1, u"粒子1的Y轴位置Y1(m)", u"Position Y1(m)"},
-    {&TFrmElec::EditZ1, u"粒子1的Z轴位置Z1(m)", u"Position Z1(m)"},
-    {&TFrmElec::EditQ1, u"粒子1的电量Q1(C)", u"Elec Q1(C)"},
-    {&TFrmElec::EditM1, u"粒子1的质量M1(kg)", u"Mass M1(kg)"},
-    {&TFrmElec::EditX2, u"粒子2的X轴位置X2(m)", u"Postion X2(m)"},
-    {&TFrmElec::EditY2, u"粒子2的Y轴位置Y2(m)", u"Positon Y2(m)"},
-    {&TFrmElec::EditZ2, u"粒子2的Z轴位置Z2(m)", u"Positon Z2(m)"},
-    {&TFrmElec::EditQ2, u"粒子2的电量Q2(C)", u"Elec Q2(C)"},
-    {&TFrmElec::EditM2, u"粒子2的质量M2(kg)", u"Mass M2(kg)"},
-    {&TFrmElec::EditFx, u"X轴的力Fx(N)", u"X Axis Force Fx(N)"},
-    {&TFrmElec::EditFy, u"Y轴的力Fy(N)", u"Y Axis Force Fy(N)"},
-    {&TFrmElec::EditFz, u"Z轴的力Fz(N)", u"Z Axis Force Fz(N)"},
-    {&TFrmElec::EditAngleXY, u"力的XY轴的夹角AngleXY(rad)", u"XY Axis AngleXY(rad)"},
-    {&TFrmElec::EditAngleXYZ, u"力的XYZ轴的夹角AngleXYZ(rad)", u"XYZ Axis AngleXYZ(rad)"},
-    {&TFrmElec::EditF, u"合力F(N)", u"Total Force F(N)"},
-    {&TFrmElec::EditS, u"两点距离S(m)", u"2 Points Distance S(m)"},
-    {&TFrmElec::EditEps, u"相对介电常数Eps", u"Eps"},
-};
-
 // In tab order: the compute area's edits and buttons, then the buttons under it.
 FormTable ElecControls() {
     const auto edit = [](const char* name, int left, int top, int width) {
@@ -106,6 +80,8 @@ FormTable ElecControls() {
         button("BtnCalcF", QStringLiteral("用Fx/Fy/Fz计算F use Fx/Fy/Fz Compute F"), 280, 80, 377),
         // Under the two computing buttons, in the middle column's free space.
         button("BtnDiagram", QStringLiteral("图示Diagram"), 280, 120, 377),
+        button("BtnExport", QStringLiteral("导出报告Export…"), 280, 160, 185),
+        button("BtnCopyReport", QStringLiteral("复制报告Copy"), 472, 160, 185),
         {ControlKind::Button, "BtnClose", {336, 432, 145, 25}, QStringLiteral("关闭&Close")},
         {ControlKind::Button, "BtnChinese", {0, 432, 105, 25}, QStringLiteral("中文Chinese")},
         {ControlKind::Button, "BtnEnglish", {112, 432, 105, 25}, QStringLiteral("英文English")},
@@ -147,6 +123,8 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     BtnFSample = Control<QPushButton>(this, "BtnFSample");
     BtnCalcF = Control<QPushButton>(this, "BtnCalcF");
     BtnDiagram = Control<QPushButton>(this, "BtnDiagram");
+    BtnExport = Control<QPushButton>(this, "BtnExport");
+    BtnCopyReport = Control<QPushButton>(this, "BtnCopyReport");
     BtnClose = Control<QPushButton>(this, "BtnClose");
     BtnChinese = Control<QPushButton>(this, "BtnChinese");
     BtnEnglish = Control<QPushButton>(this, "BtnEnglish");
@@ -164,6 +142,11 @@ TFrmElec::TFrmElec(QWidget* parent) : ModalForm(parent) {
     OnClick(BtnFSample, this, [this] { BtnFSampleClick(); });
     OnClick(BtnCalcF, this, [this] { BtnCalcFClick(); });
     OnClick(BtnDiagram, this, [this] { BtnDiagramClick(); });
+    OnClick(BtnExport, this, [this] { exporter_.Export(this, ReportDocument()); });
+    OnClick(BtnCopyReport, this, [this] {
+        const report::Document doc = ReportDocument();
+        ReportExporter::Copy(doc, report::ToText(doc));
+    });
     // Enter in an edit computes: in a force component the total force, elsewhere the force
     // between the particles.
     for (LabeledEdit* edit : GroupBox1->findChildren<LabeledEdit*>()) {
@@ -195,8 +178,12 @@ void TFrmElec::ReadEdits() {
 }
 
 void TFrmElec::ApplyCaptions(bool chinese) {
-    for (const LabelCaption& lc : kLabelCaptions)
-        (this->*lc.edit)->SetLabelText(QString::fromUtf16(chinese ? lc.chinese : lc.english));
+    // The report's labels are the captions: one table of them.
+    for (const ElecQuantity& q : ElecQuantities())
+        for (const FieldEdit& fe : kFieldEdits)
+            if (fe.field == q.field)
+                (this->*fe.edit)->SetLabelText(
+                    QString::fromUtf16(chinese ? q.chinese : q.english));
 }
 
 void TFrmElec::SetChineseCaptions() {
@@ -266,6 +253,13 @@ void TFrmElec::BtnDiagramClick() {
     if (!ForcePicture)
         ForcePicture = new TFrmForcePicture(this);
     ForcePicture->ShowPicture(Elec, PictureTexts());
+}
+
+report::Document TFrmElec::ReportDocument() const {
+    report::Document doc = ElecDocument(Elec, bChinese);
+    if (ForcePicture && ForcePicture->isVisible())
+        doc.Add({report::Figure{ForcePicture->Picture->grab().toImage(), {}}, false});
+    return doc;
 }
 
 ForcePictureTexts TFrmElec::PictureTexts() const {

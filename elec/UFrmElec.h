@@ -4,6 +4,7 @@
 
 #include "elec/ElecState.h"
 #include "platform/ModalForm.h"
+#include "report/ReportActions.h"
 
 class QGroupBox;
 class QPushButton;
@@ -67,7 +68,15 @@ public:
     TFrmForcePicture* ForcePicture = nullptr;
     void BtnDiagramClick();
 
+    // In the middle column's free space: the quantities as they stand (the last computation's or
+    // sample's, as shown after it) exported in any of the report formats, the picture with them
+    // while it is open, or copied as HTML beside the "label=value" lines.
+    QPushButton* BtnExport;
+    QPushButton* BtnCopyReport;
+    report::Document ReportDocument() const;
+
 private:
+    ReportExporter exporter_;
     ForcePictureTexts PictureTexts() const;
 
     void ApplyCaptions(bool chinese);

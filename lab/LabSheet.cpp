@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 namespace lab {
 namespace {
@@ -31,7 +32,15 @@ double Number(const QJsonValue& v, const QString& what) {
 }
 
 // A reading: a number, or a string holding one as typed (its digits kept in 'text').
-double Reading(const QJsonValue& v, const QString& what, QString& text) {
+double Reading(const QJsonValue& v, const QString& what, QString& text, bool table = false) {
+    if (table && v.isString()) {
+        text = v.toString();
+        try {
+            return StrToFloat(Trim(text), QLatin1Char('.'));
+        } catch (const Exception&) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    }
     if (!v.isString()) {
         const double x = Number(v, what);
         text = FloatToStr(x, QLatin1Char('.'));
@@ -49,6 +58,9 @@ double Reading(const QJsonValue& v, const QString& what, QString& text) {
 
 // A number where its text says no more than the number does, else the text as typed.
 QJsonValue ReadingToJson(double x, const QString& text) {
+    // A table's cell that is no number, an empty one too, stays the text it is.
+    if (std::isnan(x))
+        return text;
     if (text.isEmpty() || text == FloatToStr(x, QLatin1Char('.')))
         return x;
     return text;
@@ -136,7 +148,7 @@ QJsonObject TypeBToJson(const TypeB& b) {
     return o;
 }
 
-Quantity ParseQuantity(const QJsonValue& v, int index) {
+Quantity ParseQuantity(const QJsonValue& v, int index, bool table) {
     if (!v.isObject())
         Bad(QStringLiteral("第 %1 个量应当是对象").arg(index + 1),
             QStringLiteral("quantity %1 must be an object").arg(index + 1));
@@ -147,10 +159,39 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
     const QString where = q.name.isEmpty() ? QString::number(index + 1) : Excerpt(q.name);
     const bool hasReadings = o.contains(QLatin1String("readings"));
     const bool hasValue = o.contains(QLatin1String("value"));
-    if (hasReadings == hasValue)
+    if (table &&
+        (o.contains(QLatin1String("formula")) || o.contains(QLatin1String("differences")))) {
+        if (hasReadings || hasValue)
+            Bad(QStringLiteral("%1 是计算列，不能再有 readings 或 value").arg(where),
+                QStringLiteral("%1 is a calculated column: it takes no readings or value")
+                    .arg(where));
+        if (o.contains(QLatin1String("formula"))) {
+            q.formula = Text(o, QStringLiteral("formula"));
+            if (Trim(q.formula).isEmpty())
+                Bad(QStringLiteral("%1 的 formula 是空的").arg(where),
+                    QStringLiteral("the formula of %1 is empty").arg(where));
+            if (o.contains(QLatin1String("differences")))
+                Bad(QStringLiteral("%1 同时有 formula 和 differences").arg(where),
+                    QStringLiteral("%1 has both a formula and differences").arg(where));
+        } else {
+            const QJsonObject d = o.value(QLatin1String("differences")).toObject();
+            const QJsonValue step = d.value(QLatin1String("step"));
+            q.differencesOf = d.value(QLatin1String("of")).toString();
+            if (q.differencesOf.isEmpty() || !step.isDouble() || step.toDouble() < 1 ||
+                step.toDouble() != std::floor(step.toDouble()) || step.toDouble() > 1e9)
+                Bad(QStringLiteral("%1 的 differences 应为 {\"of\": 列名, \"step\": 正整数}")
+                        .arg(where),
+                    QStringLiteral("the differences of %1 must be {\"of\": a column, \"step\": "
+                                   "a whole number above 0}")
+                        .arg(where));
+            q.differencesStep = int(step.toDouble());
+        }
+    } else if (hasReadings == hasValue)
         Bad(QStringLiteral("%1 应当有 readings 或 value 之一").arg(where),
             QStringLiteral("%1 must have either readings or a value").arg(where));
-    if (hasReadings) {
+    if (q.IsCalculated()) {
+        // Its rows are worked out when the sheet is evaluated.
+    } else if (hasReadings) {
         const QJsonValue r = o.value(QLatin1String("readings"));
         if (!r.isArray())
             Bad(QStringLiteral("%1 的 readings 应当是数的列表").arg(where),
@@ -158,7 +199,7 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
         q.hasReadings = true;
         const QJsonArray list = r.toArray();
         // One reading is no Type A evaluation; the window would show it as a single value.
-        if (list.size() < 2)
+        if (list.size() < 2 && !table)
             Bad(QStringLiteral("%1 的 readings 至少要有 2 个读数（单次值用 value）").arg(where),
                 QStringLiteral("the readings of %1 must be at least 2 (a single value goes in "
                                "value)")
@@ -167,7 +208,7 @@ Quantity ParseQuantity(const QJsonValue& v, int index) {
         bool typed = false;
         for (const QJsonValue& x : list) {
             QString text;
-            q.readings.push_back(Reading(x, where + QStringLiteral(".readings"), text));
+            q.readings.push_back(Reading(x, where + QStringLiteral(".readings"), text, table));
             q.readingTexts << text;
             typed = typed || x.isString();
         }
@@ -230,7 +271,7 @@ LabSheet ParseSheet(const QByteArray& json) {
     return sheet;
 }
 
-LabSheet ParseSheetParts(const QByteArray& json) {
+LabSheet ParseSheetParts(const QByteArray& json, bool table) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
@@ -251,7 +292,7 @@ LabSheet ParseSheetParts(const QByteArray& json) {
                 .arg(list.size())
                 .arg(kMaxQuantities));
     for (int i = 0; i < list.size(); ++i)
-        sheet.quantities.push_back(ParseQuantity(list.at(i), i));
+        sheet.quantities.push_back(ParseQuantity(list.at(i), i, table));
     sheet.formula = Text(o, QStringLiteral("formula"));
     sheet.name = Text(o, QStringLiteral("name"));
     sheet.unit = Text(o, QStringLiteral("unit"));
@@ -366,7 +407,13 @@ QByteArray SheetToJson(const LabSheet& sheet) {
         QJsonObject o;
         o.insert(QStringLiteral("name"), q.name);
         o.insert(QStringLiteral("unit"), q.unit);
-        if (q.hasReadings) {
+        if (!q.formula.isEmpty()) {
+            o.insert(QStringLiteral("formula"), q.formula);
+        } else if (!q.differencesOf.isEmpty()) {
+            o.insert(QStringLiteral("differences"),
+                     QJsonObject{{QStringLiteral("of"), q.differencesOf},
+                                 {QStringLiteral("step"), q.differencesStep}});
+        } else if (q.hasReadings) {
             QJsonArray r;
             for (std::size_t i = 0; i < q.readings.size(); ++i)
                 r.append(ReadingToJson(q.readings[i], q.readingTexts.value(qsizetype(i))));

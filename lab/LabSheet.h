@@ -59,8 +59,11 @@ struct LabSheet {
 // read here shows in the window as it is: every limit above is checked here.
 LabSheet ParseSheet(const QByteArray& json);
 // The quantities and settings of a sheet of any version, for a reader of the later versions'
-// other parts; ParseSheet refuses a version other than 1, whose results it would lose.
-LabSheet ParseSheetParts(const QByteArray& json);
+// other parts; ParseSheet refuses a version other than 1, whose results it would lose. 'table'
+// reads them as a table's columns, where nothing typed may be lost: a reading that is no number
+// is kept as typed (its number NaN) for the evaluation to name, a column may hold fewer than two
+// readings, and a column may be calculated ("formula", or "differences": {"of", "step"}).
+LabSheet ParseSheetParts(const QByteArray& json, bool table = false);
 QByteArray SheetToJson(const LabSheet& sheet);
 
 // Through the safe whole-file save. Throws a bilingual Exception: the file cannot be read, is

@@ -884,13 +884,17 @@ void TFrmUncertainty::BtnExportClick() {
 }
 
 void TFrmUncertainty::BtnOpenClick() {
-    if (!openDlg_.Execute(this))
-        return;
-    ShowSheet(lab::LoadSheet(openDlg_.FileName())); // a bad file throws before anything changes
+    if (openDlg_.Execute(this))
+        OpenSheetFile(openDlg_.FileName());
+}
+
+void TFrmUncertainty::OpenSheetFile(const QString& path) {
+    ShowSheet(lab::LoadSheet(path)); // a bad file throws before anything changes
     ClearResults();
     saved_ = lab::SheetToJson(ReadSheet());
     // Save offers the sheet's own file, not the one saved before it was opened.
-    saveDlg_.SetFileName(openDlg_.FileName());
+    saveDlg_.SetFileName(path);
+    openDlg_.SetFileName(path);
 }
 
 void TFrmUncertainty::BtnSaveClick() {

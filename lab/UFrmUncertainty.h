@@ -72,6 +72,8 @@ public:
     void BtnExportClick();
     report::Document ReportDocument() const;
     void BtnOpenClick();
+    // Open's load without its dialog; a file that cannot be read throws and changes nothing.
+    void OpenSheetFile(const QString& path);
     void BtnSaveClick();
     void BtnSaveHistogramClick();
     void BtnAddRowClick();

@@ -45,6 +45,13 @@ struct Quantity {
     // otherwise one text per reading.
     QStringList readingTexts;
     QString valueText;
+    // An experiment sheet's column worked out row by row from other columns (formula), or of the
+    // successive differences readings[i + step] − readings[i] of another column; its readings are
+    // filled in when the sheet is evaluated, never typed (lab/Experiment.h).
+    QString formula;
+    QString differencesOf;
+    int differencesStep = 0;
+    bool IsCalculated() const { return !formula.isEmpty() || !differencesOf.isEmpty(); }
     bool HasGivenTypeA() const { return !hasReadings && dofA > 0; }
     // Reading i (or the value, i < 0) as typed, else as its number text.
     QString ReadingText(int i, QChar decimalSeparator) const;

@@ -138,12 +138,26 @@ const ReportRow kReportRows[] = {
 };
 } // namespace
 
-QString ParticleState::FormatParticleReport(bool chinese) const {
-    QString report;
+report::Document ParticleState::ReportDocument(bool chinese) const {
+    report::Document doc;
+    doc.title = chinese ? QStringLiteral("单粒子运动") : QStringLiteral("Single particle motion");
+    doc.decimalSeparator = DecimalSeparator();
+    // The log's report has no title line.
+    doc.Add({report::Heading{{{doc.title}}, 1}, false});
+    report::Table table;
+    table.header = {{{chinese ? QStringLiteral("物理量") : QStringLiteral("Quantity")}},
+                    {{chinese ? QStringLiteral("数值") : QStringLiteral("Value")}}};
+    table.headerInText = false;
+    // Each label ends in the '=' that joins it to its value.
+    table.textSeparator = QStringLiteral("=");
     for (const ReportRow& row : kReportRows) {
-        report += QString::fromUtf8(chinese ? row.chinese : row.english);
-        report += FloatToStr(this->*row.field);
-        report += QLatin1String("\r\n");
+        const QString label = QString::fromUtf8(chinese ? row.chinese : row.english).chopped(1);
+        table.rows.append({report::Formula(label), {{FloatToStr(this->*row.field)}}});
     }
-    return report;
+    doc.Add({std::move(table)});
+    return doc;
+}
+
+QString ParticleState::FormatParticleReport(bool chinese) const {
+    return report::ToText(ReportDocument(chinese));
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "report/Document.h"
+
 #include <QString>
 
 // The dialog of a run over the record (ParticleRun.h); the record needs no more of it.
@@ -35,6 +37,9 @@ public:
 
     // The 24 quantities as labelled lines, each ending in CR LF; 'chinese' picks the labels.
     QString FormatParticleReport(bool chinese) const;
+    // The same as the output layer's content, for export in its formats: its plain text is
+    // FormatParticleReport's.
+    report::Document ReportDocument(bool chinese) const;
 
     bool bChinese;
     double X0;

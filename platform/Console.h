@@ -25,4 +25,9 @@ bool Flush(Stream stream);
 // read or holds more than maxBytes.
 std::optional<QByteArray> ReadStandardInput(qsizetype maxBytes);
 
+namespace detail {
+// What a platform does to the standard input before it is read as bytes.
+void SetStandardInputBinary();
+} // namespace detail
+
 } // namespace console

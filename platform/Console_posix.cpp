@@ -27,20 +27,8 @@ bool Flush(Stream stream) {
     return std::fflush(file) == 0 && !std::ferror(file);
 }
 
-std::optional<QByteArray> ReadStandardInput(qsizetype maxBytes) {
-    QByteArray bytes;
-    char piece[65536];
-    for (;;) {
-        const std::size_t got = std::fread(piece, 1, sizeof piece, stdin);
-        if (qsizetype(got) > maxBytes - bytes.size())
-            return std::nullopt;
-        bytes.append(piece, qsizetype(got));
-        if (got < sizeof piece)
-            break;
-    }
-    if (std::ferror(stdin))
-        return std::nullopt;
-    return bytes;
-}
+namespace detail {
+void SetStandardInputBinary() {}
+} // namespace detail
 
 } // namespace console

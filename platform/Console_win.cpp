@@ -66,23 +66,12 @@ bool Flush(Stream stream) {
     return std::fflush(file) == 0 && !std::ferror(file) && !failed[int(stream)];
 }
 
-std::optional<QByteArray> ReadStandardInput(qsizetype maxBytes) {
-    // The bytes as they are: the text mode of the C library would turn CR LF into LF and end the
-    // input at a Ctrl+Z byte.
+namespace detail {
+// The bytes as they are: the text mode of the C library would turn CR LF into LF and end the
+// input at a Ctrl+Z byte.
+void SetStandardInputBinary() {
     _setmode(_fileno(stdin), _O_BINARY);
-    QByteArray bytes;
-    char piece[65536];
-    for (;;) {
-        const std::size_t got = std::fread(piece, 1, sizeof piece, stdin);
-        if (qsizetype(got) > maxBytes - bytes.size())
-            return std::nullopt;
-        bytes.append(piece, qsizetype(got));
-        if (got < sizeof piece)
-            break;
-    }
-    if (std::ferror(stdin))
-        return std::nullopt;
-    return bytes;
 }
+} // namespace detail
 
 } // namespace console

@@ -197,6 +197,13 @@ bool ReadDocument(const QString& path, Document& doc) {
     return true;
 }
 
+bool IsAscii(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString path) : path_(std::move(path)) {}
@@ -231,6 +238,15 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteValue(section, key, value ? QByteArray("1") : QByteArray("0"), true);
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    WriteValue(section, key, value.toUtf8(), IsAscii(value));
+}
+
+void TIniFile::WriteValue(const QString& section, const QString& key, const QByteArray& text,
+                          bool ascii) {
     const auto fail = [this] {
         throw Exception(QStringLiteral("Unable to write to %1").arg(path_));
     };
@@ -249,7 +265,13 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     }
     const QByteArray sectionName = section.toUtf8();
     const QByteArray keyName = key.toUtf8();
-    const QByteArray text = value ? QByteArray("1") : QByteArray("0");
+    // A value in UTF-8 would make a GB18030 file of an older version read as neither: the file
+    // becomes UTF-8 as a whole.
+    if (!ascii && !doc.utf8) {
+        for (Line& line : doc.lines)
+            line.text = TextDecoder(TextDecoder::Kind::Legacy).Decode(line.text, true).toUtf8();
+        doc.utf8 = true;
+    }
 
     const auto insertAt = [&](qsizetype at, Line line) {
         if (at > 0 && doc.lines[std::size_t(at - 1)].eol.isEmpty())

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -28,7 +29,12 @@ public:
                        const QString& defaultValue) const;
     // Writes "1" or "0"; throws Exception("Unable to write to %s") with the full path.
     void WriteBool(const QString& section, const QString& key, bool value);
+    // Written as it is, in UTF-8 (a file in GB18030 is rewritten in UTF-8 for a value beyond
+    // ASCII); the same errors as WriteBool. A value with a line break cannot be read back.
+    void WriteString(const QString& section, const QString& key, const QString& value);
 
 private:
+    void WriteValue(const QString& section, const QString& key, const QByteArray& text, bool ascii);
+
     QString path_;
 };

@@ -41,8 +41,10 @@ QString InstalledDataDir() {
 QString UserConfigDir() {
     if (!ConfigOverride().isEmpty())
         return WithSeparator(ConfigOverride());
-    // ~/.config/Quirza: the application's name is Quirza and it names no organisation.
-    return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    // ~/.config/Quirza (on Windows %LOCALAPPDATA%\Quirza) whichever of the programs asks:
+    // quirza-calc, an application of its own name, reads the templates the window saved there.
+    return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Quirza"));
 }
 
 QString WritableProgramFile(const QString& name) {

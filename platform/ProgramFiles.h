@@ -14,7 +14,8 @@ QString ProgramFile(const QString& name);
 QString InstalledDataDir();
 
 // The user's configuration folder for the program (~/.config/Quirza/), where an installed
-// program keeps what it cannot write beside itself; ends with a separator.
+// program keeps what it cannot write beside itself, the same for the window and quirza-calc;
+// ends with a separator.
 QString UserConfigDir();
 
 // Where the program keeps a file it writes: beside the program while that place can be written

@@ -2,6 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/Document.h"
 
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace report {
 
 namespace {
@@ -88,6 +93,7 @@ const QList<FormatRow>& Formats() {
         {Format::Html, "html", "html", "网页", "Web page"},
         {Format::Markdown, "md", "md", "Markdown 文本", "Markdown text"},
         {Format::Csv, "csv", "csv", "表格（CSV）", "Tables (CSV)"},
+        {Format::Tex, "tex", "tex", "LaTeX 源文件", "LaTeX source"},
         {Format::Text, "txt", "txt", "纯文本", "Plain text"},
     };
     return rows;
@@ -107,8 +113,31 @@ const FormatRow& RowOf(Format format) {
     return Formats().first();
 }
 
+Files WriteFiles(const Document& doc, Format format, const QString& baseName) {
+    Files out;
+    if (format == Format::Tex)
+        out.main = ToTex(doc, baseName, &out.beside);
+    else
+        out.main = Write(doc, format);
+    return out;
+}
+
+bool WriteToPath(const Document& doc, Format format, const QString& path) {
+    const QFileInfo info(path);
+    const Files files = WriteFiles(doc, format, info.completeBaseName());
+    if (files.main.isEmpty())
+        return false;
+    // The figures first: a .tex never stands without them.
+    for (const SideFile& side : files.beside)
+        if (!WriteWholeFile(info.dir().filePath(side.name), side.bytes))
+            return false;
+    return WriteWholeFile(path, files.main);
+}
+
 QByteArray Write(const Document& doc, Format format) {
     switch (format) {
+    case Format::Tex:
+        return ToTex(doc, QStringLiteral("report"), nullptr);
     case Format::Text:
         return ToText(doc).toUtf8();
     case Format::Html:

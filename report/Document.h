@@ -77,7 +77,7 @@ struct Document {
     QList<const Table*> Tables() const;
 };
 
-enum class Format { Text, Html, Markdown, Csv, Odt, Pdf };
+enum class Format { Text, Html, Markdown, Csv, Odt, Pdf, Tex };
 
 struct FormatRow {
     Format format;
@@ -103,7 +103,27 @@ QByteArray ToOdt(const Document& doc);
 // A4, 20 mm margins, the title and date at the head of every page, "n / N" at its foot.
 QByteArray ToPdf(const Document& doc);
 
-// The file's bytes; the text formats in UTF-8.
+// A file a format writes beside its main one (LaTeX's figures), named relative to it.
+struct SideFile {
+    QString name;
+    QByteArray bytes;
+};
+// LaTeX that compiles with pdflatex where the content has only what its fonts set, else with
+// xelatex (ctex for Chinese), as its first lines say; the figures as PDF files named
+// "<figureStem>-figureN.pdf" (the stem's other characters than ASCII letters, digits and '-' as
+// '-'), handed back in 'figures' when given.
+QByteArray ToTex(const Document& doc, const QString& figureStem, QList<SideFile>* figures);
+
+struct Files {
+    QByteArray main;
+    QList<SideFile> beside;
+};
+// Every file of the format: the main file's bytes and what goes beside it, named after
+// 'baseName' (the main file's name without its extension).
+Files WriteFiles(const Document& doc, Format format, const QString& baseName);
+// The main file's bytes; the text formats in UTF-8. A LaTeX report's figures need WriteFiles.
 QByteArray Write(const Document& doc, Format format);
+// Writes the main file at 'path' and its side files beside it; false when one cannot be written.
+bool WriteToPath(const Document& doc, Format format, const QString& path);
 
 } // namespace report

@@ -3,7 +3,6 @@
 #include "report/ReportActions.h"
 
 #include "platform/Exception.h"
-#include "platform/TextFile.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -40,8 +39,7 @@ bool ReportExporter::Export(QWidget* parent, const report::Document& doc) {
     const int entry = dialog_.FilterIndex() - 1;
     if (!row)
         row = &report::Formats().at(entry >= 0 && entry < report::Formats().size() ? entry : 0);
-    const QByteArray bytes = report::Write(doc, row->format);
-    if (bytes.isEmpty() || !WriteWholeFile(path, bytes))
+    if (!report::WriteToPath(doc, row->format, path))
         throw Exception(QStringLiteral("无法写入文件 %1\nCannot write the file %1").arg(path));
     return true;
 }

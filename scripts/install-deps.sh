@@ -15,7 +15,7 @@ packages=(
   # the package and what the installed program uses: Qt's translations, the desktop's opener
   dpkg-dev file qt6-translations-l10n xdg-utils
   # the install and package tests: validators and a clean Debian root
-  desktop-file-utils appstream mmdebstrap
+  desktop-file-utils appstream mmdebstrap shared-mime-info libxml2-utils
   # the benchmark's peers
   datamash python3-numpy python3-scipy
   # the scripts that compute the tests' reference figures (tests/*/*.py)

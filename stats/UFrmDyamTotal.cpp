@@ -3,10 +3,12 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include "platform/Application.h"
+#include "platform/FileDrop.h"
 #include "platform/FormBuilder.h"
 #include "platform/FormFont.h"
 #include "platform/Memo.h"
 #include "platform/NumText.h"
+#include "stats/AnalysisReport.h"
 #include "stats/DataStats.h"
 #include "stats/InputValues.h"
 #include "stats/UFrmDataAnalysis.h"
@@ -123,6 +125,16 @@ FormTable StatisticsControls() {
          {8, 224, 241, 25},
          QStringLiteral("直线拟合Line Fit>>"),
          "GroupBox2"},
+        {K::Button,
+         "BtnExportResults",
+         {8, 264, 241, 25},
+         QStringLiteral("导出结果Export…"),
+         "GroupBox2"},
+        {K::Button,
+         "BtnCopyResults",
+         {8, 304, 241, 25},
+         QStringLiteral("复制结果Copy"),
+         "GroupBox2"},
         {K::Group, "GrpResult", {704, 0, 377, 433}, QStringLiteral("结果Result")},
         {K::Memo, "MemoOutput", {8, 16, 361, 377}, {}, "GrpResult", u"宋体", 12},
         {K::Button,
@@ -228,6 +240,8 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     button(BtnAnalysis, "BtnAnalysis", {});
     button(BtnUncertainty, "BtnUncertainty", {});
     button(BtnLineFit, "BtnLineFit", {});
+    button(BtnExportResults, "BtnExportResults", {});
+    button(BtnCopyResults, "BtnCopyResults", {});
 
     ChkAutoClear = Control<QCheckBox>(this, "ChkAutoClear");
     ChkAutoClear->setChecked(true);
@@ -247,6 +261,21 @@ TFrmDyamTotal::TFrmDyamTotal(QWidget* parent)
     OnClick(BtnAnalysis, this, [this] { BtnAnalysisClick(); });
     OnClick(BtnUncertainty, this, [this] { BtnUncertaintyClick(); });
     OnClick(BtnLineFit, this, [this] { BtnLineFitClick(); });
+
+    AcceptFileDrops(this, {QStringLiteral("qzlab"), QStringLiteral("csv"), QStringLiteral("txt")},
+                    [this](const QStringList& paths) {
+                        if (OpenDroppedFiles)
+                            OpenDroppedFiles(paths);
+                    });
+    OnClick(BtnExportResults, this, [this] { exporter_.Export(this, ResultsReport()); });
+    OnClick(BtnCopyResults, this, [this] {
+        const report::Document doc = ResultsReport();
+        ReportExporter::Copy(doc, report::ToText(doc));
+    });
+}
+
+report::Document TFrmDyamTotal::ResultsReport() const {
+    return ResultsDocument(MemoOutput->Lines(), DecimalSeparator());
 }
 
 // A new text makes the values read from the old one useless: their memory goes now, not during
@@ -257,10 +286,13 @@ void TFrmDyamTotal::BtnClearClick() {
 }
 
 void TFrmDyamTotal::BtnLoadInputClick() {
-    if (OpenDlg.Execute(this)) {
-        read_ = {};
-        MemoInput->LoadFromFile(OpenDlg.FileName());
-    }
+    if (OpenDlg.Execute(this))
+        LoadInputFile(OpenDlg.FileName());
+}
+
+bool TFrmDyamTotal::LoadInputFile(const QString& path) {
+    read_ = {};
+    return MemoInput->LoadFromFile(path);
 }
 
 void TFrmDyamTotal::BtnSaveInputClick() {

@@ -5,6 +5,9 @@
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
 #include "platform/WorkProgress.h"
+#include "report/ReportActions.h"
+
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -47,11 +50,21 @@ public:
     QPushButton* BtnAnalysis;
     QPushButton* BtnUncertainty;
     QPushButton* BtnLineFit;
+    // Below them: the result list in any of the report formats (its text as Save writes it),
+    // or on the clipboard as a table beside that text.
+    QPushButton* BtnExportResults;
+    QPushButton* BtnCopyResults;
+    report::Document ResultsReport() const;
     std::int32_t iProgressPos = 0;
     bool bRunning = false;
 
     void BtnClearClick();
     void BtnLoadInputClick();
+    // Load's reading of a file into the input list, without its dialog; false when cancelled.
+    bool LoadInputFile(const QString& path);
+    // Files dropped on the window (sheets, numbers), opened as the program opens documents (set
+    // by the start-up).
+    std::function<void(const QStringList&)> OpenDroppedFiles;
     void BtnSaveInputClick();
     void BitBtnClearOutputClick();
     void BtnLoadOuputClick();
@@ -84,6 +97,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    ReportExporter exporter_;
     // Closing while a run is inside its pump is held back until the run returns, so the window
     // never hides under a running computation.
     int runDepth_ = 0;

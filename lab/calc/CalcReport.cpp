@@ -21,7 +21,7 @@ namespace {
 
 const QString kPrefix = QStringLiteral("quirza-calc report: ");
 const QString kUsage = QStringLiteral(
-    "Usage: quirza-calc report SHEET.qzlab|- --format odt|pdf|html|md|csv|txt [--lang zh|en] "
+    "Usage: quirza-calc report SHEET.qzlab|- --format odt|pdf|html|md|csv|tex|txt [--lang zh|en] "
     "-o FILE\n"
     "       quirza-calc report --fit FILE --format ... [--model M] [--method lsq|diff] "
     "[--weighted] [--x-unit UNIT] [--y-unit UNIT] [--lang zh|en] -o FILE");
@@ -51,7 +51,8 @@ int RunReport(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The report of a lab sheet's uncertainty evaluation, or of a line fit, written to a file: "
-        "OpenDocument text, PDF, HTML, Markdown, CSV of its tables, or plain text."));
+        "OpenDocument text, PDF, HTML, Markdown, CSV of its tables, LaTeX (its figures as PDF files "
+        "beside it), or plain text."));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("The file's format."),
                                     FormatIds());
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
@@ -147,8 +148,7 @@ int RunReport(const QStringList& args) {
                                            : lab::LoadSheet(sheetPath);
             doc = lab::UncertaintyDocument(*lab::Evaluate(sheet), chinese, sep);
         }
-        const QByteArray bytes = report::Write(doc, row->format);
-        if (bytes.isEmpty() || !WriteWholeFile(parser.value(output), bytes)) {
+        if (!report::WriteToPath(doc, row->format, parser.value(output))) {
             Complain(kPrefix + QStringLiteral("cannot write ") + parser.value(output));
             return kOutputFailed;
         }

@@ -17,7 +17,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: quirza-calc uncertainty SHEET.qzlab|- [--json] [--lang zh|en]\n"
-    "       quirza-calc sheet SHEET.qzlab|- [--json] [--lang zh|en]\n"
+    "       quirza-calc sheet SHEET.qzlab|- | --template ID [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- [--model line|origin|exp|power|inverse] [--method lsq|diff]\n"
     "           [--weighted] [--x-unit UNIT] [--y-unit UNIT] [--json] [--lang zh|en]\n"
     "       quirza-calc fit FILE|- --model poly2..poly5|EXPR [--start NAME=VALUE[,...]]\n"

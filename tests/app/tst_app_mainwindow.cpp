@@ -235,6 +235,8 @@ void MainWindowTest::menus_data() {
         {"MnuFile", "MnuPrint", "打印P&rint"},
         {"MnuFile", "N4", ""},
         {"MnuFile", "MnuExit", "退出本软件&Exit"},
+        {"MnuFile", "N9", ""},
+        {"MnuFile", "MnuRecent", "最近的文件Recent &Files"},
         {"MnuFuction", "MnuSingleParticleDyam1", "单粒子运动&Single Particle Dyam"},
         {"MnuFuction", "MnuTheelectromagnetismfieldcomputes",
          "电磁场计算The electromagnetism field computes"},

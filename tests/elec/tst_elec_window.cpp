@@ -131,7 +131,7 @@ void TestFrmElec::tabOrder() {
         "EditX1",         "EditY1",      "EditZ1",       "EditM1",   "EditQ1",     "EditQ2",
         "EditM2",         "EditZ2",      "EditY2",       "EditX2",   "EditFx",     "EditFy",
         "EditFz",         "EditAngleXY", "EditAngleXYZ", "BtnCalc",  "EditF",      "EditS",
-        "BtnDatasSample", "BtnFSample",  "EditEps",      "BtnCalcF", "BtnDiagram", "BtnClose",
+        "BtnDatasSample", "BtnFSample",  "EditEps",      "BtnCalcF", "BtnDiagram", "BtnExport", "BtnCopyReport", "BtnClose",
         "BtnChinese",     "BtnEnglish"};
     QStringList got;
     QWidget* w = form_->EditX1;

@@ -221,9 +221,6 @@ private Q_SLOTS:
                                             " {'name': 'q', 'formula': 'p*b'}]}")
                                << QStringLiteral(
                                       "The results depend on each other in a cycle: p → q → p");
-        QTest::newRow("unknown name")
-            << J(three + "'results': [{'name': 'y', 'formula': 'a*m'}]}")
-            << QStringLiteral("Result y: Unknown name \"m\" in the formula (character 3)");
         QTest::newRow("readings of different counts")
             << J("{'version': 2, 'quantities': [{'name': 'a', 'readings': [1, 2, 3]},"
                  " {'name': 'b', 'readings': [1, 2]}], 'results': [{'name': 'y', 'formula': "

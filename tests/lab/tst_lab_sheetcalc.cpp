@@ -124,6 +124,12 @@ private Q_SLOTS:
                                     " 'results': [{'name': 'p', 'formula': 'q'},"
                                     " {'name': 'q', 'formula': 'p'}]}")
                                << QStringLiteral("cycle: p → q → p");
+        // The message names the cell; the other result is no reason to print half a sheet.
+        QTest::newRow("bad cell")
+            << J("{'version': 2, 'quantities': [{'name': 't', 'readings': ['1.0', '2,5', '3']},"
+                 " {'name': 'a', 'value': 1}], 'results': [{'name': 'y', 'formula': 't^2'},"
+                 " {'name': 'z', 'formula': 'a'}]}")
+            << QStringLiteral("Result y: Column t, row 2: \"2,5\" is not a number");
         QTest::newRow("no result")
             << J("{'version': 2, 'quantities': [{'name': 'a', 'value': 1}], 'results': []}")
             << QStringLiteral("The sheet holds no result");

@@ -157,3 +157,36 @@ if grep -qiE 'could not (load|find) the qt platform plugin|cannot|error' "$work/
   report "the program complained"
 fi
 step "package: installed on a clean root, started from its desktop entry, setting kept in ~/.config/Quirza/"
+
+# The sheet's MIME type as the package installs it, and the desktop entry that claims it.
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the installed entry"
+grep -q '^MimeType=.*application/x-quirza-lab;' "$desktop" || fail "the entry claims no .qzlab"
+mimefile=$root/usr/share/mime/packages/$id.xml
+[ -f "$mimefile" ] || fail "the package installs no MIME type"
+xmllint --noout "$mimefile" || fail "the installed MIME file is no well-formed XML"
+mkdir -p "$work/mime/mime/packages"
+cp "$mimefile" /usr/share/mime/packages/freedesktop.org.xml "$work/mime/mime/packages/"
+complaints=$(XDG_DATA_DIRS=$work/mime update-mime-database "$work/mime/mime" 2>&1) || fail "update-mime-database: $complaints"
+[ -z "$complaints" ] || fail "update-mime-database complains: $complaints"
+grep -qx 'application/x-quirza-lab:\*\.qzlab' "$work/mime/mime/globs" || fail "no glob *.qzlab"
+
+# A double-click: the Exec line with the file in place of %f opens the sheet in its window.
+sheet_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's|%f|/tmp/x.qzlab|')
+case $sheet_line in *x.qzlab*) ;; *) fail "the Exec line takes no file: $sheet_line" ;; esac
+chmod 644 "$root/tmp/x.qzlab"
+chroot --userspec=tester:tester "$root" env -i HOME=/home/tester USER=tester LANG=C.UTF-8 \
+  PATH=/home/tester/bin:/usr/local/bin:/usr/bin:/bin DISPLAY=":$display" sh -c "cd /home/tester && exec $sheet_line" \
+  >"$work/program.log" 2>&1 &
+pid=$!
+sheetwin=
+for _ in $(seq 1 300); do
+  sheetwin=$(xdotool search --onlyvisible --name '(不确定度Uncertainty|实验Experiment)' 2>/dev/null | head -n 1 || true)
+  [ -n "$sheetwin" ] && break
+  kill -0 "$pid" 2>/dev/null || report "the program ended before showing the sheet"
+  sleep 0.1
+done
+[ -n "$sheetwin" ] || report "the sheet's window did not open"
+recent=$(tr -d '\r' <"$ini" | sed -n 's/^File1=//p')
+[ "$recent" = /tmp/x.qzlab ] || report "Recent Files begins with '$recent'"
+kill "$pid"; wait "$pid" 2>/dev/null || true
+step "package: a .qzlab of the MIME type opens from the desktop entry's Exec line"

@@ -29,7 +29,8 @@ appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" ||
   fail "appstreamcli rejects $id.metainfo.xml"
 
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(entry Exec)" = Quirza ] || fail "Exec is '$(entry Exec)'"
+[ "$(entry Exec)" = 'Quirza %f' ] || fail "Exec is '$(entry Exec)'"
+case ";$(entry MimeType)" in *";application/x-quirza-lab;"*) ;; *) fail "MimeType is '$(entry MimeType)'" ;; esac
 [ "$(entry Icon)" = "$id" ] || fail "Icon is '$(entry Icon)'"
 [ "$(entry StartupWMClass)" = Quirza ] || fail "StartupWMClass is '$(entry StartupWMClass)'"
 [ -n "$(entry 'Name\[zh_CN\]')" ] && [ -n "$(entry 'Comment\[zh_CN\]')" ] ||
@@ -53,6 +54,26 @@ for size in 16 24 32 48 64 128 256; do
   [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
 done
 grep -q '<svg' "$share/icons/hicolor/scalable/apps/$id.svg" || fail "the scalable icon is not SVG"
+
+# The sheet's MIME type: a package file that update-mime-database takes without a complaint, and
+# a database made from it (beside the system's own types) that names a .qzlab by it.
+mimefile=$share/mime/packages/$id.xml
+[ -f "$mimefile" ] || fail "no MIME package file installed"
+xmllint --noout "$mimefile" || fail "the MIME package file is no well-formed XML"
+mimetree=$prefix/mimetree
+mkdir -p "$mimetree/mime/packages"
+cp "$mimefile" /usr/share/mime/packages/freedesktop.org.xml "$mimetree/mime/packages/"
+complaints=$(XDG_DATA_DIRS=$mimetree update-mime-database "$mimetree/mime" 2>&1) || fail "update-mime-database: $complaints"
+[ -z "$complaints" ] || fail "update-mime-database complains: $complaints"
+grep -qx 'application/x-quirza-lab:\*\.qzlab' "$mimetree/mime/globs" || fail "no glob *.qzlab"
+grep -q '<comment xml:lang="zh_CN">' "$mimetree/mime/application/x-quirza-lab.xml" ||
+  fail "the MIME type has no Chinese comment"
+printf '{"version": 2}' >"$prefix/sheet.qzlab"
+if command -v gio >/dev/null; then
+  type=$(XDG_DATA_DIRS=$mimetree XDG_DATA_HOME=$prefix/none gio info -a standard::content-type \
+    "$prefix/sheet.qzlab" | sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = application/x-quirza-lab ] || fail "the desktop takes a .qzlab for '$type'"
+fi
 
 cmp -s "$src/LICENSE" "$share/doc/quirza/LICENSE" || fail "installed LICENSE differs"
 grep -q 'GNU GENERAL PUBLIC LICENSE' "$src/LICENSE" && grep -q 'Version 3, 29 June 2007' "$src/LICENSE" ||

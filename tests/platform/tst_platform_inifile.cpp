@@ -32,6 +32,8 @@ private Q_SLOTS:
     void writeReplacesValueInPlace();
     void writeKeepsEverythingElse_data();
     void writeKeepsEverythingElse();
+    void writeString_data();
+    void writeString();
     void unwritable();
     void namedPipeIsNoFile();
     void writeKeepsHardLink();
@@ -194,6 +196,38 @@ void TestIniFile::writeKeepsEverythingElse() {
     ini.WriteBool(kSection, "bGUIChinese", false);
     ini.WriteBool(kSection, "bAutoClearMemo", false);
     QCOMPARE(ReadBytes(Path()), after);
+}
+
+void TestIniFile::writeString_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new key, UTF-8 beside UTF-8")
+        << QByteArray("[Other]\r\nk=\xe4\xb8\xad\r\n") << QStringLiteral("/数据/a.csv")
+        << QByteArray("[Other]\r\nk=\xe4\xb8\xad\r\n[RecentFiles]\r\n"
+                      "File1=/\xe6\x95\xb0\xe6\x8d\xae/a.csv\r\n");
+    QTest::newRow("value replaced, emptied")
+        << QByteArray("[RecentFiles]\nFile1=C:\\old.txt\nFile2=x\n") << QString()
+        << QByteArray("[RecentFiles]\nFile1=\nFile2=x\n");
+    // Mixed, neither reader would read both back: the old GBK text turns into UTF-8 with it.
+    QTest::newRow("GBK file becomes UTF-8 for a Chinese value")
+        << QByteArray("[\xd6\xd0]\r\nk=\xce\xc4\r\n") << QStringLiteral("中")
+        << QByteArray("[\xe4\xb8\xad]\r\nk=\xe6\x96\x87\r\n[RecentFiles]\r\n"
+                      "File1=\xe4\xb8\xad\r\n");
+    QTest::newRow("GBK file kept for an ASCII value")
+        << QByteArray("[\xd6\xd0]\r\nk=\xce\xc4\r\n") << QStringLiteral("a.txt")
+        << QByteArray("[\xd6\xd0]\r\nk=\xce\xc4\r\n[RecentFiles]\r\nFile1=a.txt\r\n");
+}
+
+void TestIniFile::writeString() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    WriteBytes(Path(), before);
+    TIniFile ini(Path());
+    ini.WriteString("RecentFiles", "File1", value);
+    QCOMPARE(ReadBytes(Path()), after);
+    QCOMPARE(ini.ReadString("RecentFiles", "File1", "<none>"), value);
 }
 
 // Tests run as root, which no permission stops; a directory standing at the path stops anyone.

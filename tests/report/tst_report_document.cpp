@@ -4,6 +4,7 @@
 // and written back as typed, the plain text line for line, the CSV's quoting and separators.
 #include "report/Document.h"
 
+#include <QImage>
 #include <QTest>
 
 using report::Run;
@@ -125,6 +126,50 @@ private Q_SLOTS:
         second.caption = report::Formula(QStringLiteral("T"));
         doc.Add({second, false});
         QCOMPARE(report::ToCsv(doc), expected);
+    }
+
+    // The engine follows the content: pdfLaTeX where its fonts set every character, ctex under
+    // XeTeX for Chinese, fontspec for any other script.
+    void latexEngine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("English with the reports' symbols")
+            << QStringLiteral("u_c = √(Σ c_i²·u²) ± 0.1 ν_eff ≥ 3 x̄ … δ") << "fontenc";
+        QTest::newRow("accented Latin") << QStringLiteral("Müller, café") << "fontenc";
+        QTest::newRow("Chinese") << QStringLiteral("测量结果（直接给出）") << "ctex";
+        QTest::newRow("Cyrillic") << QStringLiteral("Дж") << "fontspec}";
+    }
+    void latexEngine() {
+        QFETCH(QString, text);
+        QFETCH(QString, package);
+        report::Document doc;
+        doc.Add({report::Paragraph{report::Formula(text)}});
+        const QString tex = QString::fromUtf8(report::Write(doc, report::Format::Tex));
+        const QString preamble = tex.section(QStringLiteral("\\begin{document}"), 0, 0);
+        QVERIFY2(preamble.contains(package), qPrintable(preamble));
+        QCOMPARE(preamble.contains(QLatin1String("\\RequireXeTeX")), package != "fontenc");
+    }
+
+    // A figure is a PDF file beside the .tex, named after it with only what \includegraphics
+    // reads safely; Write alone gives the same .tex.
+    void latexFigures() {
+        report::Document doc;
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        doc.Add({report::Figure{image, report::Formula(QStringLiteral("one"))}});
+        doc.Add({report::Figure{image, {}}});
+        const report::Files files = report::WriteFiles(doc, report::Format::Tex,
+                                                       QStringLiteral("g report_1 {x}"));
+        QCOMPARE(files.beside.size(), 2);
+        QCOMPARE(files.beside.at(0).name, QStringLiteral("g-report-1--x--figure1.pdf"));
+        QCOMPARE(files.beside.at(1).name, QStringLiteral("g-report-1--x--figure2.pdf"));
+        for (const report::SideFile& f : files.beside) {
+            QVERIFY(f.bytes.startsWith("%PDF-"));
+            QVERIFY(files.main.contains("{" + f.name.toUtf8() + "}"));
+        }
+        QCOMPARE(report::WriteFiles(doc, report::Format::Html, QStringLiteral("g")).beside.size(),
+                 0);
+        QVERIFY(report::Write(doc, report::Format::Tex).contains("{report-figure1.pdf}"));
     }
 
     // quirza-calc's --format and the export dialog's entries come from one table.

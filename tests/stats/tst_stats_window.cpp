@@ -129,6 +129,7 @@ private Q_SLOTS:
         const QStringList expected{
             "MemoInput",    "BtnClear",          "BtnLoadInput", "BtnSaveInput",   "BtnCalc",
             "ChkAutoClear", "BtnStopCalc",       "BtnAnalysis",  "BtnUncertainty", "BtnLineFit",
+            "BtnExportResults", "BtnCopyResults",
             "MemoOutput",   "BitBtnClearOutput", "BtnLoadOuput", "BtnSaveOuput",   "BtnClose"};
         QStringList chain;
         QWidget* w = frm->MemoInput;
