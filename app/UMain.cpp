@@ -96,7 +96,7 @@ const MenuRow kFunctionRows[] = {
     {&TFrmMain::MnuUncertainty, "MnuUncertainty", "不确定度&Uncertainty",
      &TFrmMain::MnuUncertaintyClick},
     {&TFrmMain::MnuLineFit, "MnuLineFit", "直线拟合&Line Fit", &TFrmMain::MnuLineFitClick},
-    {&TFrmMain::N9, "N9", "-", nullptr},
+    {&TFrmMain::N10, "N10", "-", nullptr},
     {&TFrmMain::MnuExportParticle, "MnuExportParticle", "导出粒子报告Export Particle Report…",
      &TFrmMain::MnuExportParticleClick},
     {&TFrmMain::MnuCopyParticle, "MnuCopyParticle", "复制粒子报告Copy Particle Report",

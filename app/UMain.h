@@ -135,7 +135,7 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
-    QAction* N9;
+    QAction* N10;
     QAction* MnuExportParticle;
     QAction* MnuCopyParticle;
     QAction* MnuRegiste;
