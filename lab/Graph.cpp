@@ -426,9 +426,11 @@ SheetFit SheetFitOf(const GraphInput& in, const GraphFitOptions& o, const GraphF
             return yUnit;
         if (xUnit.isEmpty())
             return {};
-        const QString x = j == 1 ? xUnit : QStringLiteral("%1^%2").arg(xUnit).arg(j);
-        return yUnit.isEmpty() ? QStringLiteral("1/(%1)").arg(x)
-                               : QStringLiteral("%1/(%2)").arg(yUnit, x);
+        const bool compound = xUnit.contains(QRegularExpression(QStringLiteral("[*/·^ ]")));
+        const QString base = compound ? QStringLiteral("(%1)").arg(xUnit) : xUnit;
+        const QString x = j == 1 ? base : QStringLiteral("%1^%2").arg(base).arg(j);
+        return (yUnit.isEmpty() ? QStringLiteral("1") : yUnit) + QLatin1Char('/') +
+               (j == 1 || !compound ? x : QStringLiteral("(%1)").arg(x));
     };
     const int degree = fit.model == QLatin1String("line")     ? 1
                        : fit.model == QLatin1String("origin") ? -1

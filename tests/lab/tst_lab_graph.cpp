@@ -291,7 +291,7 @@ private Q_SLOTS:
         const SheetFit given = SheetFitOf(in, o, fit, QStringLiteral("degC"), QStringLiteral("degC"));
         QVERIFY(given.HandedOver());
         QCOMPARE(given.given.cov, fit.params.cov);
-        QCOMPARE(given.units, (QStringList{QStringLiteral("degC"), QStringLiteral("degC/(degC)")}));
+        QCOMPARE(given.units, (QStringList{QStringLiteral("degC"), QStringLiteral("degC/degC")}));
         ExperimentSheet sheet = ParseExperiment(QByteArrayLiteral(
             R"({"version": 2, "quantities": [{"name": "c", "value": 1}],)"
             R"( "results": [{"name": "b30", "unit": "degC", "formula": "a + 10*b"}],)"
