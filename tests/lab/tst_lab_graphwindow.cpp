@@ -178,13 +178,19 @@ private Q_SLOTS:
         QVERIFY(frm->Shown());
         frm->BtnToSheet->click();
         QVERIFY(got && got->HandedOver());
-        const lab::FittedParams& p = frm->Shown()->params;
+        const lab::FittedParams p = frm->Shown()->params;
         QCOMPARE(got->given.names, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(got->given.values, p.values);
         QCOMPARE(got->given.cov, p.cov);
         QVERIFY(p.cov[1] != 0); // a and b correlated
         QCOMPARE(got->given.dof, 5);
         QCOMPARE(got->units, (QStringList{QStringLiteral("s^2"), QStringLiteral("s^2/m")}));
+        // Another model chosen, the fit shown is no longer the one to hand over.
+        QTest::keyClicks(frm->EditY, QStringLiteral("*2"));
+        QVERIFY(!frm->BtnToSheet->isEnabled() && !frm->Shown());
+        frm->BtnPlot->click();
+        QVERIFY(frm->BtnToSheet->isEnabled());
+        QVERIFY(std::fabs(frm->Shown()->params.values[1] - 2 * p.values[1]) <= 1e-9 * p.values[1]);
     }
 };
 
