@@ -359,6 +359,16 @@ void SaveGraphPaper(const GraphPaperPlot& plot, const QString& path, int pngDpi)
 void PrintGraphPaper(const GraphPaperPlot& plot, QPrinter& printer) {
     EnsurePrinterAvailable(printer);
     const GraphPaper paper = lab::MakeGraphPaper(plot.input);
+    // The printer is the program's one: the log prints on it next with its own page as it was.
+    struct Restore {
+        QPrinter& printer;
+        QPageLayout layout = printer.pageLayout();
+        bool fullPage = printer.fullPage();
+        ~Restore() {
+            printer.setFullPage(fullPage);
+            printer.setPageLayout(layout);
+        }
+    } restore{printer};
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
