@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace lab {
@@ -395,6 +396,40 @@ GraphPaperPlot GraphPlot(const GraphInput& in, const GraphAxes& a, const GraphFi
     // The notes take their lines from the grid's room, under it.
     plot.input.areaHeightMm -= kNoteLineMm * double(plot.notes.size());
     return plot;
+}
+
+GraphInput GraphInputOfSheet(const ExperimentSheet& sheet, const QString& x, const QString& y) {
+    const std::vector<ColumnEvaluation> columns = EvaluateColumns(sheet);
+    std::map<std::size_t, int> counts;
+    for (const ColumnEvaluation& c : columns)
+        if (!c.rows.empty())
+            ++counts[c.rows.size()];
+    std::size_t n = 0;
+    int most = 0;
+    for (const auto& [size, count] : counts)
+        if (count > most) {
+            most = count;
+            n = size;
+        }
+    GraphInput in;
+    in.x = x;
+    in.y = y;
+    in.title = sheet.title;
+    in.fromSheet = true;
+    for (const ColumnEvaluation& c : columns) {
+        if (c.rows.size() != n || n == 0)
+            continue;
+        GraphColumn g;
+        g.name = c.name;
+        for (const Quantity& q : sheet.base.quantities)
+            if (q.name == c.name)
+                g.unit = q.unit;
+        g.values = c.rows;
+        if (c.Ok() && c.stats.uB > 0)
+            g.u = {c.stats.uB};
+        in.columns.push_back(std::move(g));
+    }
+    return in;
 }
 
 SheetFit SheetFitOf(const GraphInput& in, const GraphFitOptions& o, const GraphFit& fit,

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: The Quirza developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/GraphPaperView.h"
+#include "lab/UFrmExperiment.h"
 #include "lab/UFrmGraph.h"
 #include "lab/Rounding.h"
 #include "lab/UFrmLineFit.h"
@@ -364,6 +365,25 @@ private Q_SLOTS:
                                          QCOMPARE(int(graph->Chart->Paper().readOffs.size()), 3);
                                          QCOMPARE(graph->Chart->Plot().input.points.size(),
                                                   std::size_t(4));
+                                         // To sheet: a new experiment sheet with the fit's
+                                         // parameters and their covariance.
+                                         QVERIFY(graph->BtnToSheet->isEnabled());
+                                         const lab::FittedParams p = graph->Shown()->params;
+                                         bool sheetSeen = false;
+                                         QVERIFY(UiFixture::WithModal(
+                                             [&] { graph->BtnToSheet->click(); },
+                                             [&](QWidget* s) {
+                                                 auto* sheet = dynamic_cast<TFrmExperiment*>(s);
+                                                 QVERIFY(sheet);
+                                                 const lab::ExperimentSheet e =
+                                                     sheet->ReadExperiment();
+                                                 QCOMPARE(int(e.fits.size()), 1);
+                                                 QVERIFY(e.fits[0].HandedOver());
+                                                 QCOMPARE(e.fits[0].given.cov, p.cov);
+                                                 sheetSeen = true;
+                                                 sheet->hide();
+                                             }));
+                                         QVERIFY(sheetSeen);
                                          seen = true;
                                          graph->BtnClose->click();
                                      }));

@@ -317,6 +317,45 @@ private Q_SLOTS:
         const GraphFit weighted = FitGraph(EvaluateAxes(in), o);
         QVERIFY(SheetFitOf(in, o, weighted, {}, {}).HandedOver());
     }
+
+    // A sheet's columns come with their units and their readings' Type B u; the weighted fit's
+    // entry, fitted again by the sheet, gives the graph's own parameters.
+    void sheetFitsAsTheGraph() {
+        ExperimentSheet sheet = ParseExperiment(QByteArrayLiteral(
+            R"({"version": 2, "quantities": [)"
+            R"({"name": "t", "unit": "s", "readings": [1, 2, 3, 4, 5, 6], "delta": 0.01},)"
+            R"({"name": "s", "unit": "m", "readings": [4.93, 19.62, 44.15, 78.52, 122.58,)"
+            R"( 176.71], "delta": 0.5},)"
+            R"({"name": "t2", "unit": "s^2", "formula": "t^2"},)"
+            R"({"name": "g", "value": 9.8}],)"
+            R"( "results": [{"name": "k", "formula": "2*b"}], "montecarlo": null})"));
+        const GraphInput in = GraphInputOfSheet(sheet, QStringLiteral("t2"), QStringLiteral("s"));
+        QVERIFY(in.fromSheet);
+        QCOMPARE(in.columns.size(), std::size_t(3)); // g has no rows
+        QCOMPARE(in.columns[2].name, QStringLiteral("t2"));
+        QCOMPARE(in.columns[2].unit, QStringLiteral("s^2"));
+        QVERIFY_NEAR(in.columns[1].U(0), 0.5 / std::sqrt(3.0), 1e-12);
+        GraphFitOptions o;
+        o.weighted = true;
+        o.scale = WeightScale::Data;
+        // t2 is calculated: its u is not the graph's, so the x errors stay out of the weights.
+        GraphInput noX = in;
+        noX.columns[2].u.clear();
+        noX.columns[0].u.clear();
+        const GraphFit fit = FitGraph(EvaluateAxes(noX), o);
+        QVERIFY(fit.method == GraphMethod::Weighted);
+        const SheetFit entry = SheetFitOf(noX, o, fit, {}, {});
+        QVERIFY(!entry.HandedOver());
+        sheet.fits.push_back(entry);
+        const ExperimentEvaluation e = EvaluateExperiment(sheet);
+        QCOMPARE(e.fits.size(), std::size_t(1));
+        QVERIFY2(e.fits[0].Ok(), qPrintable(e.fits[0].error));
+        for (std::size_t i = 0; i < 2; ++i) {
+            QVERIFY_NEAR(e.fits[0].params.values[i], fit.params.values[i], 1e-12);
+            QVERIFY_NEAR(e.fits[0].params.U(i), fit.params.U(i), 1e-9);
+        }
+        QVERIFY_NEAR(e.results[0].value, 2 * fit.params.values[1], 1e-12);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGraph)
