@@ -240,9 +240,9 @@ void DrawNotes(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot) 
     // Under the x axis's name, across the page's width.
     double top = m.gridY0 + 18;
     for (const QString& note : plot.notes) {
-        painter.drawText(QRectF(m.Len(12), m.Len(top), m.Len(kGraphPageWidthMm - 24),
-                                m.Len(lab::kNoteLineMm)),
-                         Qt::AlignLeft | Qt::AlignVCenter, note);
+        painter.drawText(
+            QRectF(m.Len(12), m.Len(top), m.Len(kGraphPageWidthMm - 24), m.Len(lab::kNoteLineMm)),
+            Qt::AlignLeft | Qt::AlignVCenter, note);
         top += lab::kNoteLineMm;
     }
 }

@@ -370,7 +370,8 @@ void TFrmGraph::BtnPredictClick() {
     const bool inverse = CmbAt->currentData().toBool() && fit_->line;
     const double v = StrToFloat(EditAt->text());
     const lab::Prediction p = inverse ? fit_->XAt(v) : fit_->At(v);
-    LblPrediction->setText(lab::PredictionText(p, inverse, input_.chinese, DecimalSeparator()).trimmed());
+    LblPrediction->setText(
+        lab::PredictionText(p, inverse, input_.chinese, DecimalSeparator()).trimmed());
 }
 
 void TFrmGraph::BtnSaveClick() {
@@ -388,8 +389,7 @@ void TFrmGraph::BtnPrintClick() {
 void TFrmGraph::BtnToSheetClick() {
     if (!fit_ || !toSheet_)
         return;
-    toSheet_(
-        lab::SheetFitOf(input_, shownOptions_, *fit_, EditXUnit->text(), EditYUnit->text()));
+    toSheet_(lab::SheetFitOf(input_, shownOptions_, *fit_, EditXUnit->text(), EditYUnit->text()));
 }
 
 namespace lab {

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/UFrmLineFit.h"
 
-#include "lab/GraphPaper.h"
 #include "lab/ExperimentWindow.h"
+#include "lab/GraphPaper.h"
 #include "lab/GraphWindow.h"
 #include "lab/WorstLines.h"
 

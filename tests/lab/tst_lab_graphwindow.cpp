@@ -12,16 +12,16 @@
 #include "tests/support/UiFixture.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -37,11 +37,13 @@ QString L(const char* text) {
 // A pendulum: lengths L with their Δ, periods T with u(T).
 lab::GraphInput Pendulum() {
     lab::GraphInput in;
-    in.columns = {{QStringLiteral("L"), QStringLiteral("m"),
+    in.columns = {{QStringLiteral("L"),
+                   QStringLiteral("m"),
                    {0.40, 0.50, 0.60, 0.70, 0.80, 0.90, 1.00},
                    {},
                    0.002 * std::sqrt(3.0)},
-                  {QStringLiteral("T"), QStringLiteral("s"),
+                  {QStringLiteral("T"),
+                   QStringLiteral("s"),
                    {1.270, 1.418, 1.555, 1.678, 1.796, 1.902, 2.008},
                    {0.004},
                    0}};
@@ -128,7 +130,8 @@ private Q_SLOTS:
         frm->BtnPlot->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         QVERIFY(!frm->Shown());
-        QVERIFY(frm->MemoResult->toPlainText().startsWith(QStringLiteral("The fit did not converge")));
+        QVERIFY(
+            frm->MemoResult->toPlainText().startsWith(QStringLiteral("The fit did not converge")));
         QVERIFY(frm->Chart->HasPlot());
         QVERIFY(frm->Chart->Plot().input.lines.empty());
         QVERIFY(frm->Chart->Plot().input.curves.empty());
