@@ -13,6 +13,7 @@
 
 class Memo;
 class PlotChart;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
