@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quirza-calc report: the uncertainty or line fit report written to a file in one of the output
 // layer's formats.
+#include "lab/CurveFit.h"
+#include "lab/CurveFitReport.h"
 #include "lab/Derivation.h"
 #include "lab/Experiment.h"
 #include "lab/FitInput.h"
@@ -18,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace calc {
 
@@ -27,7 +30,8 @@ const QString kPrefix = QStringLiteral("quirza-calc report: ");
 const QString kUsage = QStringLiteral(
     "Usage: quirza-calc report SHEET.qzlab|- --format odt|pdf|html|md|csv|tex|txt [--derivation] "
     "[--lang zh|en|both] -o FILE\n"
-    "       quirza-calc report --fit FILE --format ... [--model M] [--method lsq|diff] "
+    "       quirza-calc report --fit FILE --format ... [--model M [--start NAME=VALUE,...]] "
+    "[--method lsq|diff] "
     "[--weighted] [--x-unit UNIT] [--y-unit UNIT] [--lang zh|en] -o FILE");
 
 QString FormatIds() {
@@ -76,7 +80,12 @@ int RunReport(const QStringList& args) {
         QStringLiteral("FILE"));
     const QCommandLineOption model(QStringLiteral("model"),
                                    QStringLiteral("The fit's model, as for quirza-calc fit."),
-                                   QStringLiteral("line|origin|exp|power|inverse"));
+                                   QStringLiteral("line|origin|exp|power|inverse|poly2…poly5|"
+                                                  "expdecay|gauss|FORMULA"));
+    const QCommandLineOption start(
+        QStringLiteral("start"),
+        QStringLiteral("The starting values of a formula's parameters: NAME=VALUE,…"),
+        QStringLiteral("LIST"));
     const QCommandLineOption method(QStringLiteral("method"),
                                     QStringLiteral("Least squares (lsq) or successive differences "
                                                    "(diff)."),
@@ -87,7 +96,7 @@ int RunReport(const QStringList& args) {
                                    QStringLiteral("UNIT"));
     const QCommandLineOption yUnit(QStringLiteral("y-unit"), QStringLiteral("The unit of y."),
                                    QStringLiteral("UNIT"));
-    parser.addOptions({format, output, lang, derivation, fitFile, model, method, weighted, xUnit, yUnit});
+    parser.addOptions({format, output, lang, derivation, fitFile, model, start, method, weighted, xUnit, yUnit});
     QString sheetPath;
     if (const std::optional<int> status =
             ParseCommand(parser, QStringLiteral("report"), QStringLiteral("SHEET.qzlab"), args,
@@ -126,22 +135,54 @@ int RunReport(const QStringList& args) {
         if (fit && (both || parser.isSet(derivation)))
             throw Exception(QStringLiteral("--derivation and --lang both belong to a sheet"));
         if (!fit)
-            for (const QCommandLineOption* o : {&model, &method, &weighted, &xUnit, &yUnit})
+            for (const QCommandLineOption* o : {&model, &start, &method, &weighted, &xUnit, &yUnit})
                 if (parser.isSet(*o))
                     throw Exception(
                         QStringLiteral("--%1 belongs to --fit").arg(o->names().first()));
         const QChar sep = DecimalSeparator();
         report::Document doc;
         if (fit) {
-            lab::FitOptions options;
-            if (parser.isSet(model)) {
-                const lab::FitModelRow* m = lab::ModelNamed(parser.value(model));
-                if (!m)
-                    throw Exception(
-                        QStringLiteral("unknown model %1 (line, origin, exp, power or inverse)")
-                            .arg(parser.value(model)));
-                options.model = m->model;
+            // A model beyond the line fit's is a curve: a polynomial, a built-in curve or a
+            // formula of x, fitted as quirza-calc fit fits it.
+            const QString modelName = parser.value(model);
+            const lab::FitModelRow* m = parser.isSet(model) ? lab::ModelNamed(modelName) : nullptr;
+            static const QRegularExpression bare(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*$"));
+            const bool curve = parser.isSet(model) && !m &&
+                               (lab::PolynomialDegree(modelName) > 0 ||
+                                lab::CurveModelNamed(modelName) || !bare.match(modelName).hasMatch());
+            if (parser.isSet(model) && !m && !curve)
+                throw Exception(QStringLiteral("unknown model %1 (line, origin, exp, power, inverse, "
+                                               "poly2 … poly5, expdecay, gauss, or a formula of x)")
+                                    .arg(modelName));
+            if (parser.isSet(start) && !curve)
+                throw Exception(QStringLiteral("--start is for a formula or curve given with --model"));
+            if (curve) {
+                if (parser.isSet(method))
+                    throw Exception(QStringLiteral("--method belongs to the line fit's models"));
+                lab::CurveOptions c;
+                c.model = modelName;
+                c.weighted = parser.isSet(weighted);
+                if (parser.isSet(start))
+                    for (const QString& pair : parser.value(start).split(QLatin1Char(','))) {
+                        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+                        bool ok = false;
+                        const double value = pair.mid(eq + 1).trimmed().toDouble(&ok);
+                        if (eq <= 0 || !ok)
+                            throw Exception(QStringLiteral("--start takes NAME=VALUE, not '%1'").arg(pair));
+                        c.start.emplace_back(pair.left(eq).trimmed(), value);
+                    }
+                const lab::FitData data = lab::ReadFitFile(parser.value(fitFile), sep, 4);
+                c.xErrors = c.weighted && !data.c4.empty();
+                const lab::CurveFit result = lab::FitCurve(data, c);
+                if (!result.params.converged)
+                    throw Exception(result.params.failure);
+                doc = lab::CurveDocument(result, &data, std::nullopt, chinese, sep);
             }
+        }
+        if (fit && doc.blocks.isEmpty()) {
+            lab::FitOptions options;
+            if (const lab::FitModelRow* m = lab::ModelNamed(parser.value(model)))
+                options.model = m->model;
             if (parser.isSet(method)) {
                 const QString name = parser.value(method);
                 if (name == QLatin1String("lsq"))
@@ -160,7 +201,7 @@ int RunReport(const QStringList& args) {
             if (units.y.isEmpty())
                 units.y = data.units.value(1);
             doc = lab::FitDocument(result, &data, units, chinese, sep);
-        } else {
+        } else if (!fit) {
             std::optional<QByteArray> bytes;
             if (IsStandardInput(sheetPath))
                 bytes = ReadStandardInput(lab::kMaxSheetBytes);
