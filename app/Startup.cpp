@@ -10,6 +10,7 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/ExperimentWindow.h"
 #include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
@@ -74,6 +75,10 @@ void CreateOtherForms(FormOwner& owner) {
         if (FrmMain)
             FrmMain->OpenHelp(section);
     };
+    lab::SetExperimentHelp([](const QString& section) {
+        if (FrmMain)
+            FrmMain->OpenHelp(section);
+    });
     // Add to Log writes the main window's log, in the language its menu chose.
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }

@@ -1045,10 +1045,80 @@ void PropagateResult(ExperimentEvaluation& e, std::size_t i, const Formula* form
             {kCorrelationLine, true, kNaN, kNaN, kNaN, kNaN, kNaN, 100 * correlated / u2});
 }
 
-// Until the joint draws are there, a sheet's results carry no Monte Carlo figures.
-bool RunSheetMonteCarlo(ExperimentEvaluation&, const std::vector<std::unique_ptr<Formula>>&,
-                        const std::vector<std::vector<int>>&, const std::vector<int>&,
-                        const std::function<bool(double)>&) {
+// Every result that has a value, on the same draws of the inputs; false when cancelled.
+bool RunSheetMonteCarlo(ExperimentEvaluation& e, const std::vector<std::unique_ptr<Formula>>&,
+                        const std::vector<std::vector<int>>&, const std::vector<int>& order,
+                        const std::function<bool(double)>& progress) {
+    const LabSheet& s = e.sheet.base;
+    const std::size_t nq = s.quantities.size();
+    QStringList inputNames;
+    std::vector<McInput> inputs;
+    for (std::size_t k = 0; k < e.inputs.size(); ++k) {
+        const QuantityResult& q = e.inputs[k];
+        inputNames << q.name;
+        McInput m;
+        // An input without a value is named by no result that is drawn: a constant 0.
+        const bool ok = std::isfinite(q.mean) && std::isfinite(q.u);
+        if (ok) {
+            m.center = q.mean;
+            m.u = q.u;
+            if (q.HasTypeA()) {
+                m.scaleA = q.uA;
+                m.nu = q.dofA;
+            }
+            if (k < nq)
+                m.typeB = s.quantities[k].typeB;
+        }
+        inputs.push_back(m);
+    }
+    QStringList formulas, names;
+    std::vector<std::size_t> drawn; // the results, in the order they are evaluated
+    for (int index : order) {
+        const ExperimentResult& y = e.results[std::size_t(index)];
+        if (!y.Ok())
+            continue;
+        formulas << (y.formula.isEmpty() ? inputNames.value(0) : y.formula);
+        names << y.name;
+        drawn.push_back(std::size_t(index));
+    }
+    if (drawn.empty())
+        return true;
+    MonteCarloSettings settings = s.mc;
+    if (settings.digits == 0)
+        settings.digits = s.digits;
+    std::vector<double> mutual;
+    const std::optional<std::vector<MonteCarloResult>> runs =
+        RunJointMonteCarlo(formulas, inputNames, names, inputs, e.correlation,
+                           CoverageProbability(s.coverage), settings, &mutual, progress);
+    if (!runs)
+        return false;
+    std::vector<int> position(e.results.size(), -1);
+    for (std::size_t f = 0; f < drawn.size(); ++f) {
+        ExperimentResult& y = e.results[drawn[f]];
+        position[drawn[f]] = int(f);
+        const MonteCarloResult& run = (*runs)[f];
+        DerivedResult gum;
+        gum.value = y.value;
+        gum.u = y.u;
+        gum.U = y.U;
+        const Validation v = Validate(gum, run, s.digits);
+        y.mc = ResultMonteCarlo{run.mean, run.sd, run.low, run.high, v.validated, v.tolerance, run};
+    }
+    // The pairs in the sheet's order, from the pairs in the order of evaluation.
+    const std::size_t nf = drawn.size();
+    auto pairIndex = [nf](std::size_t a, std::size_t b) {
+        return a * nf - a * (a + 1) / 2 + (b - a - 1);
+    };
+    for (std::size_t a = 0; a < e.results.size(); ++a)
+        for (std::size_t b = a + 1; b < e.results.size(); ++b) {
+            double r = kNaN;
+            if (position[a] >= 0 && position[b] >= 0) {
+                const std::size_t pa = std::size_t(std::min(position[a], position[b]));
+                const std::size_t pb = std::size_t(std::max(position[a], position[b]));
+                r = mutual[pairIndex(pa, pb)];
+            }
+            e.mcMutual.push_back({e.results[a].name, e.results[b].name, r});
+        }
     return true;
 }
 
@@ -1275,6 +1345,18 @@ QString ResultLineOf(const ExperimentEvaluation& e, const ExperimentResult& y, Q
 
 } // namespace
 
+namespace {
+QJsonValue McJson(const ExperimentResult& y) {
+    if (!y.mc)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("mean"), Num(y.mc->mean)},
+                       {QStringLiteral("sd"), Num(y.mc->sd)},
+                       {QStringLiteral("low"), Num(y.mc->low)},
+                       {QStringLiteral("high"), Num(y.mc->high)},
+                       {QStringLiteral("validated"), y.mc->validated}};
+}
+} // namespace
+
 QByteArray ExperimentEvaluationToJson(const ExperimentEvaluation& e) {
     QJsonArray results;
     for (const ExperimentResult& y : e.results) {
@@ -1296,7 +1378,7 @@ QByteArray ExperimentEvaluationToJson(const ExperimentEvaluation& e) {
                                    {QStringLiteral("U"), Num(y.U)},
                                    {QStringLiteral("result"), ResultLineOf(e, y, u'.')},
                                    {QStringLiteral("budget"), budget},
-                                   {QStringLiteral("mc"), QJsonValue::Null}});
+                                   {QStringLiteral("mc"), McJson(y)}});
     }
     QJsonArray correlations;
     for (const ResultCorrelation& c : e.mutual)
@@ -1307,9 +1389,103 @@ QByteArray ExperimentEvaluationToJson(const ExperimentEvaluation& e) {
         .toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// Rows of cells in columns as wide as their widest cell, indented by two.
+QString TableText(const std::vector<QStringList>& rows) {
+    QString out;
+    std::vector<qsizetype> width(std::size_t(rows.front().size()), 0);
+    for (const QStringList& r : rows)
+        for (qsizetype col = 0; col < r.size(); ++col)
+            width[std::size_t(col)] = std::max(width[std::size_t(col)], DisplayWidth(r.at(col)));
+    for (const QStringList& r : rows) {
+        QString text = QStringLiteral("  ");
+        for (qsizetype col = 0; col < r.size(); ++col) {
+            text += r.at(col);
+            if (col + 1 < r.size())
+                text += QString(width[std::size_t(col)] - DisplayWidth(r.at(col)) + 2,
+                                QLatin1Char(' '));
+        }
+        out += text + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString Figure(double v, QChar sep) {
+    return std::isnan(v)   ? QStringLiteral("—")
+           : std::isinf(v) ? QStringLiteral("∞")
+                           : SignificantText(v, 6, sep);
+}
+
+// The calculated columns with their rules and statistics, and the fits with their parameters.
+QString ColumnsAndFits(const ExperimentEvaluation& e, bool chinese, QChar sep) {
+    QString out;
+    const std::vector<Quantity>& quantities = e.sheet.base.quantities;
+    std::vector<QStringList> rows;
+    for (std::size_t i = 0; i < quantities.size() && i < e.columns.size(); ++i) {
+        const Quantity& q = quantities[i];
+        if (!q.IsCalculated())
+            continue;
+        const ColumnEvaluation& c = e.columns[i];
+        const QString rule = !q.formula.isEmpty()
+                                 ? QStringLiteral("%1 = %2").arg(q.name, q.formula)
+                                 : (chinese ? QStringLiteral("%1：%2 的逐差，间隔 %3")
+                                            : QStringLiteral("%1: differences of %2, step %3"))
+                                       .arg(q.name, q.differencesOf)
+                                       .arg(q.differencesStep);
+        if (!c.Ok()) {
+            rows.push_back({rule, c.error.section(u'\n', chinese ? 0 : 1, chinese ? 0 : 1),
+                            QString(), QString(), QString(), QString()});
+            continue;
+        }
+        const QuantityResult& r = c.stats;
+        rows.push_back({rule, QString::number(r.n), Figure(r.mean, sep), Figure(r.s, sep),
+                        Figure(r.u, sep), Figure(r.dof, sep)});
+    }
+    if (!rows.empty()) {
+        out += chinese ? QStringLiteral("计算列：\n") : QStringLiteral("Calculated columns:\n");
+        rows.insert(rows.begin(), chinese
+                                      ? QStringList{QStringLiteral("列"), QStringLiteral("n"),
+                                                    QStringLiteral("平均值"), QStringLiteral("s"),
+                                                    QStringLiteral("u"), QStringLiteral("ν")}
+                                      : QStringList{QStringLiteral("column"), QStringLiteral("n"),
+                                                    QStringLiteral("mean"), QStringLiteral("s"),
+                                                    QStringLiteral("u"), QStringLiteral("ν")});
+        out += TableText(rows) + QLatin1Char('\n');
+    }
+    for (const FitEvaluation& f : e.fits) {
+        out += f.title.section(u'\n', chinese ? 0 : 1, chinese ? 0 : 1);
+        if (!f.Ok()) {
+            out += QLatin1Char('\n') + f.error.section(u'\n', chinese ? 0 : 1, chinese ? 0 : 1) +
+                   QStringLiteral("\n\n");
+            continue;
+        }
+        const FittedParams& p = f.params;
+        out += (chinese ? QStringLiteral("，ν = %1\n") : QStringLiteral(", ν = %1\n")).arg(p.dof);
+        std::vector<QStringList> params;
+        QStringList head{chinese ? QStringLiteral("参数") : QStringLiteral("parameter"),
+                         chinese ? QStringLiteral("值") : QStringLiteral("value"),
+                         QStringLiteral("u")};
+        for (std::size_t j = 0; j + 1 < p.Size(); ++j)
+            head << QStringLiteral("r(·, %1)").arg(p.names.at(qsizetype(j) + 1));
+        params.push_back(head);
+        for (std::size_t j = 0; j < p.Size(); ++j) {
+            QStringList row{p.names.at(qsizetype(j)), Figure(p.values[j], sep),
+                            Figure(p.U(j), sep)};
+            for (std::size_t k = 1; k < p.Size(); ++k)
+                row << (k > j ? SignificantText(p.Correlation(j, k), 4, sep) : QString());
+            params.push_back(row);
+        }
+        out += TableText(params) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
 QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep) {
     const LabSheet& s = e.sheet.base;
-    QString out;
+    QString out = ColumnsAndFits(e, chinese, sep);
     auto line = [&](const QString& zh, const QString& en) {
         out += (chinese ? zh : en) + QLatin1Char('\n');
     };
@@ -1354,20 +1530,29 @@ QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep)
                  b.isCorrelation ? QString() : n(b.dof), b.isCorrelation ? QString() : n(b.c),
                  b.isCorrelation ? QString() : n(b.contribution), share});
         }
-        std::vector<qsizetype> width(rows.front().size(), 0);
-        for (const QStringList& r : rows)
-            for (qsizetype col = 0; col < r.size(); ++col)
-                width[std::size_t(col)] =
-                    std::max(width[std::size_t(col)], DisplayWidth(r.at(col)));
-        for (const QStringList& r : rows) {
-            QString text = QStringLiteral("  ");
-            for (qsizetype col = 0; col < r.size(); ++col) {
-                text += r.at(col);
-                if (col + 1 < r.size())
-                    text += QString(width[std::size_t(col)] - DisplayWidth(r.at(col)) + 2,
-                                    QLatin1Char(' '));
-            }
-            out += text + QLatin1Char('\n');
+        out += TableText(rows);
+        if (y.mc) {
+            const ResultMonteCarlo& m = *y.mc;
+            const QString level =
+                QString::number(100 * m.run.level, 'g', 6).replace(QLatin1Char('.'), sep);
+            const QString interval =
+                m.run.shortest
+                    ? (chinese ? QStringLiteral("最短 %1 % 包含区间").arg(level)
+                               : QStringLiteral("shortest %1 % coverage interval").arg(level))
+                    : (chinese ? QStringLiteral("概率对称的 %1 % 包含区间").arg(level)
+                               : QStringLiteral("probabilistically symmetric %1 % coverage "
+                                                "interval")
+                                     .arg(level));
+            line(QStringLiteral("  蒙特卡洛法：平均值 = %1，标准差 = %2，%3 [%4, %5]；%6")
+                     .arg(n(m.mean), n(m.sd), interval, n(m.low), n(m.high),
+                          m.validated ? QStringLiteral("GUM 结果得到验证")
+                                      : QStringLiteral("GUM 结果未得到验证，请用蒙特卡洛法的区间")),
+                 QStringLiteral("  Monte Carlo: mean = %1, standard deviation = %2, %3 [%4, %5]; "
+                                "%6")
+                     .arg(n(m.mean), n(m.sd), interval, n(m.low), n(m.high),
+                          m.validated ? QStringLiteral("the GUM result is validated")
+                                      : QStringLiteral("the GUM result is not validated: use the "
+                                                       "Monte Carlo interval")));
         }
         out += QLatin1Char('\n');
     }
@@ -1379,10 +1564,31 @@ QString FormatExperiment(const ExperimentEvaluation& e, bool chinese, QChar sep)
                        .arg(c.first, c.second,
                             std::isnan(c.r) ? QStringLiteral("—") : SignificantText(c.r, 4, sep));
     }
-    if (s.monteCarlo && !e.results.empty())
-        line(QStringLiteral("蒙特卡罗检验：实验表暂不做（相关输入的联合抽样尚未实现）。"),
-             QStringLiteral("Monte Carlo check: not made for sheets in this version (the joint "
-                            "draws of correlated inputs are not there yet)."));
+    const auto mc = std::find_if(e.results.begin(), e.results.end(),
+                                 [](const ExperimentResult& y) { return y.mc.has_value(); });
+    if (mc != e.results.end()) {
+        line(QStringLiteral(
+                 "蒙特卡洛法检验（JCGM 101）：M = %1 次抽样，种子 %2；相关的输入按其协方差"
+                 "以多元正态分布联合抽样")
+                 .arg(mc->mc->run.samples)
+                 .arg(s.mc.seed),
+             QStringLiteral("Monte Carlo check (JCGM 101): M = %1 samples, seed %2; correlated "
+                            "inputs drawn jointly, multivariate Gaussian with their covariance")
+                 .arg(mc->mc->run.samples)
+                 .arg(s.mc.seed));
+        bool any = false;
+        for (const ResultCorrelation& c : e.mcMutual)
+            any = any || !std::isnan(c.r);
+        if (any) {
+            line(QStringLiteral("由抽样得出的结果之间的相关系数："),
+                 QStringLiteral("Correlations between results from the draws:"));
+            for (const ResultCorrelation& c : e.mcMutual)
+                out +=
+                    QStringLiteral("  r(%1, %2) = %3\n")
+                        .arg(c.first, c.second,
+                             std::isnan(c.r) ? QStringLiteral("—") : SignificantText(c.r, 3, sep));
+        }
+    }
     return out;
 }
 

@@ -3,8 +3,11 @@
 #include "lab/MonteCarlo.h"
 
 #include "lab/Rounding.h"
+#include "platform/Exception.h"
 #include "platform/NumText.h"
 #include "platform/Parallel.h"
+
+#include <Eigen/Eigenvalues>
 
 #include <QThread>
 
@@ -614,6 +617,198 @@ Validation Validate(const DerivedResult& y, const MonteCarloResult& mc, int sign
     v.dHigh = std::fabs(y.value + y.U - mc.high);
     v.validated = v.dLow <= v.tolerance && v.dHigh <= v.tolerance;
     return v;
+}
+
+} // namespace lab
+
+namespace lab {
+namespace {
+
+// Each thread's formulas and buffers: the inputs' draws, then each formula's values, a step at
+// a time.
+struct JointWorker {
+    JointWorker(const QStringList& formulas, const QStringList& names, std::size_t inputs,
+                std::size_t correlated, qint64 step)
+        : x(std::size_t(names.size()) * std::size_t(step)), z(correlated * std::size_t(step)),
+          inputs(inputs) {
+        for (const QString& f : formulas)
+            this->formulas.push_back(std::make_unique<Formula>(f, names));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            columns.push_back(x.data() + std::size_t(i) * std::size_t(step));
+    }
+    std::vector<std::unique_ptr<Formula>> formulas;
+    std::vector<double> x, z;
+    std::vector<const double*> columns;
+    std::size_t inputs;
+};
+
+} // namespace
+
+std::optional<std::vector<MonteCarloResult>>
+RunJointMonteCarlo(const QStringList& formulas, const QStringList& inputNames,
+                   const QStringList& formulaNames, const std::vector<McInput>& inputs,
+                   const std::vector<double>& correlation, double level,
+                   const MonteCarloSettings& settings, std::vector<double>* mutual,
+                   const std::function<bool(double)>& progress) {
+    const std::size_t ni = inputs.size(), nf = std::size_t(formulas.size());
+    const qint64 total = std::max<qint64>(1, settings.samples);
+    if (qint64(nf) * total > kMaxJointDraws)
+        throw Exception(Bilingual(
+            QStringLiteral("蒙特卡罗检验要存 %1 个结果各 %2 次抽样，超过了 %3：请减少抽样次数")
+                .arg(nf)
+                .arg(total)
+                .arg(kMaxJointDraws),
+            QStringLiteral("The Monte Carlo check would hold %2 draws of each of %1 results, "
+                           "beyond %3 in all: take fewer samples")
+                .arg(nf)
+                .arg(total)
+                .arg(kMaxJointDraws)));
+    const QStringList names = inputNames + formulaNames;
+
+    // The correlated inputs and the square root B of their covariance, BBᵀ = V, from V's
+    // eigen-decomposition: B = Q √Λ with Λ's rounding below zero taken as zero.
+    std::vector<std::size_t> joint;
+    for (std::size_t i = 0; i < ni; ++i)
+        for (std::size_t j = 0; j < ni; ++j)
+            if (i != j && correlation[i * ni + j] != 0) {
+                joint.push_back(i);
+                break;
+            }
+    const std::size_t nj = joint.size();
+    std::vector<double> root(nj * nj, 0.0);
+    if (nj > 0) {
+        Eigen::MatrixXd v(static_cast<Eigen::Index>(nj), static_cast<Eigen::Index>(nj));
+        for (std::size_t a = 0; a < nj; ++a)
+            for (std::size_t b = 0; b < nj; ++b)
+                v(Eigen::Index(a), Eigen::Index(b)) =
+                    inputs[joint[a]].u * inputs[joint[b]].u * correlation[joint[a] * ni + joint[b]];
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(v);
+        const Eigen::VectorXd lambda = solver.eigenvalues().cwiseMax(0.0).cwiseSqrt();
+        const Eigen::MatrixXd b = solver.eigenvectors() * lambda.asDiagonal();
+        for (std::size_t a = 0; a < nj; ++a)
+            for (std::size_t c = 0; c < nj; ++c)
+                root[a * nj + c] = b(Eigen::Index(a), Eigen::Index(c));
+    }
+    std::vector<bool> isJoint(ni, false);
+    for (std::size_t i : joint)
+        isJoint[i] = true;
+    std::vector<InputModel> models(ni);
+    for (std::size_t i = 0; i < ni; ++i)
+        models[i] = {inputs[i].center, inputs[i].scaleA, inputs[i].nu, inputs[i].typeB};
+
+    const std::size_t blocks = std::size_t((total + kBlock - 1) / kBlock);
+    const unsigned hardware = unsigned(std::max(1, QThread::idealThreadCount()));
+    const unsigned threads = std::min<unsigned>(
+        settings.threads > 0 ? unsigned(settings.threads) : hardware, unsigned(blocks));
+    const qint64 step = std::clamp<qint64>(
+        qint64(kStepBytes / (sizeof(double) * std::max<std::size_t>(1, names.size() + nj))), 1,
+        kStep);
+    // Built before any thread starts, so that a formula that does not parse throws here.
+    std::mutex mutex;
+    std::vector<std::unique_ptr<JointWorker>> free;
+    for (unsigned t = 0; t < threads; ++t)
+        free.push_back(std::make_unique<JointWorker>(formulas, names, ni, nj, step));
+
+    std::vector<std::unique_ptr<double[]>> y(nf);
+    for (auto& column : y)
+        column.reset(new double[std::size_t(total)]);
+    std::vector<std::vector<BlockStats>> stats(nf, std::vector<BlockStats>(blocks));
+    const Pieces pieces{total, blocks};
+    std::atomic<qint64> drawn{0};
+    std::atomic<bool> cancelled{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    ForEachPiece(
+        blocks,
+        [&](std::size_t p) {
+            if (cancelled.load(std::memory_order_relaxed))
+                return;
+            std::unique_ptr<JointWorker> w;
+            {
+                const std::lock_guard lock(mutex);
+                w = std::move(free.back());
+                free.pop_back();
+            }
+            Xoshiro256pp g(settings.seed, p);
+            boost::random::normal_distribution<double> normal(0, 1);
+            for (qint64 at = pieces.Begin(p); at < pieces.End(p);) {
+                const int n = int(std::min(step, pieces.End(p) - at));
+                double* x = w->x.data();
+                for (std::size_t i = 0; i < ni; ++i)
+                    if (!isJoint[i])
+                        Draw(models[i], g, x + i * std::size_t(step), n);
+                if (nj > 0) {
+                    double* z = w->z.data();
+                    for (std::size_t k = 0; k < nj * std::size_t(n); ++k)
+                        z[k] = normal(g);
+                    for (std::size_t a = 0; a < nj; ++a) {
+                        double* out = x + joint[a] * std::size_t(step);
+                        std::fill(out, out + n, inputs[joint[a]].center);
+                        for (std::size_t c = 0; c < nj; ++c) {
+                            const double b = root[a * nj + c];
+                            if (b == 0)
+                                continue;
+                            for (int j = 0; j < n; ++j)
+                                out[j] += b * z[std::size_t(j) * nj + c];
+                        }
+                    }
+                }
+                for (std::size_t f = 0; f < nf; ++f) {
+                    double* out = x + (ni + f) * std::size_t(step);
+                    w->formulas[f]->EvalBulk(w->columns, out, n);
+                    std::copy(out, out + n, y[f].get() + at);
+                    BlockStats& bs = stats[f][p];
+                    for (int j = 0; j < n; ++j)
+                        if (std::isfinite(out[j])) {
+                            ++bs.finite;
+                            bs.maxAbs = std::max(bs.maxAbs, std::fabs(out[j]));
+                        }
+                }
+                at += n;
+                const qint64 done = drawn.fetch_add(n, std::memory_order_relaxed) + n;
+                if (cancelled.load(std::memory_order_relaxed))
+                    break;
+                if (progress && std::this_thread::get_id() == caller &&
+                    !progress(double(done) / double(total)))
+                    cancelled = true;
+            }
+            const std::lock_guard lock(mutex);
+            free.push_back(std::move(w));
+        },
+        threads);
+    if (cancelled)
+        return std::nullopt;
+
+    std::vector<MonteCarloResult> out;
+    for (std::size_t f = 0; f < nf; ++f)
+        out.push_back(Summarise(y[f].get(), total, stats[f], level, settings.shortest, threads));
+    if (mutual) {
+        mutual->clear();
+        for (std::size_t a = 0; a < nf; ++a)
+            for (std::size_t b = a + 1; b < nf; ++b) {
+                // Over the draws where both are finite, in block order whatever the threads.
+                double ma = 0, mb = 0;
+                qint64 m = 0;
+                for (qint64 j = 0; j < total; ++j)
+                    if (std::isfinite(y[a][j]) && std::isfinite(y[b][j])) {
+                        ma += y[a][j];
+                        mb += y[b][j];
+                        ++m;
+                    }
+                ma /= double(m);
+                mb /= double(m);
+                double sab = 0, saa = 0, sbb = 0;
+                for (qint64 j = 0; j < total; ++j)
+                    if (std::isfinite(y[a][j]) && std::isfinite(y[b][j])) {
+                        const double da = y[a][j] - ma, db = y[b][j] - mb;
+                        sab += da * db;
+                        saa += da * da;
+                        sbb += db * db;
+                    }
+                mutual->push_back(
+                    saa > 0 && sbb > 0 ? std::clamp(sab / std::sqrt(saa * sbb), -1.0, 1.0) : kNaN);
+            }
+    }
+    return out;
 }
 
 } // namespace lab

@@ -66,6 +66,34 @@ std::optional<MonteCarloResult> RunMonteCarlo(const QString& formula,
                                               double level, const MonteCarloSettings& settings,
                                               const std::function<bool(double)>& progress = {});
 
+// One input of a joint run: its estimate, a t-distributed Type A term (scale s/√n, ν), its
+// Type B components, and its standard uncertainty u, with which it is drawn where correlated.
+struct McInput {
+    double center = 0;
+    double scaleA = 0; // 0: no Type A term
+    double nu = 0;
+    std::vector<TypeB> typeB;
+    double u = 0;
+};
+
+// Several formulas on the same draws: formulas[i] over 'inputNames' and then 'formulaNames' (a
+// formula may name those before it, which are evaluated first on each draw). The inputs with a
+// nonzero correlation to another (correlation: n × n by rows, a positive semi-definite matrix)
+// are drawn jointly from the multivariate Gaussian of their centres and the covariance
+// u_i u_j r_ij, through the eigen-decomposition of that covariance (JCGM 101 6.4.8); the others
+// each by its own distributions, as RunMonteCarlo draws them. The same seed gives the same
+// figures on any number of threads. 'mutual' receives the correlations of the formulas' values
+// over the draws, by pairs (0, 1), (0, 2), ..., (1, 2), ... (NaN where a spread is 0). Memory:
+// 8 bytes a draw of each formula. The adaptive procedure is not taken here: 'samples' draws.
+std::optional<std::vector<MonteCarloResult>>
+RunJointMonteCarlo(const QStringList& formulas, const QStringList& inputNames,
+                   const QStringList& formulaNames, const std::vector<McInput>& inputs,
+                   const std::vector<double>& correlation, double level,
+                   const MonteCarloSettings& settings, std::vector<double>* mutual,
+                   const std::function<bool(double)>& progress = {});
+// Draws held at once by a joint run (formulas × samples), beyond which it is refused.
+inline constexpr qint64 kMaxJointDraws = 100000000;
+
 // JCGM 101 section 8: the GUM interval y ± U and the Monte Carlo interval agree when both ends
 // differ by at most δ, half a unit of the last of u(y)'s significant digits.
 struct Validation {

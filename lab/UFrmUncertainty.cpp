@@ -3,7 +3,8 @@
 #include "lab/UFrmUncertainty.h"
 
 #include "lab/Derivation.h"
-
+#include "lab/Experiment.h"
+#include "lab/ExperimentWindow.h"
 #include "lab/Rounding.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
@@ -15,6 +16,7 @@
 #include "platform/PictureFile.h"
 #include "platform/WorkProgress.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -377,6 +379,26 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
+    // The whole sheet goes on as an experiment sheet, from the quantities' own context menu:
+    // there is no room for one more button.
+    auto* toSheet =
+        new QAction(QStringLiteral("作为实验表打开Open as Experiment Sheet"), GridInput);
+    toSheet->setObjectName(QStringLiteral("ActOpenAsSheet"));
+    GridInput->setContextMenuPolicy(Qt::ActionsContextMenu);
+    GridInput->addAction(toSheet);
+    ConnectGuarded(toSheet, &QAction::triggered, this, [this] {
+        lab::ExperimentSheet sheet;
+        sheet.base = ReadSheet();
+        // A sheet without formula reports its one quantity by itself.
+        QString formula = sheet.base.formula;
+        if (formula.isEmpty() && sheet.base.quantities.size() == 1)
+            formula = sheet.base.quantities.front().name;
+        if (!formula.isEmpty())
+            sheet.results.push_back(
+                {sheet.base.name.isEmpty() ? QStringLiteral("y") : sheet.base.name, sheet.base.unit,
+                 formula});
+        lab::ShowExperimentSheet(this, sheet);
+    });
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
     OnClick(BtnCopy, this, [this] { BtnCopyClick(); });

@@ -23,6 +23,9 @@ packages=(
   # the reports' exports and the graph-paper PDF read back by a reader of their own: PDF as text,
   # its page size and where its words stand
   poppler-utils
+  # the LaTeX reports compiled in the tests: pdflatex and xelatex, ctex with its Fandol fonts for
+  # Chinese, Latin Modern for pdflatex's T1 text (about 180 MB to fetch, 610 MB installed)
+  texlive-xetex texlive-latex-recommended texlive-lang-chinese lmodern
   # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
   libx11-dev libxdamage-dev libxtst-dev openbox
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes

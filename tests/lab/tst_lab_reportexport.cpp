@@ -87,6 +87,14 @@ private Q_SLOTS:
         QVERIFY(derivation.contains(result.toHtmlEscaped()));
         frm.ChkDerivation->setChecked(false);
 
+        // LaTeX: the histogram as a PDF beside the .tex, named after it.
+        const QString tex = fx.TempPath(QStringLiteral("g 1.tex"));
+        AnswerSave(tex);
+        frm.BtnExport->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QVERIFY(Read(tex).contains("{g-1-figure1.pdf}"));
+        QVERIFY(Read(fx.TempPath(QStringLiteral("g-1-figure1.pdf"))).startsWith("%PDF-"));
+
         // A folder that is not there: the error names the file, and none is made.
         const QString lost = fx.TempPath(QStringLiteral("no such folder/g.pdf"));
         AnswerSave(lost);

@@ -68,7 +68,14 @@ private Q_SLOTS:
         QVERIFY(z.value("dof_eff").isNull()); // Type B alone: infinite
         QCOMPARE(z.value("k").toDouble(), 2.0);
         QCOMPARE(z.value("result").toString(), QStringLiteral("Z = (250.0 ± 1.1) ohm, k = 2"));
-        QVERIFY(z.value("mc").isNull());
+        // The Monte Carlo check with its defaults, V and I drawn jointly: its keys and figures
+        // near the propagation's (Z is close to linear over its u).
+        const QJsonObject mc = z.value("mc").toObject();
+        QCOMPARE(mc.keys(), (QStringList{"high", "low", "mean", "sd", "validated"}));
+        QVERIFY(std::fabs(mc.value("mean").toDouble() - 250) < 0.01);
+        QVERIFY(std::fabs(mc.value("sd").toDouble() / (250 * std::sqrt(5.25e-6)) - 1) < 0.01);
+        QVERIFY(mc.value("low").toDouble() < 250 - 1.1 && mc.value("high").toDouble() > 250 + 1.1);
+        QVERIFY(mc.value("validated").isBool());
         const QJsonArray budget = z.value("budget").toArray();
         QCOMPARE(budget.size(), 3);
         QCOMPARE(budget[0].toObject().value("name").toString(), QStringLiteral("V"));
@@ -99,11 +106,15 @@ private Q_SLOTS:
                                            QStringLiteral("share %"),
                                            QStringLiteral("(correlation)"),
                                            QStringLiteral("r(R, Z) = "),
-                                           QStringLiteral("Monte Carlo check: not made")};
+                                           QStringLiteral("Monte Carlo check (JCGM 101): M = "
+                                                          "1000000 samples, seed 1"),
+                                           QStringLiteral("  Monte Carlo: mean = ")};
         QTest::newRow("zh") << QStringLiteral("zh")
                             << QStringList{QStringLiteral("Z = (250.0 ± 1.1) ohm, k = 2"),
                                            QStringLiteral("份额 %"), QStringLiteral("（相关）"),
-                                           QStringLiteral("蒙特卡罗检验：实验表暂不做")};
+                                           QStringLiteral("蒙特卡洛法检验（JCGM 101）：M = "
+                                                          "1000000 次抽样"),
+                                           QStringLiteral("  蒙特卡洛法：平均值 = ")};
     }
     void text() {
         QFETCH(QString, lang);

@@ -254,6 +254,31 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("The name \"b\" is used twice")), qPrintable(error));
     }
 
+    // The text report shows the calculated columns and the fit's parameters with their
+    // correlation before the results, in both languages.
+    void report_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("en") << false
+                            << QStringList{"Calculated columns:", "  t2 = theta^2  11",
+                                           "Fit 1 (b ~ theta - 20), ν = 9", "r(·, y2)",
+                                           "  y1         -0,171204  0,0028776    -0,9304"};
+        QTest::newRow("zh") << true
+                            << QStringList{"计算列：", "拟合 1（b ~ theta - 20），ν = 9",
+                                           "  y1    -0,171204  0,0028776    -0,9304"};
+    }
+    void report() {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, lines);
+        const lab::ExperimentEvaluation e =
+            Evaluate(QByteArray(kH3Columns) + ", {'name': 't2', 'formula': 'theta^2'}",
+                     "{'x': 'theta - 20', 'y': 'b', 'params': ['y1', 'y2']}",
+                     "{'name': 'b30', 'formula': 'y1 + y2*(30 - 20)'}");
+        const QString text = lab::FormatExperiment(e, chinese, u',');
+        for (const QString& line : lines)
+            QVERIFY2(text.contains(line), qPrintable(text));
+    }
+
     void roundTrip() {
         const QByteArray json =
             J("{'version': 2, 'quantities': [{'name': 'x', 'readings': [1, 2, 3]},"

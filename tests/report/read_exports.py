@@ -14,6 +14,7 @@ import io
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -153,7 +154,7 @@ def uncertainty(tmp, lang):
     line = [l for l in report.splitlines() if l.startswith(prefix)][0]
     title = "测量不确定度评定" if lang == "zh" else "Evaluation of measurement uncertainty"
     files = {}
-    for fmt in ("txt", "html", "md", "csv", "odt", "pdf"):
+    for fmt in ("txt", "html", "md", "csv", "odt", "pdf", "tex"):
         out = os.path.join(tmp, "g-%s.%s" % (lang, fmt))
         check(run("report", sheet, "--format", fmt, "--lang", lang, "-o", out)[0] == 0,
               "report --format " + fmt)
@@ -196,6 +197,28 @@ def uncertainty(tmp, lang):
     with open(files["odt"], "rb") as f:
         odt_check(odt_content(f.read()), line, 3, label)
     pdf_check(files["pdf"], line, title, label)
+    tex_check(files["tex"], line, lang == "zh", label)
+
+
+def tex_check(path, line, chinese, label):
+    """The .tex compiled by the engine its first lines name, where that engine is installed."""
+    with open(path, encoding="utf-8") as f:
+        source = f.read()
+    check(("{ctex}" in source) == chinese, label + ": ctex for Chinese only")
+    engine = shutil.which("xelatex" if chinese else "pdflatex")
+    if not engine:
+        print("SKIP: %s: no %s" % (label, "xelatex" if chinese else "pdflatex"))
+        return
+    folder, name = os.path.split(path)
+    done = subprocess.run([engine, "-no-shell-escape", "-interaction=nonstopmode", "-halt-on-error",
+                           name], cwd=folder, capture_output=True)
+    check(done.returncode == 0, label + ": the .tex compiles")
+    if done.returncode == 0:
+        text = " ".join(pdf_text(path[:-4] + ".pdf").split())
+        # pdfTeX's Latin Modern names ² a superior two, which pdftotext reads as 2.
+        shown = " ".join(line.split())
+        check(shown in text or (not chinese and shown.replace("²", "2") in text),
+              label + ": the PDF's result line")
 
 
 def fit(tmp):
