@@ -396,6 +396,21 @@ def derivation(tmp):
     flat = "".join(pdf_text(files["pdf"]).split())
     for w in wanted:
         check("".join(w.split()) in flat, "derivation: PDF has " + w)
+    # The LaTeX compiled, where pdflatex is installed; pdfTeX's ² reads back as 2.
+    tex = os.path.join(tmp, "derivation.tex")
+    check(run("report", sheet, "--derivation", "--format", "tex", "--lang", "en", "-o", tex)[0] == 0,
+          "report --derivation --format tex")
+    if shutil.which("pdflatex"):
+        done = subprocess.run(["pdflatex", "-no-shell-escape", "-interaction=nonstopmode",
+                               "-halt-on-error", "derivation.tex"], cwd=tmp, capture_output=True)
+        check(done.returncode == 0, "derivation: the .tex compiles")
+        if done.returncode == 0:
+            flat = "".join(pdf_text(tex[:-4] + ".pdf").split())
+            for w in wanted:
+                plain = "".join(w.split()).replace("²", "2").replace("³", "3")
+                check(plain in flat, "derivation: LaTeX's PDF has " + w)
+    else:
+        print("SKIP: derivation: no pdflatex")
     with open(files["csv"], "rb") as f:
         tables = csv_tables(f.read())
     check(len(tables) == 3, "derivation: CSV tables")
