@@ -590,4 +590,133 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
     return l.Doc();
 }
 
+report::Document LineFitDerivation(const FitResult& fit, const FitData& data,
+                                   const FitUnits& units, ReportLanguage language, QChar sep,
+                                   int intermediateDigits) {
+    Lines l(language, sep);
+    {
+        // The digits of the fit's own report: two more than the slope's result line shows.
+        const int d = IntermediateDigits(intermediateDigits, fit.b, fit.sb.value_or(0), 2, false);
+        l.SetDigits(d == 0 ? 15 : d);
+    }
+    const QString title = l.Caption(QStringLiteral("直线拟合的计算过程"),
+                                    QStringLiteral("Worked line fit"));
+    l.Doc().title = title;
+    l.Doc().Add({report::Heading{report::Formula(title), 1}});
+    const FitOptions& o = fit.options;
+    const QString X = XSymbol(o.model), Y = YSymbol(o.model);
+    const bool transformed = X != QLatin1String("x") || Y != QLatin1String("y");
+
+    report::Table t;
+    t.caption = report::Formula(l.Caption(QStringLiteral("读数表"), QStringLiteral("Table of readings")));
+    t.header << report::Runs{{QStringLiteral("i")}} << report::Formula(Named(QStringLiteral("x"), units.x))
+             << report::Formula(Named(QStringLiteral("y"), units.y));
+    if (transformed)
+        t.header << report::Runs{{X}} << report::Runs{{Y}};
+    for (std::size_t i = 0; i < data.Size(); ++i) {
+        QList<report::Runs> row{{{QString::number(i + 1)}}, {{FloatToStr(data.x[i], sep)}},
+                                {{FloatToStr(data.y[i], sep)}}};
+        if (transformed && i < fit.X.size())
+            row << report::Runs{{l.N(fit.X[i])}} << report::Runs{{l.N(fit.Y[i])}};
+        t.rows << row;
+    }
+    l.Table(std::move(t), true);
+
+    l.Add(QStringLiteral("模型 %1").arg(ModelEquation(o.model)), QStringLiteral("Model %1").arg(ModelEquation(o.model)));
+    if (transformed)
+        l.Add(QStringLiteral("拟合的直线 %1").arg(FittedLineText(o.model)),
+              QStringLiteral("Line fitted %1").arg(FittedLineText(o.model)));
+    l.Add(QStringLiteral("数据个数 n = %1，自由度 ν = %2").arg(fit.n).arg(fit.dof),
+          QStringLiteral("Readings n = %1, degrees of freedom ν = %2").arg(fit.n).arg(fit.dof));
+    const auto opt = [&](const std::optional<double>& v) { return v ? l.N(*v) : QStringLiteral("—"); };
+
+    if (o.method == FitMethod::Differences) {
+        l.Add(QStringLiteral("逐差法：k = n/2 = %1，Δx = %2").arg(fit.k).arg(l.N(fit.step)),
+              QStringLiteral("Successive differences: k = n/2 = %1, Δx = %2").arg(fit.k).arg(l.N(fit.step)));
+        QStringList ds;
+        for (std::size_t i = 0; i < fit.diffs.size(); ++i) {
+            const DiffRow& d = fit.diffs[i];
+            const QString line = QStringLiteral("δ_%1 = y_%2 − y_%3 = %4 − %5 = %6")
+                                     .arg(i + 1).arg(d.high + 1).arg(d.low + 1)
+                                     .arg(FloatToStr(data.y[d.high], sep), FloatToStr(data.y[d.low], sep), l.N(d.dy));
+            l.Add(line, line);
+        }
+        const QString mean = QStringLiteral("δ̄ = Σδ_i/k = %1").arg(l.N(fit.meanDiff));
+        l.Add(mean, mean);
+        const QString b = QStringLiteral("b = δ̄/(k·Δx) = %1/(%2·%3) = %4")
+                              .arg(l.N(fit.meanDiff)).arg(fit.k).arg(l.N(fit.step), l.N(fit.b));
+        l.Add(QStringLiteral("斜率 ") + b, QStringLiteral("Slope ") + b);
+        const QString sb = QStringLiteral("s_b = s(δ)/(√k·k·Δx) = %1/(√%2·%2·%3) = %4")
+                               .arg(l.N(fit.sDiff)).arg(fit.k).arg(l.N(fit.step), opt(fit.sb));
+        l.Add(QStringLiteral("斜率的标准不确定度 ") + sb, QStringLiteral("Standard uncertainty of the slope ") + sb);
+        const QString a = QStringLiteral("a = ȳ − b·x̄ = %1 − %2·%3 = %4")
+                              .arg(l.N(fit.sy / double(fit.n)), l.P(fit.b), l.P(fit.sx / double(fit.n)), l.N(fit.a));
+        l.Add(QStringLiteral("截距 ") + a, QStringLiteral("Intercept ") + a);
+    } else {
+        const bool w = o.weighted;
+        const QString S = w ? QStringLiteral("Σw") : QStringLiteral("Σ");
+        const QString W = w ? QStringLiteral("Σw") : QStringLiteral("n");
+        const QString Wv = w ? l.N(fit.sw) : QString::number(fit.n);
+        const QString x2 = X.size() == 1 ? X + QStringLiteral("²") : QLatin1Char('(') + X + QStringLiteral(")²");
+        const QString y2 = Y.size() == 1 ? Y + QStringLiteral("²") : QLatin1Char('(') + Y + QStringLiteral(")²");
+        const QString xy = X.size() == 1 && Y.size() == 1 ? X + Y : X + QStringLiteral("·") + Y;
+        QString sums = QStringLiteral("%1%2 = %3，%1%4 = %5，%1%6 = %7，%1%8 = %9")
+                           .arg(S, X, l.N(fit.sx), Y, l.N(fit.sy), x2, l.N(fit.sxx), xy)
+                           .arg(l.N(fit.sxy));
+        if (w)
+            sums = QStringLiteral("Σw = %1（w = 1/u²），").arg(l.N(fit.sw)) + sums;
+        QString en = sums;
+        en.replace(QStringLiteral("，"), QStringLiteral(", ")).replace(QStringLiteral("（"), QStringLiteral(" (")).replace(QStringLiteral("）"), QStringLiteral(")"));
+        l.Add(QStringLiteral("求和 ") + sums, QStringLiteral("Sums ") + en);
+        if (o.model == FitModel::Origin) {
+            const QString b = QStringLiteral("b = %1%2/%1%3 = %4/%5 = %6")
+                                  .arg(S, xy, x2, l.N(fit.sxy), l.N(fit.sxx), l.N(fit.b));
+            l.Add(QStringLiteral("斜率 ") + b, QStringLiteral("Slope ") + b);
+        } else {
+            const double delta = (w ? fit.sw : double(fit.n)) * fit.sxx - fit.sx * fit.sx;
+            const QString d = QStringLiteral("D = %1·%2%3 − (%2%4)² = %5·%6 − %7² = %8")
+                                  .arg(W, S, x2, X, Wv, l.N(fit.sxx), l.P(fit.sx), l.N(delta));
+            l.Add(d, d);
+            const QString b = QStringLiteral("b = (%1·%2%3 − %2%4·%2%5)/D = (%6·%7 − %8·%9)/%10 = %11")
+                                  .arg(W, S, xy, X, Y, Wv, l.N(fit.sxy), l.P(fit.sx), l.P(fit.sy))
+                                  .arg(l.N(delta), l.N(fit.b));
+            l.Add(QStringLiteral("斜率 ") + b, QStringLiteral("Slope ") + b);
+            const QString a = QStringLiteral("a = (%1%2 − b·%1%3)/%4 = (%5 − %6·%7)/%8 = %9")
+                                  .arg(S, Y, X, W, l.N(fit.sy), l.P(fit.b), l.P(fit.sx), Wv, l.N(fit.a));
+            l.Add(QStringLiteral("截距 ") + a, QStringLiteral("Intercept ") + a);
+            if (!w && fit.sRes && fit.sb) {
+                const QString sb = QStringLiteral("s_b = s·√(n/D) = %1·√(%2/%3) = %4")
+                                       .arg(l.N(*fit.sRes), Wv, l.N(delta), l.N(*fit.sb));
+                if (fit.dof > 0) {
+                    const double sse = *fit.sRes * *fit.sRes * fit.dof;
+                    const QString s = QStringLiteral("s = √(Σ(%1 − a − b%2)²/(n − 2)) = √(%3/%4) = %5")
+                                          .arg(Y, X.size() == 1 ? X : QStringLiteral("·") + X, l.N(sse))
+                                          .arg(fit.dof)
+                                          .arg(l.N(*fit.sRes));
+                    l.Add(QStringLiteral("残差标准差 ") + s, QStringLiteral("Residual standard deviation ") + s);
+                }
+                l.Add(QStringLiteral("斜率的标准不确定度 ") + sb, QStringLiteral("Standard uncertainty of the slope ") + sb);
+                if (fit.sa) {
+                    const QString sa = QStringLiteral("s_a = s_b·√(Σ%1/n) = %2·√(%3/%4) = %5")
+                                           .arg(x2, l.N(*fit.sb), l.N(fit.sxx), Wv, l.N(*fit.sa));
+                    l.Add(QStringLiteral("截距的标准不确定度 ") + sa, QStringLiteral("Standard uncertainty of the intercept ") + sa);
+                }
+            }
+        }
+        if (w || o.model == FitModel::Origin || !fit.sRes) {
+            const QString u = QStringLiteral("s_b = %1，s_a = %2").arg(opt(fit.sb), opt(fit.sa));
+            QString uen = u;
+            uen.replace(QStringLiteral("，"), QStringLiteral(", "));
+            l.Add(QStringLiteral("标准不确定度 ") + u, QStringLiteral("Standard uncertainties ") + uen);
+        }
+        if (fit.r) {
+            const QString r = QStringLiteral("r = %1").arg(l.N(*fit.r));
+            l.Add(QStringLiteral("相关系数 ") + r, QStringLiteral("Correlation coefficient ") + r);
+        }
+    }
+    for (const QString& line : ResultLines(fit, units, sep))
+        l.Result(line, line);
+    return l.Doc();
+}
+
 } // namespace lab

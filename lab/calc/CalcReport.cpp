@@ -132,8 +132,6 @@ int RunReport(const QStringList& args) {
         if (fit == !sheetPath.isEmpty())
             throw Exception(fit ? QStringLiteral("a sheet and --fit given: one of them")
                                 : QStringLiteral("no sheet given, nor --fit FILE"));
-        if (fit && (both || parser.isSet(derivation)))
-            throw Exception(QStringLiteral("--derivation and --lang both belong to a sheet"));
         if (!fit)
             for (const QCommandLineOption* o : {&model, &start, &method, &weighted, &xUnit, &yUnit})
                 if (parser.isSet(*o))
@@ -200,7 +198,9 @@ int RunReport(const QStringList& args) {
                 units.x = data.units.value(0);
             if (units.y.isEmpty())
                 units.y = data.units.value(1);
-            doc = lab::FitDocument(result, &data, units, chinese, sep);
+            doc = parser.isSet(derivation) || both
+                      ? lab::LineFitDerivation(result, data, units, language, sep)
+                      : lab::FitDocument(result, &data, units, chinese, sep);
         } else if (!fit) {
             std::optional<QByteArray> bytes;
             if (IsStandardInput(sheetPath))
