@@ -125,6 +125,9 @@ const char* AsciiText(char c) {
     case '`': return "\\textasciigrave{}";
     case '-': return "-{}";
     case ',': return ",{}";
+    // In braces: after a row's \\ (or a command) a bracket would open an optional argument.
+    case '[': return "{[}";
+    case ']': return "{]}";
     default: return nullptr;
     }
 }
@@ -179,8 +182,6 @@ public:
             if (CjkChar(c))
                 cjk_ = true;
             else if (!LatinLetter(c))
-                unicode_ = true;
-            if (c == kCombiningMacron)
                 unicode_ = true;
             out += QString::fromUcs4(&c, 1);
         }

@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(report::Document)
 
 namespace {
 
-const QString kHostile = QStringLiteral("\\input{/etc/passwd}$%#_{}~^\\");
+const QString kHostile = QStringLiteral("[2]\\input{/etc/passwd}$%#_{}~^\\");
 
 lab::Evaluation Evaluated(const QString& unit) {
     QJsonObject l{{"name", "L"},
@@ -221,11 +221,16 @@ private Q_SLOTS:
             "ξ π ρ σ τ φ χ ψ ω ° ¹ ² ³ ½ ⁰ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹ ⁻ ᵀ – — “ ” ‘ ’ … ȳ x̄ ‰ ℃ Müller");
         report::Document doc;
         doc.Add({report::Paragraph{{{symbols}}}});
+        // A cell opening with a bracket after a row's end, and a line break inside a cell.
+        report::Table table;
+        table.rows = {{{{QStringLiteral("a")}}, {{QStringLiteral("b\nc")}}},
+                      {{{QStringLiteral("[1] x")}}, {{QStringLiteral("[")}}}};
+        doc.Add({table});
         const QString folder = dir_.filePath(QStringLiteral("symbols"));
         QVERIFY(QDir().mkpath(folder));
         const QString text = Compile(QStringLiteral(QUIRZA_PDFLATEX), folder, doc);
         QVERIFY2(!text.isEmpty(), "the symbols did not compile");
-        for (const QString& word : QStringLiteral("√ ∂ ≤ ± ν Σ ∞ Müller").split(' '))
+        for (const QString& word : QStringLiteral("√ ∂ ≤ ± ν Σ ∞ Müller [1]").split(' '))
             QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in ") + text));
     }
 
