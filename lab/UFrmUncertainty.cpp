@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QToolButton>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -323,11 +325,21 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
     BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
-    ChkDerivation =
-        MakeNamed<QCheckBox>("ChkDerivation", QStringLiteral("计算过程Worked derivation"), this);
-    ChkDerivation->setToolTip(QStringLiteral("导出每一步的公式、代入的数值和偏导数Export every step "
+    // What the export writes, behind a small arrow: a checkbox of its own would widen the
+    // window past a 175 % laptop screen.
+    BtnExportOptions = Named(new QToolButton(this), "BtnExportOptions");
+    BtnExportOptions->setArrowType(Qt::DownArrow);
+    BtnExportOptions->setPopupMode(QToolButton::InstantPopup);
+    BtnExportOptions->setAccessibleName(QStringLiteral("导出选项Export options"));
+    BtnExportOptions->setToolTip(QStringLiteral("导出选项Export options"));
+    auto* exportMenu = new QMenu(BtnExportOptions);
+    ActDerivation = exportMenu->addAction(QStringLiteral("计算过程Worked derivation"));
+    ActDerivation->setObjectName(QStringLiteral("ActDerivation"));
+    ActDerivation->setCheckable(true);
+    ActDerivation->setToolTip(QStringLiteral("导出每一步的公式、代入的数值和偏导数Export every step "
                                              "with its formula, the figures put in and the partial "
                                              "derivatives"));
+    BtnExportOptions->setMenu(exportMenu);
     BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
     BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
     BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
@@ -362,7 +374,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     results->addWidget(MemoReport, 3);
     // The report's digits under the report: the commands' row has no room for them, nor for
     // the export.
-    results->addLayout(Row({lblIntermediate, CmbIntermediate, ChkDerivation, BtnExport}, 2));
+    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport, BtnExportOptions}, 1));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -374,8 +386,8 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     form->addLayout(commands);
     // Reached where it stands, after the report.
     QWidget::setTabOrder(MemoReport, CmbIntermediate);
-    QWidget::setTabOrder(CmbIntermediate, ChkDerivation);
-    QWidget::setTabOrder(ChkDerivation, BtnExport);
+    QWidget::setTabOrder(CmbIntermediate, BtnExport);
+    QWidget::setTabOrder(BtnExport, BtnExportOptions);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
@@ -904,7 +916,7 @@ void TFrmUncertainty::BtnExportClick() {
     if (!shown_)
         return;
     report::Document doc =
-        ChkDerivation->isChecked()
+        ActDerivation->isChecked()
             ? lab::DerivationDocument(*shown_,
                                       bChinese ? lab::ReportLanguage::Chinese
                                                : lab::ReportLanguage::English,

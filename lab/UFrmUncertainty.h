@@ -14,6 +14,8 @@
 class Memo;
 class PlotChart;
 class QCheckBox;
+class QToolButton;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,7 +63,8 @@ public:
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
     QPushButton* BtnExport;
-    QCheckBox* ChkDerivation; // the export writes the worked derivation
+    QToolButton* BtnExportOptions;
+    QAction* ActDerivation; // checked: the export writes the worked derivation
     QPushButton* BtnOpen;
     QPushButton* BtnSave;
     QPushButton* BtnSaveHistogram;
