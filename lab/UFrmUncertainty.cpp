@@ -19,8 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QToolButton>
-#include <QMenu>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -325,21 +323,16 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
     BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
-    // What the export writes, behind a small arrow: a checkbox of its own would widen the
-    // window past a 175 % laptop screen.
-    BtnExportOptions = Named(new QToolButton(this), "BtnExportOptions");
-    BtnExportOptions->setArrowType(Qt::DownArrow);
-    BtnExportOptions->setPopupMode(QToolButton::InstantPopup);
-    BtnExportOptions->setAccessibleName(QStringLiteral("导出选项Export options"));
-    BtnExportOptions->setToolTip(QStringLiteral("导出选项Export options"));
-    auto* exportMenu = new QMenu(BtnExportOptions);
-    ActDerivation = exportMenu->addAction(QStringLiteral("计算过程Worked derivation"));
+    // A choice of the export's, on its button's context menu: at 175 % the window has no width
+    // left for one more control.
+    ActDerivation = new QAction(QStringLiteral("导出计算过程Export the worked derivation"), BtnExport);
     ActDerivation->setObjectName(QStringLiteral("ActDerivation"));
     ActDerivation->setCheckable(true);
-    ActDerivation->setToolTip(QStringLiteral("导出每一步的公式、代入的数值和偏导数Export every step "
-                                             "with its formula, the figures put in and the partial "
-                                             "derivatives"));
-    BtnExportOptions->setMenu(exportMenu);
+    BtnExport->setContextMenuPolicy(Qt::ActionsContextMenu);
+    BtnExport->addAction(ActDerivation);
+    BtnExport->setToolTip(QStringLiteral("右键：导出每一步的公式、代入的数值和偏导数Right-click: export "
+                                         "every step with its formula, the figures put in and the "
+                                         "partial derivatives"));
     BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
     BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
     BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
@@ -374,7 +367,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     results->addWidget(MemoReport, 3);
     // The report's digits under the report: the commands' row has no room for them, nor for
     // the export.
-    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport, BtnExportOptions}, 1));
+    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport}, 1));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -387,7 +380,6 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     // Reached where it stands, after the report.
     QWidget::setTabOrder(MemoReport, CmbIntermediate);
     QWidget::setTabOrder(CmbIntermediate, BtnExport);
-    QWidget::setTabOrder(BtnExport, BtnExportOptions);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 

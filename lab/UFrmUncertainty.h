@@ -13,9 +13,8 @@
 
 class Memo;
 class PlotChart;
-class QCheckBox;
-class QToolButton;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,7 +62,6 @@ public:
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
     QPushButton* BtnExport;
-    QToolButton* BtnExportOptions;
     QAction* ActDerivation; // checked: the export writes the worked derivation
     QPushButton* BtnOpen;
     QPushButton* BtnSave;
