@@ -536,19 +536,55 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
                                     QStringLiteral("Worked evaluation of the results"));
     l.Doc().title = title;
     l.Doc().Add({report::Heading{report::Formula(title), 1}});
-    ReadingsTable(l, s.quantities);
-    for (std::size_t i = 0; i < e.quantities.size(); ++i)
-        QuantityLines(l, s.quantities[i], e.quantities[i], s.uaTLevel);
-    StatisticsTable(l, s.quantities, e.quantities);
+    // Calculated columns as their rows were worked out.
+    std::vector<Quantity> quantities = s.quantities;
+    for (std::size_t i = 0; i < quantities.size() && i < e.columns.size(); ++i) {
+        const ColumnEvaluation& c = e.columns[i];
+        if (!c.rows.empty() && c.rows.size() != quantities[i].readings.size()) {
+            quantities[i].readings = c.rows;
+            quantities[i].readingTexts.clear();
+            quantities[i].hasReadings = true;
+        }
+    }
+    ReadingsTable(l, quantities);
+    for (std::size_t i = 0; i < e.quantities.size(); ++i) {
+        if (i < e.columns.size() && !e.columns[i].Ok()) {
+            l.Heading(QStringLiteral("测量量 %1").arg(quantities[i].name),
+                      QStringLiteral("Measured quantity %1").arg(quantities[i].name), 2);
+            const QString& m = e.columns[i].error;
+            l.Add(m.section(QLatin1Char('\n'), 0, 0), m.section(QLatin1Char('\n'), -1));
+            continue;
+        }
+        QuantityLines(l, quantities[i], e.quantities[i], s.uaTLevel);
+    }
+    StatisticsTable(l, quantities, e.quantities);
+    for (const FitEvaluation& f : e.fits) {
+        const QString& t = f.title;
+        l.Heading(t.section(QLatin1Char('\n'), 0, 0), t.section(QLatin1Char('\n'), -1), 2);
+        if (!f.Ok()) {
+            l.Add(f.error.section(QLatin1Char('\n'), 0, 0), f.error.section(QLatin1Char('\n'), -1));
+            continue;
+        }
+        for (std::size_t k = 0; k < f.params.Size(); ++k) {
+            const QString line = QStringLiteral("%1 = %2，u = %3")
+                                     .arg(f.params.names.value(qsizetype(k)),
+                                          l.N(f.params.values[k]), l.N(f.params.U(k)));
+            QString en = line;
+            en.replace(QStringLiteral("，"), QStringLiteral(", "));
+            l.Add(line, en + QStringLiteral(" (ν = %1)").arg(f.params.dof));
+        }
+    }
 
-    const std::size_t nq = e.quantities.size();
-    if (!e.correlation.empty()) {
+    // The inputs: the quantities, then the fits' parameters.
+    const std::vector<QuantityResult>& inputs = e.inputs.empty() ? e.quantities : e.inputs;
+    const std::size_t nq = inputs.size();
+    if (e.correlation.size() == nq * nq && nq > 0) {
         QStringList pairs;
         for (std::size_t i = 0; i < nq; ++i)
             for (std::size_t j = i + 1; j < nq; ++j)
                 if (e.correlation[i * nq + j] != 0)
                     pairs << QStringLiteral("r(%1, %2) = %3")
-                                 .arg(e.quantities[i].name, e.quantities[j].name,
+                                 .arg(inputs[i].name, inputs[j].name,
                                       SignificantText(e.correlation[i * nq + j], 4, sep));
         if (!pairs.isEmpty())
             l.Add(QStringLiteral("输入量之间的相关系数：") + pairs.join(QStringLiteral("，")),
@@ -557,7 +593,7 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
     }
     QStringList names, results;
     QHash<QString, double> at;
-    for (const QuantityResult& q : e.quantities) {
+    for (const QuantityResult& q : inputs) {
         names << q.name;
         at.insert(q.name, q.mean);
     }
@@ -570,6 +606,12 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
     for (std::size_t i = 0; i < e.results.size(); ++i) {
         const ExperimentResult& r = e.results[i];
         l.SetDigits(digits[i]);
+        if (!r.Ok()) {
+            l.Heading(QStringLiteral("结果 %1").arg(Named(r.name, r.unit)),
+                      QStringLiteral("Result %1").arg(Named(r.name, r.unit)), 2);
+            l.Add(r.error.section(QLatin1Char('\n'), 0, 0), r.error.section(QLatin1Char('\n'), -1));
+            continue;
+        }
         ResultView y;
         y.name = r.name;
         y.unit = r.unit;
@@ -587,7 +629,7 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
                 y.correlatedShare = b.share;
                 continue;
             }
-            for (const QuantityResult& q : e.quantities)
+            for (const QuantityResult& q : inputs)
                 if (q.name == b.name) {
                     y.terms.push_back({b.name, b.c, q.u, q.uA, q.dofA, q.HasTypeA(), b.share});
                 }
@@ -596,9 +638,9 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
             for (std::size_t b = a + 1; b < y.terms.size(); ++b) {
                 std::size_t ia = 0, ib = 0;
                 for (std::size_t m = 0; m < nq; ++m) {
-                    if (e.quantities[m].name == y.terms[a].name)
+                    if (inputs[m].name == y.terms[a].name)
                         ia = m;
-                    if (e.quantities[m].name == y.terms[b].name)
+                    if (inputs[m].name == y.terms[b].name)
                         ib = m;
                 }
                 const double rho = e.correlation[ia * nq + ib];
@@ -612,6 +654,20 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
                             k + CoverageText(r.k, sep).mid(1), s.digits, s.roundUp, sep);
         y.relative = RelativeUncertaintyText(r.value, r.U, s.digits, s.roundUp, sep);
         ResultLines(l, y);
+        if (r.mc) {
+            const ResultMonteCarlo& m = *r.mc;
+            const QString level = l.Percent(CoverageProbability(s.coverage));
+            l.Add(QStringLiteral(
+                      "蒙特卡洛法检验：平均值 = %1，标准差 = %2，%3 % 包含区间 [%4, %5]；%6")
+                      .arg(l.N(m.mean), l.N(m.sd), level, l.N(m.low), l.N(m.high),
+                           m.validated ? QStringLiteral("GUM 结果得到验证")
+                                       : QStringLiteral("GUM 结果未得到验证")),
+                  QStringLiteral("Monte Carlo check: mean = %1, standard deviation = %2, %3 % "
+                                 "coverage interval [%4, %5]; %6")
+                      .arg(l.N(m.mean), l.N(m.sd), level, l.N(m.low), l.N(m.high),
+                           m.validated ? QStringLiteral("the GUM result is validated")
+                                       : QStringLiteral("the GUM result is not validated")));
+        }
         BudgetTable(l, y, true);
     }
     if (!e.mutual.empty()) {
