@@ -33,8 +33,8 @@ report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguag
 // A line fit's: the readings, the sums, a and b by their formulas with the sums put in, the
 // residual scatter, s_a, s_b and r the same way, then the result lines. Weighted fits give their
 // uncertainties as figures; successive differences their differences and the slope from them.
-report::Document LineFitDerivation(const FitResult& fit, const FitData& data,
-                                   const FitUnits& units, ReportLanguage language,
-                                   QChar decimalSeparator, int intermediateDigits = kAutoDigits);
+report::Document LineFitDerivation(const FitResult& fit, const FitData& data, const FitUnits& units,
+                                   ReportLanguage language, QChar decimalSeparator,
+                                   int intermediateDigits = kAutoDigits);
 
 } // namespace lab
