@@ -513,9 +513,8 @@ void TFrmLineFit::BtnExportClick() {
     if (!fit_)
         return;
     report::Document doc = ReportDocument();
-    doc.Add({report::Figure{Plot->grab().toImage(),
-                            {{Chinese() ? QStringLiteral("拟合图与残差图")
-                                        : QStringLiteral("The fit and its residuals")}}},
+    doc.Add({WidgetFigure(Plot, {{Chinese() ? QStringLiteral("拟合图与残差图")
+                                            : QStringLiteral("The fit and its residuals")}}),
              false});
     exporter_.Export(this, doc);
 }

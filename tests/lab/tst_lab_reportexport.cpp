@@ -10,7 +10,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
