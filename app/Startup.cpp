@@ -10,6 +10,7 @@
 #include "app/UGiveMoney.h"
 #include "app/UMain.h"
 #include "elec/UFrmElec.h"
+#include "lab/ExperimentWindow.h"
 #include "lab/UFrmLineFit.h"
 #include "particle/UFrmAckDyam.h"
 #include "particle/UFrmCalcParticle.h"
@@ -22,6 +23,7 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
 
@@ -74,6 +76,10 @@ void CreateOtherForms(FormOwner& owner) {
         if (FrmMain)
             FrmMain->OpenHelp(section);
     };
+    lab::SetExperimentHelp([](const QString& section) {
+        if (FrmMain)
+            FrmMain->OpenHelp(section);
+    });
     // Add to Log writes the main window's log, in the language its menu chose.
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }
@@ -169,12 +175,17 @@ void ReportUnfinishedSaves() {
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms, bool enterLoop,
                const std::function<void(FormOwner&)>& createAfterPaint,
                const QStringList& documents) {
+    // The reading of the fonts overlaps the building of the main window; it ends before the
+    // window shows, and before the program ends on an error.
+    ReadFontsInBackground();
+    const auto fontsRead = qScopeGuard([] { FinishReadingFonts(); });
     try {
         try {
             SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
             InstallFontSubstitutes();
             QApplication::setWindowIcon(ProgramIcon());
             createForms(owner);
+            FinishReadingFonts();
             std::unique_ptr<LaterForms> later;
             if (createAfterPaint) {
                 later = std::make_unique<LaterForms>(owner, createAfterPaint);

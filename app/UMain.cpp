@@ -8,6 +8,7 @@
 #include "app/UAboutBox.h"
 #include "app/UGiveMoney.h"
 #include "elec/UFrmElec.h"
+#include "lab/ExperimentWindow.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "particle/ParticleRun.h"
@@ -101,6 +102,7 @@ const MenuRow kFunctionRows[] = {
      &TFrmMain::MnuExportParticleClick},
     {&TFrmMain::MnuCopyParticle, "MnuCopyParticle", "复制粒子报告Copy Particle Report",
      &TFrmMain::MnuCopyParticleClick},
+    {&TFrmMain::MnuExperiment, "MnuExperiment", "实验Experiment", &TFrmMain::MnuExperimentClick},
 };
 
 const MenuRow kHelpRows[] = {
@@ -285,8 +287,8 @@ void TFrmMain::LoadSettings() {
     bAutoClearMemo = IniFile->ReadBool(kSection, QStringLiteral("bAutoClearMemo"), true);
     RecentFiles.clear();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const QString file =
-            IniFile->ReadString(kRecentSection, QStringLiteral("File%1").arg(i + 1), QString());
+        const QString file = QDir::fromNativeSeparators(
+            IniFile->ReadString(kRecentSection, QStringLiteral("File%1").arg(i + 1), QString()));
         if (!file.isEmpty() && !RecentFiles.contains(file))
             RecentFiles << file;
     }
@@ -304,7 +306,8 @@ void TFrmMain::WriteRecentFiles() {
     // none of a longer one behind.
     for (int i = 0; i < kMaxRecentFiles; ++i)
         IniFile->WriteString(kRecentSection, QStringLiteral("File%1").arg(i + 1),
-                             i < RecentFiles.size() ? RecentFiles[i] : QString());
+                             i < RecentFiles.size() ? QDir::toNativeSeparators(RecentFiles[i])
+                                                    : QString());
 }
 
 void TFrmMain::WriteToSettings(void (TFrmMain::*write)()) {
@@ -475,6 +478,10 @@ void TFrmMain::ShowUncertaintySheet(const QString& path) {
 void TFrmMain::MnuLineFitClick() {
     if (FrmLineFit)
         FrmLineFit->ShowModal();
+}
+
+void TFrmMain::MnuExperimentClick() {
+    lab::ShowExperimentWindow(this);
 }
 
 void TFrmMain::MnuExportParticleClick() {

@@ -77,6 +77,7 @@ public:
     void ShowUncertainty(const std::vector<double>* readings,
                          const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
+    void MnuExperimentClick();
     // The uncertainty window with the sheet of this file, as its Open loads it.
     void ShowUncertaintySheet(const QString& path);
     // Open Text's load of the log without its dialog; false when cancelled.
@@ -135,6 +136,7 @@ public:
     QAction* N8;
     QAction* MnuUncertainty;
     QAction* MnuLineFit;
+    QAction* MnuExperiment;
     QAction* N10;
     QAction* MnuExportParticle;
     QAction* MnuCopyParticle;

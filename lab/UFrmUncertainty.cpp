@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/UFrmUncertainty.h"
 
+#include "lab/Derivation.h"
+#include "lab/Experiment.h"
+#include "lab/ExperimentWindow.h"
 #include "lab/Rounding.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
@@ -13,6 +16,7 @@
 #include "platform/PictureFile.h"
 #include "platform/WorkProgress.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -319,6 +323,11 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
     BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
+    ChkDerivation =
+        MakeNamed<QCheckBox>("ChkDerivation", QStringLiteral("计算过程Worked derivation"), this);
+    ChkDerivation->setToolTip(QStringLiteral("导出每一步的公式、代入的数值和偏导数Export every step "
+                                             "with its formula, the figures put in and the partial "
+                                             "derivatives"));
     BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
     BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
     BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
@@ -353,7 +362,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     results->addWidget(MemoReport, 3);
     // The report's digits under the report: the commands' row has no room for them, nor for
     // the export.
-    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport}, 1));
+    results->addLayout(Row({lblIntermediate, CmbIntermediate, ChkDerivation, BtnExport}, 2));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -365,10 +374,31 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     form->addLayout(commands);
     // Reached where it stands, after the report.
     QWidget::setTabOrder(MemoReport, CmbIntermediate);
-    QWidget::setTabOrder(CmbIntermediate, BtnExport);
+    QWidget::setTabOrder(CmbIntermediate, ChkDerivation);
+    QWidget::setTabOrder(ChkDerivation, BtnExport);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
+    // The whole sheet goes on as an experiment sheet, from the quantities' own context menu:
+    // there is no room for one more button.
+    auto* toSheet =
+        new QAction(QStringLiteral("作为实验表打开Open as Experiment Sheet"), GridInput);
+    toSheet->setObjectName(QStringLiteral("ActOpenAsSheet"));
+    GridInput->setContextMenuPolicy(Qt::ActionsContextMenu);
+    GridInput->addAction(toSheet);
+    ConnectGuarded(toSheet, &QAction::triggered, this, [this] {
+        lab::ExperimentSheet sheet;
+        sheet.base = ReadSheet();
+        // A sheet without formula reports its one quantity by itself.
+        QString formula = sheet.base.formula;
+        if (formula.isEmpty() && sheet.base.quantities.size() == 1)
+            formula = sheet.base.quantities.front().name;
+        if (!formula.isEmpty())
+            sheet.results.push_back(
+                {sheet.base.name.isEmpty() ? QStringLiteral("y") : sheet.base.name, sheet.base.unit,
+                 formula});
+        lab::ShowExperimentSheet(this, sheet);
+    });
     OnClick(BtnCalc, this, [this] { BtnCalcClick(); });
     OnClick(BtnAddToLog, this, [this] { BtnAddToLogClick(); });
     OnClick(BtnCopy, this, [this] { BtnCopyClick(); });
@@ -873,7 +903,13 @@ void TFrmUncertainty::BtnCopyClick() {
 void TFrmUncertainty::BtnExportClick() {
     if (!shown_)
         return;
-    report::Document doc = ReportDocument();
+    report::Document doc =
+        ChkDerivation->isChecked()
+            ? lab::DerivationDocument(*shown_,
+                                      bChinese ? lab::ReportLanguage::Chinese
+                                               : lab::ReportLanguage::English,
+                                      DecimalSeparator())
+            : ReportDocument();
     if (shown_->mc)
         doc.Add(
             {report::Figure{ChartHistogram->grab().toImage(),

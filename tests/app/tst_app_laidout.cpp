@@ -4,6 +4,8 @@
 // CMakeLists.txt): each opens whole on the screen without scrolling, its controls clear of each
 // other and inside their parents, no caption or column heading cut, every control in view.
 #include "app/Forms.h"
+#include "lab/UFrmExperiment.h"
+#include "lab/UFrmGraph.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/Memo.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -70,6 +73,17 @@ void LaidOutTest::wholeAndUncut_data() {
     QTest::addColumn<MakeForm>("make");
     QTest::newRow("FrmUncertainty") << MakeForm([](Memo* log) { return new TFrmUncertainty(log); });
     QTest::newRow("FrmLineFit") << MakeForm([](Memo*) { return new TFrmLineFit; });
+    QTest::newRow("FrmExperiment") << MakeForm([](Memo*) { return new TFrmExperiment; });
+    QTest::newRow("FrmGraph") << MakeForm([](Memo*) {
+        auto* graph = new TFrmGraph;
+        lab::GraphInput in;
+        in.columns = {{QStringLiteral("t"), QStringLiteral("s"), {1, 2, 3, 4}, {}, 0.01},
+                      {QStringLiteral("s"), QStringLiteral("m"), {4.9, 19.6, 44.1, 78.5}, {0.2}, 0}};
+        in.x = QStringLiteral("t^2");
+        in.y = QStringLiteral("s");
+        graph->SetInput(in);
+        return graph;
+    });
     QTest::newRow("FrmDataAnalysis") << MakeForm([](Memo* log) {
         return new TFrmDataAnalysis({1.0, 2.5, 2.5, 4.0, 7.0}, log);
     });
@@ -99,38 +113,47 @@ void LaidOutTest::wholeAndUncut() {
         room.height() >= form->DesignedSize().height())
         QCOMPARE(form->size(), form->DesignedSize());
 
-    // Each container with its layout: the form, its groups, the plot.
-    QList<QWidget*> containers = {form.get()};
-    for (QWidget* w : form->findChildren<QWidget*>())
-        if (w->layout() && w->isVisible() && !w->isWindow())
-            containers << w;
-    for (QWidget* parent : containers) {
-        QList<QWidget*> placed;
-        Placed(parent->layout(), placed);
-        for (qsizetype i = 0; i < placed.size(); ++i) {
-            QWidget* w = placed[i];
-            QVERIFY2(parent->rect().contains(w->geometry()), qPrintable(Where(w)));
-            for (qsizetype j = i + 1; j < placed.size(); ++j)
-                QVERIFY2(!w->geometry().intersects(placed[j]->geometry()),
-                         qPrintable(Where(w) + QStringLiteral(" and ") + Where(placed[j])));
-            // Captions on one line whole; wrapping labels as high as their text.
-            if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
-                if (label->wordWrap())
-                    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
-                             qPrintable(Where(w)));
-                else
-                    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(Where(w)));
-            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(Where(w)));
+    // Each page of a tab widget in turn.
+    QList<QTabWidget*> tabs = form->findChildren<QTabWidget*>();
+    const int pages = tabs.isEmpty() ? 1 : tabs.front()->count();
+    for (int page = 0; page < pages; ++page) {
+        if (!tabs.isEmpty()) {
+            tabs.front()->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+        }
+        // Each container with its layout: the form, its groups, the plot.
+        QList<QWidget*> containers = {form.get()};
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if (w->layout() && w->isVisible() && !w->isWindow())
+                containers << w;
+        for (QWidget* parent : containers) {
+            QList<QWidget*> placed;
+            Placed(parent->layout(), placed);
+            for (qsizetype i = 0; i < placed.size(); ++i) {
+                QWidget* w = placed[i];
+                QVERIFY2(parent->rect().contains(w->geometry()), qPrintable(Where(w)));
+                for (qsizetype j = i + 1; j < placed.size(); ++j)
+                    QVERIFY2(!w->geometry().intersects(placed[j]->geometry()),
+                             qPrintable(Where(w) + QStringLiteral(" and ") + Where(placed[j])));
+                // Captions on one line whole; wrapping labels as high as their text.
+                if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                    if (label->wordWrap())
+                        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                                 qPrintable(Where(w)));
+                    else
+                        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(Where(w)));
+                } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                    QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(Where(w)));
+                }
             }
         }
-    }
-    // Column headings whole, in their own font.
-    for (QTableWidget* grid : form->findChildren<QTableWidget*>()) {
-        const QHeaderView* header = grid->horizontalHeader();
-        for (int c = 0; c < grid->columnCount(); ++c)
-            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
-                     qPrintable(QStringLiteral("%1 column %2").arg(grid->objectName()).arg(c)));
+        // Column headings whole, in their own font.
+        for (QTableWidget* grid : form->findChildren<QTableWidget*>()) {
+            const QHeaderView* header = grid->horizontalHeader();
+            for (int c = 0; c < grid->columnCount(); ++c)
+                QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                         qPrintable(QStringLiteral("%1 column %2").arg(grid->objectName()).arg(c)));
+        }
     }
     form->hide();
 }

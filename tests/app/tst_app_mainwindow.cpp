@@ -250,6 +250,10 @@ void MainWindowTest::menus_data() {
         {"MnuFuction", "N8", ""},
         {"MnuFuction", "MnuUncertainty", "不确定度&Uncertainty"},
         {"MnuFuction", "MnuLineFit", "直线拟合&Line Fit"},
+        {"MnuFuction", "N10", ""},
+        {"MnuFuction", "MnuExportParticle", "导出粒子报告Export Particle Report…"},
+        {"MnuFuction", "MnuCopyParticle", "复制粒子报告Copy Particle Report"},
+        {"MnuFuction", "MnuExperiment", "实验Experiment"},
         {"MnuHelp", "MnuContent", "帮助主题&Content"},
         {"MnuHelp", "MnuWeb", "访问本软件网站&Web"},
         {"MnuHelp", "N1", ""},
@@ -741,6 +745,7 @@ void MainWindowTest::menuOpensItsWindow_data() {
     QTest::newRow("About") << "MnuAbout" << false << "AboutBox";
     QTest::newRow("statistics") << "MnuExercisetostatistics" << false << "FrmDyamTotal";
     QTest::newRow("line fit") << "MnuLineFit" << false << "FrmLineFit";
+    QTest::newRow("experiment") << "MnuExperiment" << false << "FrmExperiment";
     QTest::newRow("electromagnetism, Chinese")
         << "MnuTheelectromagnetismfieldcomputes" << false << "FrmElec";
     QTest::newRow("electromagnetism, English")
@@ -771,7 +776,12 @@ void MainWindowTest::menuOpensItsWindow() {
                                      elecChinese = FrmElec->bChinese;
                                      modal->close();
                                  }));
-    QCOMPARE(shown, windows.value(window));
+    // A window made at its first opening is known by its name.
+    QVERIFY(shown);
+    if (windows.contains(window))
+        QCOMPARE(shown, windows.value(window));
+    else
+        QCOMPARE(shown->objectName(), window);
     QVERIFY(!shown->isVisible());
     if (window == QLatin1String("FrmElec"))
         QCOMPARE(elecChinese, !english);
