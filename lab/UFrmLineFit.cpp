@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/UFrmLineFit.h"
 
+#include "lab/ExperimentWindow.h"
 #include "lab/GraphPaper.h"
 #include "lab/GraphWindow.h"
 #include "lab/WorstLines.h"
@@ -15,6 +16,7 @@
 #include "platform/PictureFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -536,7 +538,12 @@ void TFrmLineFit::ActGraphTriggered() {
     input.weighted = fit_->options.weighted;
     input.title = ModelEquation(model);
     input.chinese = Chinese();
-    lab::ShowGraphWindow(this, input, OpenSheetWithFit);
+    lab::ShowGraphWindow(this, input, [](const lab::SheetFit& fit) {
+        // A new sheet with the fit's parameters, over the graph window that hands them.
+        lab::ExperimentSheet sheet;
+        sheet.fits.push_back(fit);
+        lab::ShowExperimentSheet(QApplication::activeModalWidget(), sheet);
+    });
 }
 
 void TFrmLineFit::BtnSavePictureClick() {
