@@ -4,6 +4,8 @@
 
 #include "app/Forms.h"
 #include "app/UMain.h"
+#include "lab/Experiment.h"
+#include "lab/ExperimentWindow.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/NumText.h"
@@ -95,8 +97,10 @@ DocumentKind KindOfDocument(const QString& path, bool intoStatistics) {
 }
 
 void OpenSheetDocument(const QString& path) {
-    if (FrmMain)
-        FrmMain->ShowUncertaintySheet(path);
+    // Read first: a file that cannot be read is named and no window opens for it (the window
+    // itself would open with the sheet it held).
+    lab::LoadExperiment(path);
+    lab::ShowExperimentWindow(FrmMain, path);
 }
 
 void OpenDocuments(const QStringList& paths, bool intoStatistics) {

@@ -464,17 +464,6 @@ void TFrmMain::ShowUncertainty(const std::vector<double>* readings, const lab::Q
     FrmUncertainty->ShowModal();
 }
 
-void TFrmMain::ShowUncertaintySheet(const QString& path) {
-    if (!FrmUncertainty) {
-        FrmUncertainty = new TFrmUncertainty(Memo, this);
-        FrmUncertainty->OpenHelp = [this](const QString& section) { OpenHelp(section); };
-    }
-    FrmUncertainty->bChinese = bGUIChinese;
-    FrmUncertainty->OpenSheetFile(path);
-    if (!FrmUncertainty->isVisible())
-        FrmUncertainty->ShowModal();
-}
-
 void TFrmMain::MnuLineFitClick() {
     if (FrmLineFit)
         FrmLineFit->ShowModal();

@@ -78,8 +78,6 @@ public:
                          const lab::Quantity* quantity = nullptr);
     void MnuLineFitClick();
     void MnuExperimentClick();
-    // The uncertainty window with the sheet of this file, as its Open loads it.
-    void ShowUncertaintySheet(const QString& path);
     // Open Text's load of the log without its dialog; false when cancelled.
     bool OpenLogFile(const QString& path);
 

@@ -4,7 +4,7 @@
 #include "app/OpenDocument.h"
 #include "app/Startup.h"
 #include "app/UMain.h"
-#include "lab/UFrmUncertainty.h"
+#include "lab/UFrmExperiment.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"
 #include "stats/UFrmDyamTotal.h"
@@ -36,8 +36,8 @@ QString WhereShown(QWidget* modal) {
     if (modal == FrmDyamTotal)
         return QStringLiteral("statistics: ") +
                FrmDyamTotal->MemoInput->Lines().join(QLatin1Char('|'));
-    if (FrmMain && modal && modal == FrmMain->FrmUncertainty)
-        return QStringLiteral("sheet: ") + FrmMain->FrmUncertainty->EditFormula->text();
+    if (modal && modal == ExperimentWindowForTesting())
+        return QStringLiteral("sheet: ") + modal->windowTitle();
     return QStringLiteral("another window");
 }
 
@@ -155,7 +155,7 @@ void DocumentsTest::opensInItsWindow_data() {
     QTest::addColumn<QStringList>("log");
 
     const QStringList ready{QStringLiteral("就绪")};
-    QTest::newRow("sheet") << "lab.qzlab" << kSheet << "sheet: 2*x" << ready;
+    QTest::newRow("sheet") << "lab.qzlab" << kSheet << "sheet: 实验Experiment - lab.qzlab" << ready;
     QTest::newRow("csv") << "data.csv" << QByteArray("1.5\r\n2.5\r\n") << "statistics: 1.5|2.5"
                          << ready;
     QTest::newRow("txt of numbers")
@@ -235,13 +235,14 @@ void DocumentsTest::drops_data() {
 
     QTest::newRow("csv on the log")
         << false << "data.csv" << QByteArray("8\n9\n") << true << "statistics: 8|9";
-    QTest::newRow("sheet on the log") << false << "lab.qzlab" << kSheet << true << "sheet: 2*x";
+    QTest::newRow("sheet on the log")
+        << false << "lab.qzlab" << kSheet << true << "sheet: 实验Experiment - lab.qzlab";
     QTest::newRow("picture on the log is no document")
         << false << "picture.png" << QByteArray("png") << false << QString();
     QTest::newRow("text on the statistics input goes into it")
         << true << "words.txt" << QByteArray("a\nb\n") << true << "statistics: a|b";
     QTest::newRow("sheet on the statistics window")
-        << true << "lab.qzlab" << kSheet << true << "sheet: 2*x";
+        << true << "lab.qzlab" << kSheet << true << "sheet: 实验Experiment - lab.qzlab";
 }
 
 void DocumentsTest::drops() {
@@ -357,7 +358,7 @@ void DocumentsTest::commandLineOpensEachFile() {
         });
     QVERIFY(modal);
     QVERIFY(mainUp);
-    QCOMPARE(seen, QStringLiteral("sheet: 2*x"));
+    QCOMPARE(seen, QStringLiteral("sheet: 实验Experiment - lab.qzlab"));
     QCOMPARE(logShown, QStringList{QStringLiteral("from the log")});
     QVERIFY2(fixture_->Messages().isEmpty(), qPrintable(fixture_->LastMessageText()));
 }

@@ -186,7 +186,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -n "$sheetwin" ] || report "the sheet's window did not open"
-recent=$(tr -d '\r' <"$ini" | sed -n 's/^File1=//p')
+recent=$(tr -d '\r' <"$ini" | sed -n '/^\[RecentFiles\]/,/^\[/s/^File1=//p')
 [ "$recent" = /tmp/x.qzlab ] || report "Recent Files begins with '$recent'"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 step "package: a .qzlab of the MIME type opens from the desktop entry's Exec line"
