@@ -14,6 +14,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/TextDecoder.h"
 #include "platform/TextFile.h"
+#include "platform/WorkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -538,20 +539,16 @@ lab::ExperimentSheet TFrmExperiment::ReadExperiment() const {
     sheet.base = ReadSettings();
     const lab::SheetTable& table = model_->Table();
     for (int i = 0; i < int(table.columns.size()); ++i) {
+        const lab::SheetColumn& column = table.columns[std::size_t(i)];
+        if (column.IsEmpty())
+            continue; // a column inserted and never filled
         lab::CellProblem problem;
-        std::optional<lab::Quantity> q =
-            lab::ColumnQuantity(table.columns[std::size_t(i)], i, &problem);
-        if (!q) {
-            if (problem.column >= 0)
-                throw Exception(problem.message);
-            // A calculated column: its rows come from the sheet's evaluation.
-            throw Exception(
-                lab::Bilingual(QStringLiteral("列 %1 是计算列，尚不能保存")
-                                   .arg(table.columns[std::size_t(i)].quantity.name),
-                               QStringLiteral("Column %1 is calculated, which cannot be kept yet")
-                                   .arg(table.columns[std::size_t(i)].quantity.name)));
-        }
-        sheet.base.quantities.push_back(std::move(*q));
+        lab::Quantity q = lab::ColumnQuantity(column, i, &problem);
+        // A bad reading stays in the sheet as typed; a column without a name or with a Δ that
+        // is no number would not.
+        if (problem.column >= 0)
+            throw Exception(problem.message);
+        sheet.base.quantities.push_back(std::move(q));
     }
     sheet.results.clear();
     for (int r = 0; r < GridResults->rowCount(); ++r) {
@@ -631,31 +628,57 @@ void TFrmExperiment::ShowExperiment(const lab::ExperimentSheet& sheet) {
 
 void TFrmExperiment::UpdateStatistics() {
     const lab::SheetTable& table = model_->Table();
-    const double tLevel = shown_.base.uaTLevel;
     GridStats->setRowCount(int(table.columns.size()));
     QStringList problems;
+    // English is the second line of each message: the strip is narrow.
+    const auto english = [](const QString& m) { return m.split(u'\n').value(1, m); };
+    lab::ExperimentSheet sheet;
+    sheet.base = ReadSettings();
+    std::vector<int> columnOf; // the table's column of each quantity evaluated
     for (int i = 0; i < int(table.columns.size()); ++i) {
         const lab::SheetColumn& column = table.columns[std::size_t(i)];
         GridStats->setItem(i, 0, ReadOnly(column.quantity.name, false));
         for (int c = 1; c < 8; ++c)
             GridStats->setItem(i, c, ReadOnly(QString()));
+        model_->SetComputed(i, {});
+        if (column.IsEmpty())
+            continue;
         lab::CellProblem problem;
-        const std::optional<lab::Quantity> q = lab::ColumnQuantity(column, i, &problem);
-        if (!q) {
-            if (problem.column >= 0)
-                problems << problem.message.split(u'\n').value(1, problem.message);
+        lab::Quantity q = lab::ColumnQuantity(column, i, &problem);
+        if (problem.column >= 0) {
+            problems << english(problem.message);
             continue;
         }
-        try {
-            const lab::QuantityResult s = lab::EvaluateQuantity(*q, tLevel);
-            const QString cells[] = {QString::number(s.n), Number(s.mean), Number(s.s),
-                                     Number(s.uA),         Number(s.uB),   Number(s.u),
-                                     Number(s.dof)};
-            for (int c = 0; c < 7; ++c)
-                GridStats->item(i, c + 1)->setText(cells[c]);
-        } catch (const Exception& e) {
-            problems << e.Message().split(u'\n').value(1, e.Message());
+        sheet.base.quantities.push_back(std::move(q));
+        columnOf.push_back(i);
+    }
+    std::vector<lab::ColumnEvaluation> columns;
+    try {
+        columns = lab::EvaluateColumns(sheet);
+    } catch (const Exception& e) {
+        problems << english(e.Message());
+    }
+    const QChar sep = DecimalSeparator();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const lab::ColumnEvaluation& c = columns[k];
+        const int i = columnOf[k];
+        if (table.columns[std::size_t(i)].IsCalculated()) {
+            QStringList texts;
+            texts.reserve(qsizetype(c.rows.size()));
+            for (double x : c.rows)
+                texts << (std::isnan(x) ? QStringLiteral("—")
+                                        : QString::number(x, 'g', 6).replace(u'.', sep));
+            model_->SetComputed(i, std::move(texts));
         }
+        if (!c.Ok()) {
+            problems << english(c.error);
+            continue;
+        }
+        const lab::QuantityResult& s = c.stats;
+        const QString cells[] = {QString::number(s.n), Number(s.mean), Number(s.s),  Number(s.uA),
+                                 Number(s.uB),         Number(s.u),    Number(s.dof)};
+        for (int col = 0; col < 7; ++col)
+            GridStats->item(i, col + 1)->setText(cells[col]);
     }
     LblProblems->setText(problems.join(u'\n'));
     LblProblems->setVisible(!problems.isEmpty());
@@ -677,7 +700,11 @@ void TFrmExperiment::BtnComputeClick() {
         if (sheet.results.empty())
             throw Exception(lab::Bilingual(QStringLiteral("没有要计算的结果"),
                                            QStringLiteral("There is no result to compute")));
-        evaluation_ = lab::EvaluateExperiment(sheet);
+        WorkProgress progress(this, QStringLiteral("蒙特卡洛法计算中…Monte Carlo draws…"));
+        evaluation_ = lab::EvaluateExperiment(
+            sheet, [&progress](double fraction) { return progress.Advance(fraction); });
+        if (!evaluation_)
+            return; // cancelled: nothing shown
     } catch (const Exception& e) {
         // No number for a result that failed: the message alone, where the results go.
         MemoResults->setPlainText(e.Message());
@@ -705,6 +732,8 @@ void TFrmExperiment::ShowBudget(int result) {
     if (!evaluation_ || result < 0 || result >= int(evaluation_->results.size()))
         return;
     const lab::ExperimentResult& r = evaluation_->results[std::size_t(result)];
+    if (!r.Ok())
+        return; // its error stands in the results; no number
     GridBudget->setRowCount(int(r.budget.size()));
     for (int i = 0; i < int(r.budget.size()); ++i) {
         const lab::BudgetLine& b = r.budget[std::size_t(i)];

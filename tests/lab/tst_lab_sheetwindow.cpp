@@ -202,6 +202,32 @@ private Q_SLOTS:
             QCOMPARE(w.GridStats->item(0, c)->text(), expected[c]);
     }
 
+    // A formula over the row and successive differences show their rows, read-only.
+    void calculatedColumns_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("formula") << "t^2" << Local({"2.25", "4", "6.25", "12.25"});
+        QTest::newRow("successive differences") << "diff(t, 2)" << Local({"1", "1.5"});
+        QTest::newRow("successive differences, as shown")
+            << "逐差diff(t, 1)" << Local({"0.5", "0.5", "1"});
+    }
+    void calculatedColumns() {
+        QFETCH(QString, formula);
+        QFETCH(QStringList, rows);
+        TFrmExperiment w;
+        QGuiApplication::clipboard()->setText(Local("t (s)\tt2\n1.5\n2\n2.5\n3.5\n"));
+        w.MnuPaste->trigger();
+        ExperimentTableModel* m = w.Model();
+        QVERIFY(m->setData(m->index(ExperimentTableModel::RowFormula, 1), formula, Qt::EditRole));
+        for (int r = 0; r < int(rows.size()); ++r)
+            QCOMPARE(Reading(w, r, 1), rows[r]);
+        QVERIFY(!(m->flags(m->index(ExperimentTableModel::kPropertyRows, 1)) & Qt::ItemIsEditable));
+        QCOMPARE(w.GridStats->item(1, 1)->text(), QString::number(rows.size()));
+        // It goes into the sheet as a calculated column.
+        const lab::Quantity q = w.ReadExperiment().base.quantities.at(1);
+        QVERIFY(q.IsCalculated());
+    }
+
     // A cell that is no number is marked and named; Compute shows the message, never a number.
     void badCellNamed() {
         TFrmExperiment w;
@@ -217,7 +243,8 @@ private Q_SLOTS:
         w.GridResults->setItem(0, 2, new QTableWidgetItem(QStringLiteral("V/I")));
         w.BtnCompute->click();
         const QString shown = w.MemoResults->toPlainText();
-        QVERIFY2(shown.contains(QStringLiteral("Column V, row 2")), qPrintable(shown));
+        // The report is in Chinese, as the other lab windows' start.
+        QVERIFY2(shown.contains(QStringLiteral("列 V 第 2 行")), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("R =")), qPrintable(shown));
         QCOMPARE(w.GridBudget->rowCount(), 0);
         // Nothing typed was lost.
