@@ -4,8 +4,10 @@
 
 #include "lab/ExperimentTable.h"
 #include "lab/ExperimentWindow.h"
+#include "lab/GraphWindow.h"
 #include "lab/Rounding.h"
 #include "lab/SheetText.h"
+#include "lab/Templates.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
@@ -30,8 +32,12 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -361,16 +367,20 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     resultsPage->addWidget(out);
     Tabs->addTab(resultsPage, QStringLiteral("结果Results"));
 
+    LblFits = Named(new QLabel(this), "LblFits");
+    BtnGraph = Named(new QPushButton(QStringLiteral("作图Graph…"), this), "BtnGraph");
     BtnCompute = Named(new QPushButton(QStringLiteral("计算Compute"), this), "BtnCompute");
     BtnClose = Named(new QPushButton(QStringLiteral("关闭Close"), this), "BtnClose");
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(LblFits, 1);
+    buttons->addWidget(BtnGraph);
     buttons->addWidget(BtnCompute);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
     SetCloseButton(BtnClose);
 
     OnClick(BtnCompute, this, [this] { BtnComputeClick(); });
+    OnClick(BtnGraph, this, [this] { BtnGraphClick(); });
     OnClick(BtnAddResult, this, [this] {
         const int row = GridResults->rowCount();
         GridResults->insertRow(row);
@@ -419,6 +429,9 @@ void TFrmExperiment::BuildMenus() {
     item(
         MnuFile, MnuOpen, "MnuOpen", QStringLiteral("打开&Open…"), [this] { MnuOpenClick(); },
         QKeySequence::Open);
+    MnuFromTemplate =
+        Named(MnuFile->addMenu(QStringLiteral("从模板新建New from &Template")), "MnuFromTemplate");
+    ConnectGuarded(MnuFromTemplate, &QMenu::aboutToShow, this, [this] { FillTemplateMenu(); });
     MnuRecent = Named(MnuFile->addMenu(QStringLiteral("最近的文件&Recent Files")), "MnuRecent");
     ConnectGuarded(MnuRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     item(
@@ -426,6 +439,8 @@ void TFrmExperiment::BuildMenus() {
         QKeySequence::Save);
     item(MnuFile, MnuSaveAs, "MnuSaveAs", QStringLiteral("另存为Save &As…"),
          [this] { MnuSaveAsClick(); });
+    item(MnuFile, MnuSaveAsTemplate, "MnuSaveAsTemplate",
+         QStringLiteral("另存为模板Save as Te&mplate…"), [this] { MnuSaveAsTemplateClick(); });
     MnuFile->addSeparator();
     item(MnuFile, MnuImportCsv, "MnuImportCsv", QStringLiteral("导入 CSV&Import CSV…"),
          [this] { MnuImportCsvClick(); });
@@ -624,6 +639,7 @@ void TFrmExperiment::ShowExperiment(const lab::ExperimentSheet& sheet) {
     ChkMonteCarlo->setChecked(sheet.base.monteCarlo);
     ClearResults();
     UpdateStatistics();
+    ShowFits();
 }
 
 void TFrmExperiment::UpdateStatistics() {
@@ -682,6 +698,70 @@ void TFrmExperiment::UpdateStatistics() {
     }
     LblProblems->setText(problems.join(u'\n'));
     LblProblems->setVisible(!problems.isEmpty());
+}
+
+lab::GraphInput TFrmExperiment::GraphOfColumns() const {
+    lab::ExperimentSheet sheet = ReadExperiment();
+    const std::vector<lab::ColumnEvaluation> columns = lab::EvaluateColumns(sheet);
+    lab::GraphInput input;
+    input.fromSheet = true;
+    input.title = sheet.title;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const lab::ColumnEvaluation& c = columns[i];
+        if (c.rows.empty())
+            continue; // a single value is no column to plot
+        lab::GraphColumn g;
+        g.name = c.name;
+        g.unit = sheet.base.quantities[i].unit;
+        g.values = c.rows;
+        const std::vector<lab::TypeB>& b = sheet.base.quantities[i].typeB;
+        if (!b.empty()) {
+            g.delta = b.front().delta;
+            g.u = {lab::StandardUncertainty(b.front())};
+        }
+        input.columns.push_back(std::move(g));
+    }
+    // The sheet's own fit names the axes; else the first two columns, y against x.
+    for (const lab::SheetFit& f : sheet.fits)
+        if (!f.HandedOver()) {
+            input.x = f.x;
+            input.y = f.y;
+            input.model = f.model;
+            input.weighted = f.weighted;
+            break;
+        }
+    if (input.x.isEmpty() && input.columns.size() >= 2) {
+        input.x = input.columns[0].name;
+        input.y = input.columns[1].name;
+    }
+    return input;
+}
+
+void TFrmExperiment::BtnGraphClick() {
+    const lab::GraphInput input = GraphOfColumns();
+    lab::ShowGraphWindow(this, input, [this](const QJsonObject& entry) {
+        RunGuarded([this, &entry] { TakeFitEntry(entry); });
+    });
+}
+
+void TFrmExperiment::TakeFitEntry(const QJsonObject& entry) {
+    // Read as a file's entry is, through the sheet's own reader.
+    QJsonObject o = QJsonDocument::fromJson(lab::ExperimentToJson(ReadExperiment())).object();
+    QJsonArray fits = o.value(QStringLiteral("fits")).toArray();
+    fits.append(entry);
+    o.insert(QStringLiteral("fits"), fits);
+    const lab::ExperimentSheet read = lab::ParseExperiment(QJsonDocument(o).toJson());
+    shown_.fits = read.fits;
+    ShowFits();
+}
+
+void TFrmExperiment::ShowFits() {
+    QStringList names;
+    for (const lab::SheetFit& f : shown_.fits)
+        names << (f.params.isEmpty() ? f.given.names : f.params).join(QStringLiteral(", "));
+    LblFits->setText(names.isEmpty() ? QString()
+                                     : QStringLiteral("拟合参数Fit parameters: ") +
+                                           names.join(QStringLiteral("; ")));
 }
 
 void TFrmExperiment::ClearResults() {
@@ -998,6 +1078,43 @@ void TFrmExperiment::AddRecent(const QString& path) {
             file.WriteString(kRecentSection, QStringLiteral("File%1").arg(i + 1), files.value(i));
     } catch (const Exception&) {
     }
+}
+
+void TFrmExperiment::FillTemplateMenu() {
+    MnuFromTemplate->clear();
+    bool builtIn = true;
+    int i = 0;
+    for (const lab::TemplateInfo& t : lab::ListTemplates()) {
+        if (builtIn && !t.builtIn && i > 0)
+            MnuFromTemplate->addSeparator(); // a teacher's own after the built-ins
+        builtIn = t.builtIn;
+        QAction* a = MnuFromTemplate->addAction(t.title);
+        a->setObjectName(QStringLiteral("MnuTemplate_") + t.id);
+        ConnectGuarded(a, &QAction::triggered, this, [this, t] { NewFromTemplate(t); });
+        ++i;
+    }
+}
+
+bool TFrmExperiment::NewFromTemplate(const lab::TemplateInfo& t) {
+    const lab::ExperimentSheet sheet = lab::LoadTemplate(t);
+    if (!MayReplace())
+        return false;
+    ShowExperiment(sheet);
+    // A new sheet: Save asks for its name, and closing it unsaved asks nothing until it changes.
+    Opened({}, lab::ExperimentToJson(ReadExperiment()));
+    return true;
+}
+
+void TFrmExperiment::MnuSaveAsTemplateClick() {
+    const lab::ExperimentSheet sheet = ReadExperiment();
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("另存为模板Save as Template"), QStringLiteral("模板名称Template name"),
+        QLineEdit::Normal,
+        sheet.title.isEmpty() ? QFileInfo(fileName_).completeBaseName() : sheet.title, &ok);
+    if (!ok || name.trimmed().isEmpty())
+        return;
+    lab::SaveAsTemplate(sheet, name.trimmed());
 }
 
 void TFrmExperiment::FillRecentMenu() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lab/Experiment.h"
+#include "lab/Graph.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QAction;
+class QJsonObject;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,6 +29,7 @@ class QTabWidget;
 
 namespace lab {
 class ExperimentTableModel;
+struct TemplateInfo;
 struct SheetTable;
 } // namespace lab
 
@@ -44,9 +47,11 @@ public:
     QMenu* MnuFile;
     QAction* MnuNew;
     QAction* MnuOpen;
+    QMenu* MnuFromTemplate;
     QMenu* MnuRecent;
     QAction* MnuSave;
     QAction* MnuSaveAs;
+    QAction* MnuSaveAsTemplate;
     QAction* MnuImportCsv;
     QAction* MnuExportCsv;
     QAction* MnuClose;
@@ -83,6 +88,8 @@ public:
     QComboBox* CmbBudgetOf;
     QTableWidget* GridBudget;
     QTableWidget* GridMutual;
+    QLabel* LblFits;
+    QPushButton* BtnGraph;
     QPushButton* BtnClose;
 
     lab::ExperimentTableModel* Model() const { return model_; }
@@ -103,6 +110,8 @@ public:
     void MnuOpenClick();
     bool MnuSaveClick();
     bool MnuSaveAsClick();
+    bool NewFromTemplate(const lab::TemplateInfo& t);
+    void MnuSaveAsTemplateClick();
     void MnuImportCsvClick();
     void MnuExportCsvClick();
     // A table of readings from text: a first row of names ("t (s)"), the rows below readings.
@@ -111,6 +120,10 @@ public:
     void CopySelection();
     void PasteClipboard();
     void BtnComputeClick();
+    // The graph window over the table's columns; its fit comes back as one of the sheet's fits.
+    void BtnGraphClick();
+    lab::GraphInput GraphOfColumns() const;
+    void TakeFitEntry(const QJsonObject& entry);
     QStringList RecentFiles() const;
 
     std::function<void(const QString& section)> OpenHelp;
@@ -134,6 +147,8 @@ private:
     void ShowBudget(int result);
     void AddRecent(const QString& path);
     void FillRecentMenu();
+    void FillTemplateMenu();
+    void ShowFits();
     // The selected rectangle of the table in model rows and columns; the current cell alone
     // when nothing is selected.
     bool SelectedRect(int& top, int& left, int& bottom, int& right) const;

@@ -4,9 +4,12 @@
 // statistics and bad cells it shows, the question before a changed sheet closes.
 #include "lab/ExperimentTable.h"
 #include "lab/ExperimentWindow.h"
+#include "lab/Templates.h"
 #include "lab/UFrmExperiment.h"
+#include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
+#include "platform/Memo.h"
 #include "tests/support/LocalNumbers.h"
 #include "tests/support/UiFixture.h"
 
@@ -297,6 +300,51 @@ private Q_SLOTS:
             QCOMPARE(ExperimentWindowForTesting()->RecentFiles().value(0),
                      QDir::toNativeSeparators(path));
         }
+    }
+
+    // The line fit hands its a and b over with their covariance, as a fit of the sheet.
+    void fromLineFit() {
+        TFrmLineFit fitWindow;
+        fitWindow.MemoInput->SetLines(Local({"1 2.1", "2 3.9", "3 6.2", "4 7.8"}));
+        fitWindow.BtnFit->click();
+        QVERIFY(fitWindow.Shown());
+        const lab::FittedParams expected = *lab::LineParams(*fitWindow.Shown());
+        auto* action = fitWindow.findChild<QAction*>(QStringLiteral("ActOpenAsSheet"));
+        QVERIFY(action);
+        fx.AnswerQuestions(int(SaveChoice::DontSave));
+        QVERIFY(UiFixture::WithModal([action] { action->trigger(); },
+                                     [&](QWidget* modal) {
+                                         auto* w = dynamic_cast<TFrmExperiment*>(modal);
+                                         QVERIFY(w);
+                                         const auto closing = qScopeGuard([&] {
+                                             fx.AnswerQuestions(int(SaveChoice::DontSave));
+                                             modal->close();
+                                         });
+                                         const lab::ExperimentSheet sheet = w->ReadExperiment();
+                                         QCOMPARE(int(sheet.fits.size()), 1);
+                                         QCOMPARE(sheet.fits.front().given.values, expected.values);
+                                         QCOMPARE(sheet.fits.front().given.cov, expected.cov);
+                                         QCOMPARE(sheet.fits.front().given.dof, 2);
+                                         QVERIFY2(
+                                             w->LblFits->text().contains(QStringLiteral("a, b")),
+                                             qPrintable(w->LblFits->text()));
+                                     }));
+    }
+
+    // A built-in template opens as a new sheet with its columns and results.
+    void newFromTemplate() {
+        TFrmExperiment w;
+        const std::vector<lab::TemplateInfo> all = lab::BuiltInTemplates();
+        QVERIFY(!all.empty());
+        QVERIFY(w.NewFromTemplate(all.front()));
+        const lab::ExperimentSheet expected = lab::LoadTemplate(all.front());
+        QCOMPARE(int(w.Model()->Table().columns.size()), int(expected.base.quantities.size()));
+        QCOMPARE(Cell(w, ExperimentTableModel::RowName, 0), expected.base.quantities.front().name);
+        QCOMPARE(w.GridResults->rowCount(), int(expected.results.size()));
+        QVERIFY(w.FileName().isEmpty());
+        QVERIFY(!w.SheetChanged());
+        // Its sheet reads back as the template gave it.
+        QCOMPARE(lab::ExperimentToJson(w.ReadExperiment()), lab::ExperimentToJson(expected));
     }
 
     // The uncertainty window hands its sheet over from the quantities' context menu.
