@@ -250,6 +250,12 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     TableData->verticalHeader()->setDefaultSectionSize(22);
     TableData->horizontalHeader()->setDefaultSectionSize(96);
     TableData->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The Edit menu is the table's context menu too; its keys for cells act where the table
+    // has the focus, so Ctrl+V in a result's formula pastes there.
+    for (QAction* a : MnuEdit->actions())
+        TableData->addAction(a);
+    for (QAction* a : {MnuCopy, MnuPaste, MnuClearCells})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     TableData->setEditTriggers(QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
@@ -440,7 +446,7 @@ void TFrmExperiment::BuildMenus() {
     item(MnuFile, MnuSaveAs, "MnuSaveAs", QStringLiteral("另存为Save &As…"),
          [this] { MnuSaveAsClick(); });
     item(MnuFile, MnuSaveAsTemplate, "MnuSaveAsTemplate",
-         QStringLiteral("另存为模板Save as Te&mplate…"), [this] { MnuSaveAsTemplateClick(); });
+         QStringLiteral("存为模板Save as Te&mplate…"), [this] { MnuSaveAsTemplateClick(); });
     MnuFile->addSeparator();
     item(MnuFile, MnuImportCsv, "MnuImportCsv", QStringLiteral("导入 CSV&Import CSV…"),
          [this] { MnuImportCsvClick(); });
@@ -1109,7 +1115,7 @@ void TFrmExperiment::MnuSaveAsTemplateClick() {
     const lab::ExperimentSheet sheet = ReadExperiment();
     bool ok = false;
     const QString name = QInputDialog::getText(
-        this, QStringLiteral("另存为模板Save as Template"), QStringLiteral("模板名称Template name"),
+        this, QStringLiteral("存为模板Save as Template"), QStringLiteral("模板名称Template name"),
         QLineEdit::Normal,
         sheet.title.isEmpty() ? QFileInfo(fileName_).completeBaseName() : sheet.title, &ok);
     if (!ok || name.trimmed().isEmpty())
