@@ -23,6 +23,7 @@
 #include "stats/UFrmDyamTotal.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
 
@@ -174,12 +175,17 @@ void ReportUnfinishedSaves() {
 int RunStartUp(FormOwner& owner, const std::function<void(FormOwner&)>& createForms, bool enterLoop,
                const std::function<void(FormOwner&)>& createAfterPaint,
                const QStringList& documents) {
+    // The reading of the fonts overlaps the building of the main window; it ends before the
+    // window shows, and before the program ends on an error.
+    ReadFontsInBackground();
+    const auto fontsRead = qScopeGuard([] { FinishReadingFonts(); });
     try {
         try {
             SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
             InstallFontSubstitutes();
             QApplication::setWindowIcon(ProgramIcon());
             createForms(owner);
+            FinishReadingFonts();
             std::unique_ptr<LaterForms> later;
             if (createAfterPaint) {
                 later = std::make_unique<LaterForms>(owner, createAfterPaint);

@@ -287,8 +287,8 @@ void TFrmMain::LoadSettings() {
     bAutoClearMemo = IniFile->ReadBool(kSection, QStringLiteral("bAutoClearMemo"), true);
     RecentFiles.clear();
     for (int i = 0; i < kMaxRecentFiles; ++i) {
-        const QString file =
-            IniFile->ReadString(kRecentSection, QStringLiteral("File%1").arg(i + 1), QString());
+        const QString file = QDir::fromNativeSeparators(
+            IniFile->ReadString(kRecentSection, QStringLiteral("File%1").arg(i + 1), QString()));
         if (!file.isEmpty() && !RecentFiles.contains(file))
             RecentFiles << file;
     }
@@ -306,7 +306,8 @@ void TFrmMain::WriteRecentFiles() {
     // none of a longer one behind.
     for (int i = 0; i < kMaxRecentFiles; ++i)
         IniFile->WriteString(kRecentSection, QStringLiteral("File%1").arg(i + 1),
-                             i < RecentFiles.size() ? RecentFiles[i] : QString());
+                             i < RecentFiles.size() ? QDir::toNativeSeparators(RecentFiles[i])
+                                                    : QString());
 }
 
 void TFrmMain::WriteToSettings(void (TFrmMain::*write)()) {

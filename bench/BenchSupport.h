@@ -8,7 +8,10 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include <malloc.h> // glibc's malloc_trim; the C run time's _heapmin on Windows
@@ -35,6 +38,56 @@ inline double Median(std::vector<double> v) {
     const std::size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
+
+// "median [min–max]" of ratios, "—" for none.
+inline QString RatioText(const std::vector<double>& ratios, int digits = 2) {
+    if (ratios.empty())
+        return QStringLiteral("—");
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    return QStringLiteral("%1 [%2–%3]")
+        .arg(Median(ratios), 0, 'f', digits)
+        .arg(*lo, 0, 'f', digits)
+        .arg(*hi, 0, 'f', digits);
+}
+
+// Interleaved rounds: each round runs every step once, in turn, so that a slow moment of a machine
+// others share falls on all of them; a ratio is taken within each round. A step returns its time,
+// or a negative number when it could not run (a peer that is not installed).
+class Rounds {
+public:
+    Rounds(int rounds, const std::vector<std::function<double()>>& steps) : times_(steps.size()) {
+        for (int round = 0; round < rounds; ++round)
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const double t = steps[i]();
+                times_[i].push_back(t >= 0 ? t : std::numeric_limits<double>::quiet_NaN());
+            }
+    }
+
+    // The times of the rounds the step ran in.
+    std::vector<double> Times(std::size_t step) const {
+        std::vector<double> ran;
+        for (double t : times_[step])
+            if (!std::isnan(t))
+                ran.push_back(t);
+        return ran;
+    }
+    bool Ran(std::size_t step) const { return !Times(step).empty(); }
+    double Median(std::size_t step) const { return bench::Median(Times(step)); }
+    // step a / step b in each round both ran in.
+    std::vector<double> Ratios(std::size_t a, std::size_t b) const {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < times_[a].size(); ++i)
+            if (!std::isnan(times_[a][i]) && !std::isnan(times_[b][i]) && times_[b][i] > 0)
+                r.push_back(times_[a][i] / times_[b][i]);
+        return r;
+    }
+    QString Ratio(std::size_t a, std::size_t b, int digits = 2) const {
+        return RatioText(Ratios(a, b), digits);
+    }
+
+private:
+    std::vector<std::vector<double>> times_;
+};
 
 // The same pseudo-random numbers in every run and on every platform, so that figures of two
 // machines are of the same file.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -89,8 +90,9 @@ int main(int argc, char** argv) {
     const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
     const QString python = cli.value(QStringLiteral("python"));
 
-    std::printf("Platform: %s, Qt %s, %s\n", qPrintable(QSysInfo::prettyProductName()), qVersion(),
-                qPrintable(bench::CpuName()));
+    std::printf("Platform: %s, Qt %s, %s, %d cores; medians of %d interleaved rounds\n",
+                qPrintable(QSysInfo::prettyProductName()), qVersion(), qPrintable(bench::CpuName()),
+                QThread::idealThreadCount(), rounds);
     std::printf("\n| readings | Quirza: FitCurve | SciPy curve_fit | ratio [min–max] |\n"
                 "|---|---|---|---|\n");
     QTemporaryDir dir;
@@ -105,29 +107,25 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        std::vector<double> ours, peer, ratio;
         lab::CurveFit last;
         QByteArray peerFigures;
-        for (int round = 0; round < rounds; ++round) {
-            QElapsedTimer clock;
-            clock.start();
-            last = lab::FitCurve(data, options);
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            ours.push_back(ms);
-            const PeerRun run = TimeSciPy(python, path, n);
-            if (run.ms > 0) {
-                peer.push_back(run.ms);
-                ratio.push_back(ms / run.ms);
-                peerFigures = run.figures;
-            }
-        }
-        std::printf("| %zu | %.1f ms | ", n, bench::Median(ours));
-        if (peer.empty())
+        const bench::Rounds timed(rounds, {[&] {
+                                               QElapsedTimer clock;
+                                               clock.start();
+                                               last = lab::FitCurve(data, options);
+                                               return double(clock.nsecsElapsed()) / 1e6;
+                                           },
+                                           [&] {
+                                               const PeerRun run = TimeSciPy(python, path, n);
+                                               if (run.ms > 0)
+                                                   peerFigures = run.figures;
+                                               return run.ms;
+                                           }});
+        std::printf("| %zu | %.1f ms | ", n, timed.Median(0));
+        if (!timed.Ran(1))
             std::printf("— (no python3 with SciPy) | — |\n");
         else
-            std::printf("%.1f ms | %.2f [%.2f–%.2f] |\n", bench::Median(peer), bench::Median(ratio),
-                        *std::min_element(ratio.begin(), ratio.end()),
-                        *std::max_element(ratio.begin(), ratio.end()));
+            std::printf("%.1f ms | %s |\n", timed.Median(1), qPrintable(timed.Ratio(0, 1)));
         std::printf("|  | %s A %.10g tau %.10g C %.10g, u %.3g %.3g %.3g, %d iterations | %s | |\n",
                     last.params.converged ? "converged" : "NOT converged", last.params.values[0],
                     last.params.values[1], last.params.values[2],

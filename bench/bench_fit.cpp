@@ -136,15 +136,17 @@ double TimeNumPyRead(const QString& python, const QString& path) {
 }
 
 int ReadMode(const QString& path, qint64 n, int rounds, const QString& python) {
-    std::vector<double> quirza, numpy, perPair;
+    std::vector<double> perPair;
     QString error;
-    for (int round = 0; round < rounds && error.isEmpty(); ++round) {
-        const ReadRun run = TimeRead(path, n, &error);
-        quirza.push_back(run.ms);
-        perPair.push_back(run.bytesPerPair);
-        if (!python.isEmpty())
-            numpy.push_back(TimeNumPyRead(python, path));
-    }
+    const bench::Rounds timed(
+        rounds, {[&] {
+                     if (!error.isEmpty())
+                         return -1.0;
+                     const ReadRun run = TimeRead(path, n, &error);
+                     perPair.push_back(run.bytesPerPair);
+                     return run.ms;
+                 },
+                 [&] { return python.isEmpty() ? -1.0 : TimeNumPyRead(python, path); }});
     std::printf("Platform: %s, %s, %u threads\n", qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(CpuName()), std::thread::hardware_concurrency());
     std::printf("\n| %lld pairs | Quirza: file read | peak memory a pair | NumPy loadtxt | "
@@ -154,12 +156,12 @@ int ReadMode(const QString& path, qint64 n, int rounds, const QString& python) {
         std::printf("| | %s | | | |\n", qPrintable(error));
         return 1;
     }
-    const double q = Median(quirza), p = Median(numpy);
+    const std::vector<double> quirza = timed.Times(0);
     const auto [lo, hi] = std::minmax_element(quirza.begin(), quirza.end());
-    std::printf("| medians of %d rounds | %.1f ms (%.1f–%.1f) | %.1f B | ", rounds, q, *lo, *hi,
-                Median(perPair));
-    if (p > 0)
-        std::printf("%.1f ms | %.2f |\n", p, q / p);
+    std::printf("| medians of %d rounds | %.1f ms (%.1f–%.1f) | %.1f B | ", rounds, timed.Median(0),
+                *lo, *hi, Median(perPair));
+    if (timed.Ran(1))
+        std::printf("%.1f ms | %s |\n", timed.Median(1), qPrintable(timed.Ratio(0, 1)));
     else
         std::printf("— (no python3 with NumPy) | — |\n");
     return 0;
@@ -229,20 +231,21 @@ int main(int argc, char** argv) {
     TFrmLineFit form;
     form.show();
     QCoreApplication::processEvents();
-    std::vector<double> quirza, numpy;
     QString error;
     QByteArray numpyFigures;
-    for (int round = 0; round < rounds; ++round) {
-        quirza.push_back(TimeQuirza(form, path, &error));
-        if (!python.isEmpty()) {
-            const NumPyRun run = TimeNumPy(python, path);
-            numpy.push_back(run.ms);
-            numpyFigures = run.figures;
-        }
-    }
+    const bench::Rounds timed(rounds, {[&] { return TimeQuirza(form, path, &error); },
+                                       [&] {
+                                           if (python.isEmpty())
+                                               return -1.0;
+                                           const NumPyRun run = TimeNumPy(python, path);
+                                           numpyFigures = run.figures;
+                                           return run.ms;
+                                       }});
 
-    std::printf("Platform: %s, %s, Qt %s, %s\n", qPrintable(QSysInfo::prettyProductName()),
-                qPrintable(QGuiApplication::platformName()), qVersion(), qPrintable(CpuName()));
+    std::printf("Platform: %s, %s, Qt %s, %s, %u threads\n",
+                qPrintable(QSysInfo::prettyProductName()),
+                qPrintable(QGuiApplication::platformName()), qVersion(), qPrintable(CpuName()),
+                std::thread::hardware_concurrency());
     std::printf("\n| %lld pairs | Quirza: load + fit + plot shown | NumPy loadtxt + polyfit(cov) | "
                 "ratio |\n|---|---|---|---|\n",
                 static_cast<long long>(n));
@@ -250,11 +253,9 @@ int main(int argc, char** argv) {
         std::printf("| | %s | | |\n", qPrintable(error));
         return 1;
     }
-    const double q = Median(quirza);
-    const double p = Median(numpy);
-    std::printf("| medians of %d rounds | %.1f ms | ", rounds, q);
-    if (p > 0)
-        std::printf("%.1f ms | %.2f |\n", p, q / p);
+    std::printf("| medians of %d rounds | %.1f ms | ", rounds, timed.Median(0));
+    if (timed.Ran(1))
+        std::printf("%.1f ms | %s |\n", timed.Median(1), qPrintable(timed.Ratio(0, 1)));
     else
         std::printf("— (no python3 with NumPy) | — |\n");
     if (const auto& fit = form.Shown())

@@ -134,13 +134,6 @@ double TimeWindow(TFrmUncertainty& frm) {
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-QString Ratios(const std::vector<double>& r) {
-    return QStringLiteral("%1 [%2–%3]")
-        .arg(Median(r), 0, 'f', 3)
-        .arg(*std::min_element(r.begin(), r.end()), 0, 'f', 3)
-        .arg(*std::max_element(r.begin(), r.end()), 0, 'f', 3);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,24 +186,23 @@ int main(int argc, char** argv) {
             FileDialog::SetResponderForTesting({});
             QCoreApplication::processEvents();
         }
-        std::vector<double> calcS, windowS, numpyS, calcRatio, windowRatio;
         QByteArray calcOut, numpyOut;
-        for (int i = 0; i < rounds; ++i) {
-            calcS.push_back(TimeProcess(
-                calc, {QStringLiteral("uncertainty"), path, QStringLiteral("--json")}, &calcOut));
-            numpyS.push_back(
-                TimeProcess(python, {QStringLiteral("-c"), QLatin1String(kNumPy), m}, &numpyOut));
-            calcRatio.push_back(calcS.back() / numpyS.back());
-            if (frm) {
-                windowS.push_back(TimeWindow(*frm));
-                windowRatio.push_back(windowS.back() / numpyS.back());
-            }
-        }
-        std::printf("%-9s %11.3f %11s %11.3f  %-22s %-22s  %s | %s\n", qPrintable(m), Median(calcS),
-                    frm ? qPrintable(QString::number(Median(windowS), 'f', 3)) : "-",
-                    Median(numpyS), qPrintable(Ratios(calcRatio)),
-                    frm ? qPrintable(Ratios(windowRatio)) : "-", qPrintable(Interval(calcOut)),
-                    numpyOut.trimmed().constData());
+        const bench::Rounds timed(
+            rounds, {[&] {
+                         return TimeProcess(
+                             calc, {QStringLiteral("uncertainty"), path, QStringLiteral("--json")},
+                             &calcOut);
+                     },
+                     [&] {
+                         return TimeProcess(
+                             python, {QStringLiteral("-c"), QLatin1String(kNumPy), m}, &numpyOut);
+                     },
+                     [&] { return frm ? TimeWindow(*frm) : -1.0; }});
+        std::printf(
+            "%-9s %11.3f %11s %11.3f  %-22s %-22s  %s | %s\n", qPrintable(m), timed.Median(0),
+            frm ? qPrintable(QString::number(timed.Median(2), 'f', 3)) : "-", timed.Median(1),
+            qPrintable(timed.Ratio(0, 1, 3)), frm ? qPrintable(timed.Ratio(2, 1, 3)) : "-",
+            qPrintable(Interval(calcOut)), numpyOut.trimmed().constData());
     }
     return 0;
 }

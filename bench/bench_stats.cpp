@@ -21,7 +21,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -93,17 +96,6 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// "median [min–max]" of per-round ratios.
-QString Ratios(const std::vector<double>& v) {
-    if (v.empty())
-        return QStringLiteral("—");
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return QStringLiteral("%1 [%2–%3]")
-        .arg(Median(v), 0, 'f', 2)
-        .arg(*lo, 0, 'f', 2)
-        .arg(*hi, 0, 'f', 2);
-}
-
 std::vector<double> Divide(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> r;
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
@@ -161,6 +153,80 @@ double LoadUntilPainted(Memo* memo, const QString& path, QString* error) {
     return Ms(clock);
 }
 
+// Presses Return in the real open dialog once it is up, with the file's name typed in it, and
+// starts the clock then: the user's wait after choosing the file is the dialog going, the load and
+// the list painted.
+class DialogDriver : public QObject {
+public:
+    DialogDriver(QString path, QElapsedTimer* clock) : path_(std::move(path)), clock_(clock) {
+        qApp->installEventFilter(this);
+    }
+    ~DialogDriver() override { qApp->removeEventFilter(this); }
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* dialog = qobject_cast<QFileDialog*>(object);
+        if (event->type() == QEvent::Show && dialog && !pressed) {
+            pressed = true;
+            // Once its own loop runs, as a key of the user's would come.
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                // Typed into its name box, as the user does (the outside benchmark too).
+                QWidget* target = dialog;
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    name->setFocus();
+                    name->setText(path_);
+                    target = name;
+                } else {
+                    dialog->selectFile(path_);
+                }
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                clock_->start();
+                QCoreApplication::sendEvent(target, &press);
+                QCoreApplication::sendEvent(target, &release);
+            });
+        }
+        return false;
+    }
+
+private:
+    QString path_;
+    QElapsedTimer* clock_;
+};
+
+// The Load button, the name typed into the real open dialog, from Return until the list has
+// painted.
+double LoadThroughDialog(TFrmDyamTotal& form, const QString& path, QString* error) {
+    QElapsedTimer clock;
+    bool ok = false;
+    {
+        DialogDriver driver(path, &clock);
+        ok = RunGuarded([&] { form.BtnLoadInput->click(); }) && driver.pressed;
+    }
+    {
+        PaintWatch watch(form.MemoInput);
+        QCoreApplication::processEvents();
+        if (!watch.painted)
+            form.MemoInput->repaint();
+    }
+    if (!ok && error)
+        *error = QStringLiteral("the open dialog did not load it");
+    return clock.isValid() ? Ms(clock) : 0;
+}
+
+// A click on Statistics until the results list has painted.
+double RunUntilPainted(TFrmDyamTotal& form) {
+    QElapsedTimer clock;
+    clock.start();
+    form.BtnCalc->click();
+    PaintWatch watch(form.MemoOutput);
+    QCoreApplication::processEvents();
+    if (!watch.painted)
+        form.MemoOutput->repaint();
+    return Ms(clock);
+}
+
 // GNU datamash over the file with the given operations, each on column 1.
 double TimeDatamash(const QString& datamash, const QString& path, const QStringList& operations,
                     QByteArray* out) {
@@ -213,17 +279,14 @@ void StatsTable(const Options& o) {
             ResetPeak();
             const qint64 base = RssBytes();
             QString error;
-            const double load = LoadUntilPainted(form.MemoInput, paths[n], &error);
+            const double load = LoadThroughDialog(form, paths[n], &error);
             if (!error.isEmpty() || form.MemoInput->LineCount() != n) {
                 f.error = error.isEmpty()
                               ? QStringLiteral("%1 lines loaded").arg(form.MemoInput->LineCount())
                               : error;
                 continue;
             }
-            QElapsedTimer clock;
-            clock.start();
-            form.BtnCalc->click();
-            const double run = Ms(clock);
+            const double run = RunUntilPainted(form);
             f.load.push_back(load);
             f.run.push_back(run);
             f.total.push_back(load + run);
@@ -249,8 +312,8 @@ void StatsTable(const Options& o) {
                     Median(f.load), Median(f.run), Median(f.total), Median(f.peak));
         if (!f.datamash.empty())
             std::printf("%.1f ms | %s | %s |\n", Median(f.datamash),
-                        qPrintable(Ratios(Divide(f.total, f.datamash))),
-                        qPrintable(Ratios(Divide(f.run, f.datamash))));
+                        qPrintable(bench::RatioText(Divide(f.total, f.datamash))),
+                        qPrintable(bench::RatioText(Divide(f.run, f.datamash))));
         else
             std::printf("— | — | — |\n");
     }
@@ -309,7 +372,7 @@ void BareEditorTable(const Options& o) {
     for (qint64 n : sizes)
         std::printf("| %lld | %.1f ms | %.1f ms | %s |\n", static_cast<long long>(n),
                     Median(memo[n]), Median(plain[n]),
-                    qPrintable(Ratios(Divide(memo[n], plain[n]))));
+                    qPrintable(bench::RatioText(Divide(memo[n], plain[n]))));
 }
 
 // File > Save of a large log (the log is a memo like the lists) against dd writing the same
@@ -453,8 +516,8 @@ void EditableTable(const Options& o) {
     }
     std::printf("| | %.1f ms | %.0f B | %.1f ms | %.0f B | %s | %s |\n", Median(editable),
                 Median(editableBytes), Median(bare), Median(bareBytes),
-                qPrintable(Ratios(Divide(editable, bare))),
-                qPrintable(Ratios(Divide(editableBytes, bareBytes))));
+                qPrintable(bench::RatioText(Divide(editable, bare))),
+                qPrintable(bench::RatioText(Divide(editableBytes, bareBytes))));
 }
 
 // NumPy on the same file: loadtxt, the quartiles and the standard deviation, timed inside Python
@@ -547,8 +610,8 @@ void AnalysisTable(const Options& o) {
                     Median(f.afterRun));
         if (!f.numpy.empty())
             std::printf("%.1f ms | %s | %s |\n", Median(f.numpy),
-                        qPrintable(Ratios(Divide(f.afterLoad, f.numpy))),
-                        qPrintable(Ratios(Divide(f.afterRun, f.numpy))));
+                        qPrintable(bench::RatioText(Divide(f.afterLoad, f.numpy))),
+                        qPrintable(bench::RatioText(Divide(f.afterRun, f.numpy))));
         else
             std::printf("— | — | — |\n");
     }

@@ -88,12 +88,29 @@ class FormulaCurve final : public CurveModel {
 public:
     FormulaCurve(const QString& text, const QStringList& params)
         : CurveModel(std::size_t(params.size())), text_(text), params_(params),
-          formula_(text, QStringList{QStringLiteral("x")} + params),
-          args_(std::size_t(params.size()) + 1) {}
+          formula_(text, QStringList{QStringLiteral("x")} + params) {}
     double Value(double x, const double* p) const override {
-        args_[0] = x;
-        std::copy(p, p + Size(), args_.begin() + 1);
-        return formula_.Eval(args_);
+        double* v = formula_.Bound();
+        v[0] = x;
+        for (std::size_t j = 0; j < Size(); ++j)
+            v[j + 1] = p[j];
+        return formula_.EvalBound();
+    }
+    // As CurveModel's, with only the parameter in hand changed between evaluations.
+    void Gradient(double x, const double* p, double* g) const override {
+        double* v = formula_.Bound();
+        v[0] = x;
+        for (std::size_t j = 0; j < Size(); ++j)
+            v[j + 1] = p[j];
+        for (std::size_t j = 0; j < Size(); ++j) {
+            const double h = kStep * (p[j] != 0 ? std::fabs(p[j]) : 1.0);
+            v[j + 1] = p[j] + h;
+            const double up = formula_.EvalBound();
+            v[j + 1] = p[j] - h;
+            const double down = formula_.EvalBound();
+            v[j + 1] = p[j];
+            g[j] = (up - down) / (2 * h);
+        }
     }
 
     std::unique_ptr<CurveModel> Clone() const override {
@@ -104,7 +121,6 @@ private:
     QString text_;
     QStringList params_;
     Formula formula_;
-    mutable std::vector<double> args_;
 };
 
 // The names a formula uses as values (not as functions), in the order they first appear.
@@ -203,9 +219,22 @@ struct Residuals {
     enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
 
     const Problem& pr;
+    // While minimising, the Jacobian is taken by forward differences from the residuals at p,
+    // which the minimiser has just asked for (MINPACK's lmdif does the same): p evaluations a
+    // reading instead of 2p. The covariance's Jacobian is central.
+    bool forward = false;
+    mutable Eigen::VectorXd lastP, lastR;
     int inputs() const { return int(pr.model.Size()); }
     int values() const { return int(pr.x.size()); }
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& r) const {
+        Evaluate(p, r);
+        if (forward) {
+            lastP = p;
+            lastR = r;
+        }
+        return 0;
+    }
+    void Evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& r) const {
         pr.ForReadings([&](const CurveModel& m, std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
                 const double e = (m.Value(pr.x[i], p.data()) - pr.y[i]) / pr.Sigma(m, i, p.data());
@@ -213,9 +242,30 @@ struct Residuals {
                     std::isfinite(e) ? std::clamp(e, -kOutside, kOutside) : kOutside;
             }
         });
-        return 0;
     }
     int df(const Eigen::VectorXd& p, Eigen::MatrixXd& J) const {
+        if (forward) {
+            if (lastP.size() != p.size() || lastP != p) {
+                lastP = p;
+                lastR.resize(J.rows());
+                Evaluate(p, lastR);
+            }
+            if (lastR.cwiseAbs().maxCoeff() >= kOutside)
+                return -1;
+            Eigen::VectorXd q = p, r(J.rows());
+            for (Eigen::Index j = 0; j < p.size(); ++j) {
+                const double h = std::sqrt(std::numeric_limits<double>::epsilon()) *
+                                 (p[j] != 0 ? std::fabs(p[j]) : 1.0);
+                q[j] = p[j] + h;
+                Evaluate(q, r);
+                const double step = q[j] - p[j]; // as the sum rounds
+                q[j] = p[j];
+                if (r.cwiseAbs().maxCoeff() >= kOutside)
+                    return -1;
+                J.col(j) = (r - lastR) / step;
+            }
+            return 0;
+        }
         if (pr.ux) {
             // The weights move with the parameters: the residuals differentiated whole.
             Eigen::VectorXd q = p, up(J.rows()), down(J.rows());
@@ -283,6 +333,7 @@ struct Solved {
     bool converged = true;
     int iterations = 0;
     QString failure;
+    std::optional<Eigen::MatrixXd> inverse; // (JᵀJ)⁻¹ at the result, where worked out
 };
 
 Solved SolveLinear(const Problem& pr, Eigen::VectorXd& p) {
@@ -302,6 +353,7 @@ Solved SolveLinear(const Problem& pr, Eigen::VectorXd& p) {
 
 Solved Minimize(const Problem& pr, Eigen::VectorXd& p, double factor) {
     Residuals f{pr};
+    f.forward = true;
     Eigen::LevenbergMarquardt<Residuals> lm(f);
     lm.parameters.ftol = 1e-13;
     lm.parameters.xtol = 1e-13;
@@ -360,10 +412,25 @@ Solved SolveNonlinear(const Problem& pr, Eigen::VectorXd& p) {
         }
         Eigen::VectorXd r(Eigen::Index(pr.x.size()));
         Residuals{pr}(q, r);
-        const double sum = r.squaredNorm();
-        const bool fullRank = InverseNormal(Jacobian(pr, q)).has_value();
+        double sum = r.squaredNorm();
+        const Eigen::MatrixXd J = Jacobian(pr, q);
+        std::optional<Eigen::MatrixXd> inverse = InverseNormal(J);
+        const bool fullRank = inverse.has_value();
+        if (fullRank) {
+            // The forward differences leave the minimum a few parts in 10^9 off; one
+            // Gauss–Newton step with the central Jacobian takes it the rest of the way.
+            const Eigen::VectorXd step = J.colPivHouseholderQr().solve(-r);
+            const Eigen::VectorXd polished = q + step;
+            Eigen::VectorXd rp(r.size());
+            Residuals{pr}(polished, rp);
+            if (polished.allFinite() && rp.squaredNorm() <= sum) {
+                q = polished;
+                sum = rp.squaredNorm();
+            }
+        }
         if (!have || (fullRank && sum < bestSum)) {
             best = s;
+            best.inverse = std::move(inverse);
             bestSum = sum;
             p = q;
             have = true;
@@ -572,7 +639,8 @@ CurveFit FitCurve(const FitData& data, const CurveOptions& options) {
     fit.params.sRes = std::sqrt(sse / nu);
     if (fit.weighted)
         fit.params.chi2Dof = chi2 / nu;
-    const std::optional<Eigen::MatrixXd> inv = InverseNormal(Jacobian(pr, params));
+    const std::optional<Eigen::MatrixXd> inv =
+        solved.inverse ? solved.inverse : InverseNormal(Jacobian(pr, params));
     if (!inv) {
         fit.params.converged = false;
         fit.params.failure = QStringLiteral("参数互相依赖，不能分别确定（雅可比矩阵不满秩）。 The "

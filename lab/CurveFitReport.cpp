@@ -123,28 +123,91 @@ QByteArray WorstLinesJson(const WorstLines& w, std::size_t n) {
            ", \"through_all\": " + QByteArray(w.throughAll ? "true" : "false") + "}\n";
 }
 
-QString ParamsText(const FittedParams& p, bool chinese, QChar sep) {
-    QStringList lines;
-    for (std::size_t i = 0; i < p.Size(); ++i)
-        lines << QStringLiteral("%1 = %2 ± %3")
-                     .arg(p.names.value(qsizetype(i)), Figure(p.values[i], sep),
-                          Figure(p.U(i), sep));
-    lines << QStringLiteral("ν = %1").arg(p.dof);
-    if (p.sRes)
-        lines << QStringLiteral("s_res = %1").arg(Figure(*p.sRes, sep));
-    if (p.chi2Dof)
-        lines << QStringLiteral("χ²/ν = %1").arg(Figure(*p.chi2Dof, sep));
-    for (const bool correlation : {false, true}) {
-        lines << (correlation ? Tr(chinese, "相关系数矩阵：", "Correlation matrix:")
-                              : Tr(chinese, "协方差矩阵：", "Covariance matrix:"));
-        for (std::size_t i = 0; i < p.Size(); ++i) {
-            QStringList row;
-            for (std::size_t j = 0; j < p.Size(); ++j)
-                row << Figure(correlation ? p.Correlation(i, j) : p.Cov(i, j), sep);
-            lines << QStringLiteral("  ") + row.join(QStringLiteral("  "));
-        }
+namespace {
+
+report::Document TextDocument() {
+    report::Document doc;
+    doc.lineEnd = QStringLiteral("\n");
+    return doc;
+}
+
+void Line(report::Document& doc, const QString& text) {
+    doc.Add({report::Paragraph{report::Formula(text)}});
+}
+
+void AddParams(report::Document& doc, const FittedParams& p, bool chinese, QChar sep) {
+    // The lines for every format; the same figures as a table, for the rich ones and the CSV.
+    report::Table values;
+    values.header = {{{Tr(chinese, "参数", "Parameter")}},
+                     {{Tr(chinese, "值", "Value")}},
+                     {{Tr(chinese, "标准不确定度", "Standard uncertainty")}}};
+    for (std::size_t i = 0; i < p.Size(); ++i) {
+        const QString name = p.names.value(qsizetype(i));
+        Line(doc, QStringLiteral("%1 = %2 ± %3")
+                      .arg(name, Figure(p.values[i], sep), Figure(p.U(i), sep)));
+        values.rows.append({report::Formula(name), {{Figure(p.values[i], sep)}},
+                            {{Figure(p.U(i), sep)}}});
     }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    doc.Add({std::move(values), false});
+    Line(doc, QStringLiteral("ν = %1").arg(p.dof));
+    if (p.sRes)
+        Line(doc, QStringLiteral("s_res = %1").arg(Figure(*p.sRes, sep)));
+    if (p.chi2Dof)
+        Line(doc, QStringLiteral("χ²/ν = %1").arg(Figure(*p.chi2Dof, sep)));
+    for (const bool correlation : {false, true}) {
+        // A row's name leads it, under the names of the columns.
+        report::Table m;
+        m.caption = {{correlation ? Tr(chinese, "相关系数矩阵：", "Correlation matrix:")
+                                  : Tr(chinese, "协方差矩阵：", "Covariance matrix:")}};
+        m.textSeparator = QStringLiteral("  ");
+        m.headerInText = false;
+        m.header.append(report::Runs{});
+        for (std::size_t j = 0; j < p.Size(); ++j)
+            m.header.append(report::Formula(p.names.value(qsizetype(j))));
+        for (std::size_t i = 0; i < p.Size(); ++i) {
+            QList<report::Runs> row{report::Formula(p.names.value(qsizetype(i)))};
+            for (std::size_t j = 0; j < p.Size(); ++j)
+                row.append({{Figure(correlation ? p.Correlation(i, j) : p.Cov(i, j), sep)}});
+            m.rows.append(row);
+        }
+        doc.Add({std::move(m)});
+    }
+}
+
+void AddResiduals(report::Document& doc, const FitData& data, const std::vector<double>& fitted,
+                  bool chinese, QChar sep) {
+    report::Table t;
+    t.caption = {{Tr(chinese, "残差表", "Residuals")}};
+    for (const char* h : {"x", "y"})
+        t.header.append({{QLatin1String(h)}});
+    t.header.append({{Tr(chinese, "拟合值 ŷ", "fitted ŷ")}});
+    t.header.append({{Tr(chinese, "残差 y − ŷ", "residual y − ŷ")}});
+    for (std::size_t i = 0; i < data.Size() && i < fitted.size(); ++i)
+        t.rows.append({{{Figure(data.x[i], sep)}},
+                       {{Figure(data.y[i], sep)}},
+                       {{Figure(fitted[i], sep)}},
+                       {{Figure(data.y[i] - fitted[i], sep)}}});
+    doc.Add({std::move(t), false});
+}
+
+void AddPrediction(report::Document& doc, const Prediction& p, bool inverse, bool chinese,
+                   QChar sep) {
+    QString text = PredictionText(p, inverse, chinese, sep);
+    text.chop(1);
+    Line(doc, text);
+}
+
+void Titled(report::Document& doc, const QString& title) {
+    doc.title = title;
+    doc.Add({report::Heading{{{title}}, 1}, false});
+}
+
+} // namespace
+
+QString ParamsText(const FittedParams& p, bool chinese, QChar sep) {
+    report::Document doc = TextDocument();
+    AddParams(doc, p, chinese, sep);
+    return report::ToText(doc);
 }
 
 QString PredictionText(const Prediction& p, bool inverse, bool chinese, QChar sep) {
@@ -155,35 +218,59 @@ QString PredictionText(const Prediction& p, bool inverse, bool chinese, QChar se
         .arg(Figure(p.x, sep), Figure(p.y, sep), Figure(p.u, sep));
 }
 
+report::Document CurveDocument(const CurveFit& fit, const FitData* data,
+                               const std::optional<Prediction>& at, bool chinese, QChar sep) {
+    report::Document doc = TextDocument();
+    doc.decimalSeparator = sep;
+    Titled(doc, Tr(chinese, "曲线拟合", "Curve fit"));
+    Line(doc, Tr(chinese, "模型：y = %1（%2组数据）", "Model: y = %1 (%2 readings)")
+                  .arg(fit.model)
+                  .arg(fit.n));
+    if (fit.degree > 0)
+        Line(doc, Tr(chinese, "线性最小二乘（QR分解）", "Linear least squares (QR)"));
+    else
+        Line(doc, Tr(chinese, "Levenberg–Marquardt，迭代%1次，已收敛",
+                     "Levenberg–Marquardt, %1 iterations, converged")
+                      .arg(fit.params.iterations));
+    if (fit.effectiveVariance)
+        Line(doc, Tr(chinese, "权重：有效方差u(y)² + (f′(x)·u(x))²",
+                     "Weights: effective variance u(y)² + (f′(x)·u(x))²"));
+    AddParams(doc, fit.params, chinese, sep);
+    if (at)
+        AddPrediction(doc, *at, false, chinese, sep);
+    if (data)
+        AddResiduals(doc, *data, fit.fitted, chinese, sep);
+    return doc;
+}
+
+report::Document YorkDocument(const YorkFit& fit, const FitData* data,
+                              const std::optional<Prediction>& at, bool chinese, QChar sep) {
+    report::Document doc = TextDocument();
+    doc.decimalSeparator = sep;
+    Titled(doc, Tr(chinese, "约克法直线", "York's line"));
+    Line(doc, Tr(chinese, "约克法直线 y = a + b·x（x和y都有误差，%1组数据）",
+                 "York's line y = a + b·x (errors in x and y, %1 readings)")
+                  .arg(fit.n));
+    AddParams(doc, fit.params, chinese, sep);
+    Line(doc, QStringLiteral("S = %1").arg(Figure(fit.S, sep)));
+    if (at)
+        AddPrediction(doc, *at, false, chinese, sep);
+    if (data) {
+        std::vector<double> fitted;
+        for (double x : data->x)
+            fitted.push_back(fit.params.values[0] + fit.params.values[1] * x);
+        AddResiduals(doc, *data, fitted, chinese, sep);
+    }
+    return doc;
+}
+
 QString CurveText(const CurveFit& fit, const std::optional<Prediction>& at, bool chinese,
                   QChar sep) {
-    QString head = Tr(chinese, "模型：y = %1（%2组数据）\n", "Model: y = %1 (%2 readings)\n")
-                       .arg(fit.model)
-                       .arg(fit.n);
-    if (fit.degree > 0)
-        head += Tr(chinese, "线性最小二乘（QR分解）\n", "Linear least squares (QR)\n");
-    else
-        head += Tr(chinese, "Levenberg–Marquardt，迭代%1次，已收敛\n",
-                   "Levenberg–Marquardt, %1 iterations, converged\n")
-                    .arg(fit.params.iterations);
-    if (fit.effectiveVariance)
-        head += Tr(chinese, "权重：有效方差u(y)² + (f′(x)·u(x))²\n",
-                   "Weights: effective variance u(y)² + (f′(x)·u(x))²\n");
-    QString text = head + ParamsText(fit.params, chinese, sep);
-    if (at)
-        text += PredictionText(*at, false, chinese, sep);
-    return text;
+    return report::ToText(CurveDocument(fit, nullptr, at, chinese, sep));
 }
 
 QString YorkText(const YorkFit& fit, const std::optional<Prediction>& at, bool chinese, QChar sep) {
-    QString text = Tr(chinese, "约克法直线 y = a + b·x（x和y都有误差，%1组数据）\n",
-                      "York's line y = a + b·x (errors in x and y, %1 readings)\n")
-                       .arg(fit.n);
-    text += ParamsText(fit.params, chinese, sep);
-    text += QStringLiteral("S = %1\n").arg(Figure(fit.S, sep));
-    if (at)
-        text += PredictionText(*at, false, chinese, sep);
-    return text;
+    return report::ToText(YorkDocument(fit, nullptr, at, chinese, sep));
 }
 
 QString WorstLinesText(const WorstLines& w, bool chinese, QChar sep) {

@@ -6,6 +6,7 @@
 #include "lab/FittedParams.h"
 #include "lab/WorstLines.h"
 #include "lab/YorkFit.h"
+#include "report/Document.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +29,15 @@ QByteArray PredictionJsonField(const Prediction& p);
 QByteArray CurveJson(const CurveFit& fit, const std::optional<Prediction>& at);
 QByteArray YorkJson(const YorkFit& fit, const std::optional<Prediction>& at);
 QByteArray WorstLinesJson(const WorstLines& w, std::size_t n);
+
+// The reports as structured content, as the line fit's: the parameters with their standard
+// uncertainties as a table, the covariance and correlation matrices as tables headed by the
+// parameters' names, and, given the readings, the residuals (for the rich formats). The text
+// reports below are their plain text.
+report::Document CurveDocument(const CurveFit& fit, const FitData* data,
+                               const std::optional<Prediction>& at, bool chinese, QChar sep);
+report::Document YorkDocument(const YorkFit& fit, const FitData* data,
+                              const std::optional<Prediction>& at, bool chinese, QChar sep);
 
 // Text reports, in Chinese or English, with the given decimal separator.
 QString ParamsText(const FittedParams& p, bool chinese, QChar sep);

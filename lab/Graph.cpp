@@ -9,7 +9,6 @@
 #include "numeric/Quantiles.h"
 #include "platform/Exception.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -398,61 +397,49 @@ GraphPaperPlot GraphPlot(const GraphInput& in, const GraphAxes& a, const GraphFi
     return plot;
 }
 
-QJsonObject SheetFitEntry(const GraphInput& in, const GraphFitOptions& o, const GraphFit& fit,
-                          const QString& xUnit, const QString& yUnit) {
+SheetFit SheetFitOf(const GraphInput& in, const GraphFitOptions& o, const GraphFit& fit,
+                    const QString& xUnit, const QString& yUnit) {
     if (!fit.Converged())
         Fail(QStringLiteral("拟合未收敛，不能交给实验表。"),
              QStringLiteral("The fit did not converge: there is nothing to hand to the sheet."));
-    QJsonArray names;
-    for (const QString& n : fit.params.names)
-        names.append(n);
-    QJsonObject e;
-    if (in.fromSheet) {
-        e[QStringLiteral("x")] = in.x.trimmed();
-        e[QStringLiteral("y")] = in.y.trimmed();
-        e[QStringLiteral("model")] = fit.model;
-        e[QStringLiteral("params")] = names;
-        if (!fit.line && PolynomialDegree(fit.model) == 0) {
-            QJsonObject start;
-            for (const auto& [n, v] : o.start)
-                start[n] = v;
-            e[QStringLiteral("start")] = start;
-        }
-        e[QStringLiteral("weighted")] = o.weighted;
-        e[QStringLiteral("scale")] =
-            o.scale == WeightScale::Data ? QStringLiteral("data") : QStringLiteral("given");
-        return e;
+    SheetFit f;
+    f.params = fit.params.names;
+    const bool yIsColumn =
+        std::any_of(in.columns.begin(), in.columns.end(),
+                    [&](const GraphColumn& c) { return c.name == in.y.trimmed(); });
+    if (in.fromSheet && (fit.method == GraphMethod::Ordinary ||
+                         (fit.method == GraphMethod::Weighted && yIsColumn))) {
+        f.x = in.x.trimmed();
+        f.y = in.y.trimmed();
+        f.model = fit.model;
+        if (!fit.line && PolynomialDegree(fit.model) == 0)
+            f.start = o.start;
+        f.weighted = o.weighted;
+        f.scale = o.scale;
+        return f;
     }
-    QJsonArray values, cov, units;
-    const std::size_t p = fit.params.Size();
-    for (std::size_t i = 0; i < p; ++i) {
-        values.append(fit.params.values[i]);
-        QJsonArray row;
-        for (std::size_t j = 0; j < p; ++j)
-            row.append(fit.params.Cov(i, j));
-        cov.append(row);
-    }
+    f.given = fit.params;
+    f.given.failure.clear();
     // The unit of a·x^j's coefficient is y's over x's to the j-th; a formula's are unknown.
     auto coefficientUnit = [&](int j) -> QString {
-        if (j == 0 || xUnit.isEmpty())
-            return j == 0 ? yUnit : QString();
-        const QString x = j == 1 ? xUnit : QStringLiteral("%1^%2").arg(xUnit).arg(j);
-        return yUnit.isEmpty() ? QStringLiteral("1/(%1)").arg(x)
-                               : QStringLiteral("%1/(%2)").arg(yUnit, x);
+        if (j == 0)
+            return yUnit;
+        if (xUnit.isEmpty())
+            return {};
+        const bool compound = xUnit.contains(QRegularExpression(QStringLiteral("[*/·^ ]")));
+        const QString base = compound ? QStringLiteral("(%1)").arg(xUnit) : xUnit;
+        const QString x = j == 1 ? base : QStringLiteral("%1^%2").arg(base).arg(j);
+        return (yUnit.isEmpty() ? QStringLiteral("1") : yUnit) + QLatin1Char('/') +
+               (j == 1 || !compound ? x : QStringLiteral("(%1)").arg(x));
     };
     const int degree = fit.model == QLatin1String("line")     ? 1
                        : fit.model == QLatin1String("origin") ? -1
                                                                : PolynomialDegree(fit.model);
-    for (std::size_t i = 0; i < p; ++i)
-        units.append(degree == -1 ? coefficientUnit(1)
-                     : degree > 0 ? coefficientUnit(int(i))
-                                  : QString());
-    e[QStringLiteral("params")] = names;
-    e[QStringLiteral("values")] = values;
-    e[QStringLiteral("cov")] = cov;
-    e[QStringLiteral("dof")] = fit.params.dof;
-    e[QStringLiteral("units")] = units;
-    return e;
+    for (std::size_t i = 0; i < fit.params.Size(); ++i)
+        f.units << (degree == -1 ? coefficientUnit(1)
+                    : degree > 0 ? coefficientUnit(int(i))
+                                 : QString());
+    return f;
 }
 
 } // namespace lab

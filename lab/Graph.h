@@ -3,11 +3,11 @@
 #pragma once
 
 #include "lab/CurveFit.h"
+#include "lab/Experiment.h"
 #include "lab/FittedParams.h"
 #include "lab/GraphPaper.h"
 #include "lab/WorstLines.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -107,10 +107,11 @@ GraphPaperPlot GraphPlot(const GraphInput& input, const GraphAxes& axes, const G
                          const QString& xUnit, const QString& yUnit, bool chinese,
                          QChar decimalSeparator);
 
-// The experiment sheet's "fits" entry of this fit: from a sheet's columns the entry that fits
-// again in the sheet (x, y, model, params, start, weighted, scale); otherwise the fit handed
-// over as it is (params, values, cov, dof, units).
-QJsonObject SheetFitEntry(const GraphInput& input, const GraphFitOptions& options,
-                          const GraphFit& fit, const QString& xUnit, const QString& yUnit);
+// The experiment sheet's fit of this one. From a sheet's columns, the entry the sheet fits again
+// itself (x, y, model, start, weighted, scale), where it can: its weights are the u of the y
+// column, so a weighted fit whose y is an expression, or with errors in x, is handed over as it
+// came out (params, values, cov, dof, units), as is every fit of columns from elsewhere.
+SheetFit SheetFitOf(const GraphInput& input, const GraphFitOptions& options, const GraphFit& fit,
+                    const QString& xUnit, const QString& yUnit);
 
 } // namespace lab

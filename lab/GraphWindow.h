@@ -4,16 +4,14 @@
 
 #include "lab/Graph.h"
 
-#include <QJsonObject>
-
 #include <functional>
 
 class QWidget;
 
 namespace lab {
 
-// Where "到实验表To sheet" hands the fit: an experiment sheet's "fits" entry (SheetFitEntry).
-using GraphToSheet = std::function<void(const QJsonObject& fitEntry)>;
+// Where "到实验表To sheet" hands the fit: an experiment sheet's fit (SheetFitOf).
+using GraphToSheet = std::function<void(const SheetFit& fit)>;
 
 // Opens the "作图Graph" window over 'opener' with the columns and the axes' expressions of
 // 'input', plots at once, and returns when the user closes it. Without 'toSheet' the window's

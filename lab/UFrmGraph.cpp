@@ -369,8 +369,8 @@ void TFrmGraph::BtnPrintClick() {
 void TFrmGraph::BtnToSheetClick() {
     if (!fit_ || !toSheet_)
         return;
-    toSheet_(lab::SheetFitEntry(input_, shownOptions_, *fit_, EditXUnit->text(),
-                                EditYUnit->text()));
+    toSheet_(
+        lab::SheetFitOf(input_, shownOptions_, *fit_, EditXUnit->text(), EditYUnit->text()));
 }
 
 namespace lab {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/UFrmUncertainty.h"
 
+#include "lab/Derivation.h"
 #include "lab/Experiment.h"
 #include "lab/ExperimentWindow.h"
 #include "lab/Rounding.h"
@@ -322,6 +323,11 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
     BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
+    ChkDerivation =
+        MakeNamed<QCheckBox>("ChkDerivation", QStringLiteral("计算过程Worked derivation"), this);
+    ChkDerivation->setToolTip(QStringLiteral("导出每一步的公式、代入的数值和偏导数Export every step "
+                                             "with its formula, the figures put in and the partial "
+                                             "derivatives"));
     BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
     BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
     BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
@@ -356,7 +362,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     results->addWidget(MemoReport, 3);
     // The report's digits under the report: the commands' row has no room for them, nor for
     // the export.
-    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport}, 1));
+    results->addLayout(Row({lblIntermediate, CmbIntermediate, ChkDerivation, BtnExport}, 2));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -368,7 +374,8 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     form->addLayout(commands);
     // Reached where it stands, after the report.
     QWidget::setTabOrder(MemoReport, CmbIntermediate);
-    QWidget::setTabOrder(CmbIntermediate, BtnExport);
+    QWidget::setTabOrder(CmbIntermediate, ChkDerivation);
+    QWidget::setTabOrder(ChkDerivation, BtnExport);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
@@ -896,7 +903,13 @@ void TFrmUncertainty::BtnCopyClick() {
 void TFrmUncertainty::BtnExportClick() {
     if (!shown_)
         return;
-    report::Document doc = ReportDocument();
+    report::Document doc =
+        ChkDerivation->isChecked()
+            ? lab::DerivationDocument(*shown_,
+                                      bChinese ? lab::ReportLanguage::Chinese
+                                               : lab::ReportLanguage::English,
+                                      DecimalSeparator())
+            : ReportDocument();
     if (shown_->mc)
         doc.Add(
             {report::Figure{ChartHistogram->grab().toImage(),

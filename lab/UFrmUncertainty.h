@@ -61,6 +61,7 @@ public:
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
     QPushButton* BtnExport;
+    QCheckBox* ChkDerivation; // the export writes the worked derivation
     QPushButton* BtnOpen;
     QPushButton* BtnSave;
     QPushButton* BtnSaveHistogram;

@@ -427,6 +427,14 @@ double Formula::Eval(const std::vector<double>& x) const {
     return impl_->parser.Eval();
 }
 
+double* Formula::Bound() const {
+    return impl_->x.data();
+}
+
+double Formula::EvalBound() const {
+    return impl_->parser.Eval();
+}
+
 namespace {
 
 // Ridders' method: central differences at steps shrinking by 1.4, extrapolated in a Neville

@@ -118,6 +118,10 @@ public:
     Formula& operator=(const Formula&) = delete;
 
     double Eval(const std::vector<double>& x) const;
+    // The variables' values as the parser reads them, in the order of the names, for a caller
+    // that changes one or two between evaluations; EvalBound evaluates them as they stand.
+    double* Bound() const;
+    double EvalBound() const;
     // ∂f/∂x_i at x by Ridders' extrapolation of central differences (the tableau of
     // Richardson steps), with steps scaled from |x_i| and from u, the standard uncertainty of x_i
     // where given; 'error' receives its own estimate of the absolute error.

@@ -10,5 +10,12 @@
 // as empty boxes whatever fontconfig makes of the names.
 void InstallFontSubstitutes();
 
+// Start-up reads the system's fonts on a thread of its own while it builds the main window; the
+// first text measured waits for it, not longer. FinishReadingFonts, before the first window is
+// shown and on every way out, waits for the reading and makes the application's font one the font
+// database lists with its styles.
+void ReadFontsInBackground();
+void FinishReadingFonts();
+
 // A form or control font of the given family and pixel height, substitutes installed.
 QFont FormFont(const QString& family, int pixelHeight);

@@ -23,8 +23,12 @@ packages=(
   # the reports' exports and the graph-paper PDF read back by a reader of their own: PDF as text,
   # its page size and where its words stand
   poppler-utils
-  # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager
-  libx11-dev libxdamage-dev libxtst-dev openbox
+  # the LaTeX reports compiled in the tests: pdflatex and xelatex, ctex with its Fandol fonts for
+  # Chinese, Latin Modern for pdflatex's T1 text (about 180 MB to fetch, 610 MB installed)
+  texlive-xetex texlive-latex-recommended texlive-lang-chinese lmodern
+  # the benchmarks timed from outside: input through XTEST, pixels by XDamage, a window manager,
+  # and a peer calculator on Qt whose start-up ours is held against
+  libx11-dev libxdamage-dev libxtst-dev openbox speedcrunch
   # the fuzz targets (tests/fuzz): clang and its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
 )

@@ -18,6 +18,7 @@ import argparse
 import os
 import random
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -81,18 +82,39 @@ def ratio_text(values):
     return "%.2f [%.2f-%.2f]" % (statistics.median(values), min(values), max(values))
 
 
-def startup(env, rounds, program_env):
+def startup(env, rounds, program_env, quirza):
+    """Start to the window painted, Quirza beside a bare Qt main window and, when installed,
+    SpeedCrunch (Debian's speedcrunch, a calculator on Qt); each from its own empty settings."""
+    contestants = [("Quirza", [quirza]),
+                   ("bare Qt main window", [os.path.join(BIN, "quirza_bench_bare_window")])]
+    speedcrunch = shutil.which("speedcrunch")
+    if speedcrunch:
+        contestants.append(("SpeedCrunch", [speedcrunch]))
+    starts(env, rounds, program_env, contestants)
+    if not speedcrunch:
+        print("  (no SpeedCrunch: Debian's speedcrunch is not installed)")
+
+
+def starts(env, rounds, program_env, contestants):
+    """Each contestant started in turn in every round; the first one's ratio to each other."""
     xstart = os.path.join(BIN, "quirza_xstart")
-    bare = os.path.join(BIN, "quirza_bench_bare_window")
-    ours, peer, ratios = [], [], []
-    for _ in range(rounds):
-        q = field(run([xstart, str(QUIET_MS), "20", QUIRZA], program_env), "last_ms")
-        b = field(run([xstart, str(QUIET_MS), "20", bare], program_env), "last_ms")
-        ours.append(q)
-        peer.append(b)
-        ratios.append(q / b)
-    print("start to the window painted: Quirza %.1f ms, bare Qt main window %.1f ms, "
-          "ratio %s" % (statistics.median(ours), statistics.median(peer), ratio_text(ratios)))
+    times = {name: [] for name, _ in contestants}
+    with tempfile.TemporaryDirectory(prefix="quirza-startup-") as home:
+        # The peers' settings and caches start empty and stay out of the user's own.
+        peer_env = dict(program_env, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_DATA_HOME=os.path.join(home, "data"),
+                        XDG_CACHE_HOME=os.path.join(home, "cache"))
+        for _ in range(rounds):
+            for name, command in contestants:
+                out = run([xstart, str(QUIET_MS), "20", *command], peer_env)
+                times[name].append(field(out, "last_ms"))
+    first = contestants[0][0]
+    ours = times[first]
+    print("start to the window painted (ms): " + ", ".join(
+        "%s %.1f" % (name, statistics.median(times[name])) for name, _ in contestants))
+    for name, _ in contestants[1:]:
+        print("  %s / %s: %s" % (first, name,
+                                 ratio_text([q / p for q, p in zip(ours, times[name])])))
 
 
 def write_numbers(path, n):
@@ -114,9 +136,11 @@ def settle():
     time.sleep(0.5)
 
 
-def one_load(env, path):
+def one_load(env, path, command=(QUIRZA,), typed=None):
+    """The load and the run of one fresh process; `typed` is the path as the dialog takes it."""
     xact = os.path.join(BIN, "quirza_xact")
-    p = subprocess.Popen([QUIRZA], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(list(command), env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
     try:
         main = window_id(env, "^" + re.escape(MAIN_TITLE))
         settle()
@@ -125,6 +149,8 @@ def one_load(env, path):
         settle()
         run(["xdotool", "key", "Down", "Down", "Return"], env)
         stats = window_id(env, "^%s$" % re.escape(STATS_TITLE))
+        # Wine's windows take the focus only from the window manager.
+        run(["xdotool", "windowactivate", "--sync", stats], env)
         settle()
         # The first click into a window that has just appeared, or come back from under a
         # dialog, only gives it the pointer; one on empty space takes it.
@@ -135,7 +161,7 @@ def one_load(env, path):
         run(["xdotool", "windowactivate", "--sync", dialog], env)
         settle()
         # Typed through XTEST into the dialog's name box, as keys are.
-        run(["xdotool", "type", "--delay", "1", path], env)
+        run(["xdotool", "type", "--delay", "1", typed or path], env)
         settle()
         load = run([xact, stats, *map(str, INPUT_LIST), str(QUIET_MS), "10", "key:Return"], env)
         settle()
@@ -231,13 +257,77 @@ def load_in(env, sizes, rounds, tmp):
         print("(%d rounds run again: their input painted nothing)" % retries)
 
 
+def wine_setup(build, env):
+    """The environment wine-run.sh gives a program of the Windows build, without its per-start
+    steps (the server's start, wineboot), and the command of the build's Quirza.exe."""
+    script = os.path.join(build, "wine-run.sh")
+    wenv = dict(env)
+    with open(script) as f:
+        for line in f:
+            m = re.match(r'export (\w+)="(?:\$\{\w+:-)?(.*?)\}?"$', line.strip())
+            if m:
+                wenv[m.group(1)] = m.group(2)
+    wenv["WINEDEBUG"] = "-all"
+    return wenv, ["/usr/lib/wine/wine64", os.path.join(build, "bin", "Quirza.exe")]
+
+
+def wine_bare(build):
+    """The bare Qt main window of the Windows build, when it was built."""
+    exe = os.path.join(build, "bin", "quirza_bench_bare_window.exe")
+    return ["/usr/lib/wine/wine64", exe] if os.path.exists(exe) else None
+
+
+def wine(env, rounds, build, quirza):
+    """The Windows build under Wine beside the Linux build, on the same X server: the start to
+    the window painted with Wine's server already running, and the 10^3-line load and run."""
+    wenv, command = wine_setup(build, env)
+    # One server for every round, kept until the end (started here, ended here). Wine's services
+    # outlive the command that starts them and would hold its pipes: their output is closed.
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], env=wenv, **quiet)  # or one already running
+    subprocess.run(["/usr/lib/wine/wine64", "wineboot"], env=wenv, **quiet)
+    try:
+        contestants = [("Quirza.exe under Wine", command), ("Quirza", [quirza])]
+        bare = wine_bare(build)
+        if bare:
+            contestants.append(("bare Qt main window under Wine", bare))
+        starts(env, rounds, wenv, contestants)
+        with tempfile.TemporaryDirectory(prefix="quirza-outside-") as tmp:
+            path = os.path.join(tmp, "numbers-1000.txt")
+            write_numbers(path, 1000)
+            typed = "Z:" + path.replace("/", "\\")
+            times = {"wine": [], "linux": []}
+            for _ in range(rounds):
+                for key, cmd, e, t in (("wine", command, wenv, typed),
+                                       ("linux", [quirza], env, None)):
+                    for _ in range(3):
+                        got = one_load(e, path, cmd, t)
+                        if got:
+                            break
+                    else:
+                        print("10^3 lines: three rounds in a row of %s painted nothing "
+                              "(its open dialog did not come up)" % key)
+                        return
+                    times[key].append(got[0] + got[1])
+            w, l = times["wine"], times["linux"]
+            print("10^3 lines, load + run (ms): Quirza.exe under Wine %.1f, Quirza %.1f, "
+                  "ratio %s" % (statistics.median(w), statistics.median(l),
+                                ratio_text([a / b for a, b in zip(w, l)])))
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wenv, **quiet)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["startup", "load", "all"], nargs="?", default="all")
+    parser.add_argument("mode", choices=["startup", "load", "wine", "all"], nargs="?",
+                        default="all")
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--sizes", default="1000,10000,100000")
     parser.add_argument("--display", help="an X server with a window manager already running")
+    parser.add_argument("--quirza", default=QUIRZA, help="the program timed (this build's)")
+    parser.add_argument("--windows-build", help="for wine: the Windows build's folder "
+                        "(make windows WIN_BUILD=DIR)")
     args = parser.parse_args()
     if args.display:
         env, owned = dict(os.environ, DISPLAY=args.display), []
@@ -251,9 +341,13 @@ def main():
         print("%s, %d cores available, X server %s; medians of %d interleaved rounds, each a fresh "
               "process" % (cpu, len(os.sched_getaffinity(0)), env["DISPLAY"], args.rounds))
         if args.mode in ("startup", "all"):
-            startup(env, args.rounds, env)
+            startup(env, args.rounds, env, args.quirza)
         if args.mode in ("load", "all"):
             load(env, [int(s) for s in args.sizes.split(",")], args.rounds)
+        if args.mode == "wine":
+            if not args.windows_build:
+                sys.exit("wine needs --windows-build DIR")
+            wine(env, args.rounds, os.path.abspath(args.windows_build), args.quirza)
     finally:
         for p in owned:
             p.terminate()

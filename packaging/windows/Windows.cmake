@@ -128,7 +128,26 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   IfErrors +2
     Call QuirzaDesktopShortcut
   ${GetSize} "$INSTDIR" "/S=0K" $R0 $R1 $R2
-  WriteRegDWORD SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quirza" "EstimatedSize" $R0]=])
+  WriteRegDWORD SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quirza" "EstimatedSize" $R0
+  ; The experiment sheet opens with a double-click: a type of our own, which .qzlab names, where
+  ; the installer installs (SHCTX: all users, or the user who installs without administrator).
+  WriteRegStr SHCTX "Software\Classes\Quirza.Experiment" "" "Quirza实验记录表 Quirza experiment sheet"
+  WriteRegStr SHCTX "Software\Classes\Quirza.Experiment\DefaultIcon" "" "$INSTDIR\Quirza.exe,0"
+  WriteRegStr SHCTX "Software\Classes\Quirza.Experiment\shell\open\command" "" '"$INSTDIR\Quirza.exe" "%1"'
+  WriteRegStr SHCTX "Software\Classes\.qzlab" "" "Quirza.Experiment"
+  WriteRegStr SHCTX "Software\Classes\.qzlab\OpenWithProgids" "Quirza.Experiment" ""
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)']=])
+# Exactly what the installer wrote: .qzlab keeps a program that took it over since, and a key
+# goes only when nothing else is left in it.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
+  ReadRegStr $R0 SHCTX "Software\Classes\.qzlab" ""
+  StrCmp $R0 "Quirza.Experiment" 0 +2
+    DeleteRegValue SHCTX "Software\Classes\.qzlab" ""
+  DeleteRegValue SHCTX "Software\Classes\.qzlab\OpenWithProgids" "Quirza.Experiment"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.qzlab\OpenWithProgids"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.qzlab"
+  DeleteRegKey SHCTX "Software\Classes\Quirza.Experiment"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)']=])
 # Whatever the uninstaller's language, the links of either.
 set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
   Delete "$SMPROGRAMS\$MUI_TEMP\Quirza.lnk"

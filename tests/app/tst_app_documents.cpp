@@ -85,6 +85,7 @@ private:
         WriteBytes(path, bytes);
         return path;
     }
+    // As a user reads it there: with the system's separators.
     QString IniRecent(int place) const {
         return TIniFile(QDir(fixture_->ProgramDirPath()).filePath("Quirza.ini"))
             .ReadString(QStringLiteral("RecentFiles"), QStringLiteral("File%1").arg(place),
@@ -186,7 +187,7 @@ void DocumentsTest::opensInItsWindow() {
     QCOMPARE(FrmMain->Memo->Lines(), log);
     QVERIFY2(fixture_->Messages().isEmpty(), qPrintable(fixture_->LastMessageText()));
     QCOMPARE(FrmMain->RecentFiles, QStringList{path});
-    QCOMPARE(IniRecent(1), path);
+    QCOMPARE(IniRecent(1), QDir::toNativeSeparators(path));
 }
 
 void DocumentsTest::unreadableFileShownAndNextOpened_data() {
@@ -221,7 +222,7 @@ void DocumentsTest::unreadableFileShownAndNextOpened() {
         QVERIFY2(text.contains(part), qPrintable(text));
     QCOMPARE(FrmMain->Memo->Lines(), QStringList{QStringLiteral("opened")});
     QCOMPARE(FrmMain->RecentFiles, QStringList{next});
-    QCOMPARE(IniRecent(1), next);
+    QCOMPARE(IniRecent(1), QDir::toNativeSeparators(next));
     QCOMPARE(IniRecent(2), QString());
 }
 
@@ -324,7 +325,7 @@ void DocumentsTest::recentFiles() {
     QVERIFY(fixture_->LastMessageText().contains(QDir::toNativeSeparators(b)));
     QVERIFY(fixture_->LastMessageText().contains(QStringLiteral("no longer exists")));
     QCOMPARE(FrmMain->RecentFiles, QStringList{a});
-    QCOMPARE(IniRecent(1), a);
+    QCOMPARE(IniRecent(1), QDir::toNativeSeparators(a));
     QCOMPARE(IniRecent(2), QString());
 
     FrmMain->MnuClearRecent->trigger();

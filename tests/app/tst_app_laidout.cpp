@@ -5,6 +5,7 @@
 // other and inside their parents, no caption or column heading cut, every control in view.
 #include "app/Forms.h"
 #include "lab/UFrmExperiment.h"
+#include "lab/UFrmGraph.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/Memo.h"
@@ -73,6 +74,16 @@ void LaidOutTest::wholeAndUncut_data() {
     QTest::newRow("FrmUncertainty") << MakeForm([](Memo* log) { return new TFrmUncertainty(log); });
     QTest::newRow("FrmLineFit") << MakeForm([](Memo*) { return new TFrmLineFit; });
     QTest::newRow("FrmExperiment") << MakeForm([](Memo*) { return new TFrmExperiment; });
+    QTest::newRow("FrmGraph") << MakeForm([](Memo*) {
+        auto* graph = new TFrmGraph;
+        lab::GraphInput in;
+        in.columns = {{QStringLiteral("t"), QStringLiteral("s"), {1, 2, 3, 4}, {}, 0.01},
+                      {QStringLiteral("s"), QStringLiteral("m"), {4.9, 19.6, 44.1, 78.5}, {0.2}, 0}};
+        in.x = QStringLiteral("t^2");
+        in.y = QStringLiteral("s");
+        graph->SetInput(in);
+        return graph;
+    });
     QTest::newRow("FrmDataAnalysis") << MakeForm([](Memo* log) {
         return new TFrmDataAnalysis({1.0, 2.5, 2.5, 4.0, 7.0}, log);
     });

@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -153,11 +155,17 @@ void StartupTest::startUpErrors() {
 void StartupTest::runEndsWhenMainWindowCloses() {
     bool maximised = false;
     bool visible = false;
+    bool listedWithoutStyles = false;
     QStringList log;
     FormOwner owner;
     QTimer::singleShot(0, qApp, [&] {
         visible = FrmMain->isVisible();
         maximised = FrmMain->isMaximized();
+        // Qt's font dialog needs the application's family listed with its styles (Wine's own
+        // "MS Shell Dlg" is not), by the time the window shows.
+        const QString family = QGuiApplication::font().family();
+        listedWithoutStyles =
+            QFontDatabase::families().contains(family) && QFontDatabase::styles(family).isEmpty();
         log = FrmMain->Memo->Lines();
         FrmMain->MnuExit->trigger();
     });
@@ -166,6 +174,7 @@ void StartupTest::runEndsWhenMainWindowCloses() {
     QCOMPARE(exitCode, 0);
     QVERIFY(visible);
     QVERIFY(maximised);
+    QVERIFY2(!listedWithoutStyles, qPrintable(QGuiApplication::font().family()));
     QCOMPARE(log, QStringList{QStringLiteral("就绪")});
     QVERIFY(fixture_->Messages().isEmpty());
     QFile ini(QDir(fixture_->ProgramDirPath()).filePath("Quirza.ini"));

@@ -24,10 +24,13 @@ cmake --build "$build" --target quirza_fuzz -j "${JOBS:-4}"
 # UBSan stops at the first report; ASan's leak check runs at the end of each run.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-status=0
-for t in "${targets[@]}"; do
+# The targets run side by side, one a core (FUZZ_PARALLEL, default the cores this process may
+# use), each for its full time: on two cores the whole set takes half as long, each target gets
+# as much fuzzing. Each one's output is shown whole once it is done.
+parallel="${FUZZ_PARALLEL:-$(nproc)}"
+fuzz_one() {
+  local t=$1 work="$build/corpus/$t"
   # New inputs go to a work folder; the committed seeds stay as they are.
-  work="$build/corpus/$t"
   mkdir -p "$work" "$build/artifacts/$t"
   echo "== fuzz_$t for ${seconds} s"
   # Each new input is a line of its own; they are left out of the output, findings are not.
@@ -36,11 +39,32 @@ for t in "${targets[@]}"; do
   (cd "$build/artifacts/$t" && "$build/bin/fuzz_$t" -max_total_time="$seconds" \
       -max_len=4096 -print_final_stats=1 ${FUZZ_OPTIONS:-} "$work" "$root/tests/fuzz/corpus/$t") 2>&1 |
     grep -vE '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)'
-  result=${PIPESTATUS[0]}
+  local result=${PIPESTATUS[0]}
   set -e
   if [ "$result" -ne 0 ]; then
     echo "fuzz_$t FAILED: the input is in $build/artifacts/$t" >&2
-    status=1
+    return 1
   fi
+}
+logs="$build/logs"
+mkdir -p "$logs"
+declare -A pids=()
+status=0
+finish() {
+  local t=$1
+  wait "${pids[$t]}" || status=1
+  cat "$logs/$t.log"
+  unset "pids[$t]"
+}
+for t in "${targets[@]}"; do
+  while [ ${#pids[@]} -ge "$parallel" ]; do
+    wait -n || true
+    for done in "${!pids[@]}"; do
+      kill -0 "${pids[$done]}" 2>/dev/null || finish "$done"
+    done
+  done
+  fuzz_one "$t" >"$logs/$t.log" 2>&1 &
+  pids[$t]=$!
 done
+for t in "${!pids[@]}"; do finish "$t"; done
 exit $status

@@ -10,6 +10,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -73,6 +74,26 @@ private Q_SLOTS:
         AnswerSave(odt);
         frm.BtnExport->click();
         QVERIFY(Read(odt).startsWith("PK")); // a zip; its content is read in the layer's test
+
+        // The worked derivation: the pendulum's sensitivities written out, the same result.
+        frm.ChkDerivation->setChecked(true);
+        const QString worked = fx.TempPath(QStringLiteral("worked.html"));
+        AnswerSave(worked);
+        frm.BtnExport->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        const QString derivation = QString::fromUtf8(Read(worked));
+        QVERIFY(derivation.contains(QStringLiteral("∂g/∂T = −8π²L/T³ = ")));
+        QVERIFY(derivation.contains(QStringLiteral("∂g/∂L = 4π²/T² = ")));
+        QVERIFY(derivation.contains(result.toHtmlEscaped()));
+        frm.ChkDerivation->setChecked(false);
+
+        // LaTeX: the histogram as a PDF beside the .tex, named after it.
+        const QString tex = fx.TempPath(QStringLiteral("g 1.tex"));
+        AnswerSave(tex);
+        frm.BtnExport->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QVERIFY(Read(tex).contains("{g-1-figure1.pdf}"));
+        QVERIFY(Read(fx.TempPath(QStringLiteral("g-1-figure1.pdf"))).startsWith("%PDF-"));
 
         // A folder that is not there: the error names the file, and none is made.
         const QString lost = fx.TempPath(QStringLiteral("no such folder/g.pdf"));

@@ -134,9 +134,54 @@ expected=$'[Application]\nbGUIChinese=0\nbAutoClearMemo=1'
 actual=$(tr -d '\r' <"$ini" | sed '/^$/d')
 if [ "$actual" != "$expected" ]; then echo "FAIL: $ini holds:"; cat "$ini"; exit 1; fi
 
-# The uninstaller takes the shortcuts with it.
+# The sheet's type as the installer registered it, for all users as it installs.
+classes='HKLM\Software\Classes'
+default_value() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *([^)]*) *REG_SZ *//p'; }
+[ "$(default_value "$classes\.qzlab")" = Quirza.Experiment ] ||
+  { echo "FAIL: .qzlab is not registered:"; "$wine" reg query "$classes\.qzlab" /s; exit 1; }
+command=$(default_value "$classes\Quirza.Experiment\shell\open\command")
+[ "$command" = '"C:\Program Files\Quirza\Quirza.exe" "%1"' ] || { echo "FAIL: open command is '$command'"; exit 1; }
+icon=$(default_value "$classes\Quirza.Experiment\DefaultIcon")
+[ "$icon" = 'C:\Program Files\Quirza\Quirza.exe,0' ] || { echo "FAIL: DefaultIcon is '$icon'"; exit 1; }
+
+# A double-click: the shell (Wine's `start`) runs the registered command on a sheet, whose name
+# the program puts first in Recent Files in its settings before it shows the sheet's window.
+printf '%s' '{"quantities": [{"name": "x", "readings": [1, 2, 3]}], "formula": "2*x"}' \
+  >"$WINEPREFIX/drive_c/lab sheet.qzlab"
+cat >"$work/open.sh" <<'INNER'
+#!/usr/bin/env bash
+set -u
+wine=$1 ini=$2 log=$3
+"$wine" start 'C:\lab sheet.qzlab' >"$log" 2>&1
+for _ in $(seq 1 600); do
+  grep -q '^File1=C:\\lab sheet.qzlab' "$ini" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^File1=C:\\lab sheet.qzlab' "$ini" || { echo "the sheet is not in Recent Files"; exit 10; }
+for _ in $(seq 1 300); do
+  xdotool search --onlyvisible --name '(Uncertainty|Experiment)' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+found=0
+xdotool search --onlyvisible --name '(Uncertainty|Experiment)' >/dev/null 2>&1 || found=$?
+# The program is the only one in this test's own prefix.
+wineserver -k
+[ "$found" -eq 0 ] || { echo "the sheet's window did not open"; exit 11; }
+INNER
+chmod +x "$work/open.sh"
+set +e
+xvfb-run -a -s "-screen 0 1280x1024x24" "$work/open.sh" "$wine" "$ini" "$work/open.log"
+rc=$?
+set -e
+[ $rc -eq 0 ] || { echo "FAIL: the sheet did not open through its association ($rc)"; cat "$work/open.log"; cat "$ini"; exit 1; }
+echo "a .qzlab opened through the registered command"
+
+# The uninstaller takes the shortcuts and the sheet's type with it.
 "$wine" "$dir/Uninstall.exe" /S
 wineserver -w
+for key in "$classes\.qzlab" "$classes\Quirza.Experiment"; do
+  ! "$wine" reg query "$key" >/dev/null 2>&1 || { echo "FAIL: the uninstaller left $key"; exit 1; }
+done
 [ ! -e "$desktop" ] || { echo "FAIL: the uninstaller left $desktop"; exit 1; }
 [ ! -d "$menu" ] || { echo "FAIL: the uninstaller left the Start-menu folder:"; ls -R "$menu"; exit 1; }
 echo "installer: installed silently, started through its shortcut, switched to English, closed, uninstalled; settings were in $ini"
@@ -154,10 +199,16 @@ if locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   check_link "$menu/Quirza 使用说明.lnk" "$dir/quirza/Quirza.html"
   check_link "$menu/卸载 Quirza.lnk" "$dir/Uninstall.exe"
   [ "$(find "$menu" -name '*.lnk' | wc -l)" -eq 3 ] || { echo "FAIL: under zh_CN the menu holds:"; ls "$menu"; exit 1; }
+  # Another program takes .qzlab over: the uninstaller leaves it that program's.
+  "$wine" reg add "$classes\.qzlab" /ve /d Other.Sheet /f >/dev/null 2>&1
   LC_ALL=zh_CN.UTF-8 "$wine" "$dir/Uninstall.exe" /S
   wineserver -w
   [ ! -d "$menu" ] || { echo "FAIL: the uninstaller left under zh_CN:"; ls -R "$menu"; exit 1; }
-  echo "installer under zh_CN: Start-menu entries named in Chinese, removed by the uninstaller"
+  [ "$(default_value "$classes\.qzlab")" = Other.Sheet ] ||
+    { echo "FAIL: the uninstaller took .qzlab from the program that has it"; exit 1; }
+  ! "$wine" reg query "$classes\Quirza.Experiment" >/dev/null 2>&1 ||
+    { echo "FAIL: the uninstaller left Quirza.Experiment"; exit 1; }
+  echo "installer under zh_CN: Start-menu entries named in Chinese, removed by the uninstaller, which left .qzlab to the program that took it"
 else
   echo "(no zh_CN.UTF-8 locale: the Chinese names are not checked; scripts/install-deps-windows.sh makes it)"
 fi

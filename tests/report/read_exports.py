@@ -14,6 +14,7 @@ import io
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -153,7 +154,7 @@ def uncertainty(tmp, lang):
     line = [l for l in report.splitlines() if l.startswith(prefix)][0]
     title = "测量不确定度评定" if lang == "zh" else "Evaluation of measurement uncertainty"
     files = {}
-    for fmt in ("txt", "html", "md", "csv", "odt", "pdf"):
+    for fmt in ("txt", "html", "md", "csv", "odt", "pdf", "tex"):
         out = os.path.join(tmp, "g-%s.%s" % (lang, fmt))
         check(run("report", sheet, "--format", fmt, "--lang", lang, "-o", out)[0] == 0,
               "report --format " + fmt)
@@ -196,6 +197,28 @@ def uncertainty(tmp, lang):
     with open(files["odt"], "rb") as f:
         odt_check(odt_content(f.read()), line, 3, label)
     pdf_check(files["pdf"], line, title, label)
+    tex_check(files["tex"], line, lang == "zh", label)
+
+
+def tex_check(path, line, chinese, label):
+    """The .tex compiled by the engine its first lines name, where that engine is installed."""
+    with open(path, encoding="utf-8") as f:
+        source = f.read()
+    check(("{ctex}" in source) == chinese, label + ": ctex for Chinese only")
+    engine = shutil.which("xelatex" if chinese else "pdflatex")
+    if not engine:
+        print("SKIP: %s: no %s" % (label, "xelatex" if chinese else "pdflatex"))
+        return
+    folder, name = os.path.split(path)
+    done = subprocess.run([engine, "-no-shell-escape", "-interaction=nonstopmode", "-halt-on-error",
+                           name], cwd=folder, capture_output=True)
+    check(done.returncode == 0, label + ": the .tex compiles")
+    if done.returncode == 0:
+        text = " ".join(pdf_text(path[:-4] + ".pdf").split())
+        # pdfTeX's Latin Modern names ² a superior two, which pdftotext reads as 2.
+        shown = " ".join(line.split())
+        check(shown in text or (not chinese and shown.replace("²", "2") in text),
+              label + ": the PDF's result line")
 
 
 def fit(tmp):
@@ -234,6 +257,205 @@ def fit(tmp):
     pdf_check(files["pdf"], line, "Line Fit", "fit")
 
 
+class Paragraphs(html.parser.HTMLParser):
+    """The text of every paragraph as a reader sees it: sub- and superscripts inline."""
+
+    def __init__(self):
+        super().__init__()
+        self.paragraphs, self.open = [], False
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "p":
+            self.open = True
+            self.paragraphs.append("")
+
+    def handle_endtag(self, tag):
+        if tag == "p":
+            self.open = False
+
+    def handle_data(self, data):
+        if self.open:
+            self.paragraphs[-1] += data
+
+
+def shown(line):
+    """A plain text line as the rich formats show it: the _ and ^ markers dropped."""
+    return re.sub(r"(?<=[A-Za-z0-9)])[_^](?=[A-Za-z0-9])", "", line)
+
+
+def derivation(tmp):
+    """The worked derivation of the pendulum: the sensitivities written as formulas, the figures
+    put in that agree with the readings, the same lines in every format."""
+    sheet = os.path.join(tmp, "g.qzlab")
+    files = {}
+    for fmt in ("txt", "html", "md", "csv", "odt", "pdf"):
+        out = os.path.join(tmp, "derivation." + fmt)
+        check(run("report", sheet, "--derivation", "--format", fmt, "--lang", "en", "-o", out)[0] == 0,
+              "report --derivation --format " + fmt)
+        files[fmt] = out
+    with open(files["txt"], "rb") as f:
+        lines = f.read().decode("utf-8").split("\r\n")
+
+    # The figures from the readings, here; the report's intermediate figures have six digits.
+    n = len(L)
+    mean = sum(map(Fraction, L)) / n
+    s = math.sqrt(sum((Fraction(x) - mean) ** 2 for x in L) / (n - 1))
+    uA, uB = s / math.sqrt(n), DELTA_L / math.sqrt(3)
+    uL = math.sqrt(uA ** 2 + uB ** 2)
+    cL, cT = 4 * math.pi ** 2 / T ** 2, -8 * math.pi ** 2 * float(mean) / T ** 3
+    uc = math.hypot(cL * uL, cT * U_T)
+    F = r"(-?[0-9][0-9.,]*(?:E-?[0-9]+)?)"
+
+    def line(pattern, what):
+        found = [re.fullmatch(pattern, l) for l in lines]
+        found = [m for m in found if m]
+        check(len(found) == 1, "derivation: one line of " + what)
+        return [number(g) for g in found[0].groups()] if found else None
+
+    def close(got, expected, what, digits=6):
+        check(got is not None and math.isclose(got, expected, rel_tol=10.0 ** (1 - digits)),
+              "derivation: %s %s ≈ %s" % (what, got, expected))
+
+    got = line(r"Type A standard uncertainty u_A = s/√n = %s/√6 = %s m" % (F, F), "u_A")
+    if got:
+        close(got[0], s, "s put into u_A")
+        close(got[1], uA, "u_A")
+        # The figure put in gives the figure shown, to the digits shown.
+        close(got[1], got[0] / math.sqrt(n), "u_A from the s put in", 5)
+    got = line(r"Type B standard uncertainty u_B = Δ/√3 = %s/√3 = %s m \(limit of error Δ, uniform\)"
+               % (F, F), "u_B")
+    if got:
+        check(got[0] == DELTA_L, "derivation: Δ put in as given")
+        close(got[1], uB, "u_B")
+    got = line(r"Standard uncertainty u = √\(u_A² \+ u_B²\) = √\(\(%s\)² \+ %s²\) = %s m" % (F, F, F),
+               "u of L")
+    if got:
+        close(got[2], uL, "u(L)")
+        close(got[2], math.hypot(got[0], got[1]), "u(L) from the figures put in", 5)
+    sensitivities = ["Sensitivity c_L = ∂g/∂L = 4π²/T² = ", "Sensitivity c_T = ∂g/∂T = −8π²L/T³ = "]
+    derivative_lines = []
+    for head, c in zip(sensitivities, (cL, cT)):
+        got = line(re.escape(head) + F, head)
+        if got:
+            close(got[0], c, head)
+            derivative_lines.append([l for l in lines if l.startswith(head)][0])
+    got = line(r"Combined standard uncertainty u_c = √\(\(c_L·u_L\)² \+ \(c_T·u_T\)²\) = "
+               r"√\(\(%s·%s\)² \+ \(%s·%s\)²\) = %s m/s²" % (F, F, F, F, F), "u_c")
+    if got:
+        close(got[4], uc, "u_c")
+        close(got[4], math.hypot(got[0] * got[1], got[2] * got[3]), "u_c from the figures put in", 5)
+    got = line(r"Expanded uncertainty U = k·u_c = 2·%s = %s m/s²" % (F, F), "U")
+    if got:
+        close(got[1], 2 * uc, "U")
+    result = [l for l in lines if l.startswith("Result g = ")]
+    check(len(result) == 1, "derivation: the result line")
+    status, plain = run("uncertainty", sheet, "--lang", "en")
+    check(result and result[0] in plain.splitlines(), "derivation: the uncertainty command's result line")
+    wanted = [shown(l) for l in derivative_lines + result]
+
+    page = Paragraphs()
+    with open(files["html"], encoding="utf-8") as f:
+        page.feed(f.read())
+    for w in wanted:
+        check(w in page.paragraphs, "derivation: HTML has " + w)
+    with open(files["md"], encoding="utf-8") as f:
+        md = [re.sub(r"</?su[bp]>|\*\*", "", l) for l in f.read().splitlines()]
+    for w in wanted:
+        check(w in md, "derivation: Markdown has " + w)
+    with open(files["odt"], "rb") as f:
+        root = odt_content(f.read())
+    paragraphs = ["".join(p.itertext()) for p in root.iter("{%s}p" % NS["text"])]
+    for w in wanted:
+        check(w in paragraphs, "derivation: ODT has " + w)
+    flat = "".join(pdf_text(files["pdf"]).split())
+    for w in wanted:
+        check("".join(w.split()) in flat, "derivation: PDF has " + w)
+    with open(files["csv"], "rb") as f:
+        tables = csv_tables(f.read())
+    check(len(tables) == 3, "derivation: CSV tables")
+    if len(tables) == 3:
+        budget = {row[0]: [number(x) for x in row[1:]] for row in tables[2][2:]}
+        close(budget["L"][2], cL, "CSV c_L")
+        close(budget["T"][2], cT, "CSV c_T")
+
+    # Both languages: each line in Chinese, then in English.
+    out = os.path.join(tmp, "derivation-both.txt")
+    check(run("report", sheet, "--format", "txt", "--lang", "both", "-o", out)[0] == 0, "--lang both")
+    with open(out, "rb") as f:
+        both = f.read().decode("utf-8").split("\r\n")
+    for zh, en in (("灵敏系数 c_L = ∂g/∂L = 4π²/T² = ", sensitivities[0]),
+                   ("测量结果 g = ", "Result g = ")):
+        at = [i for i, l in enumerate(both) if l.startswith(zh)]
+        check(len(at) == 1 and both[at[0] + 1].startswith(en), "--lang both: %s then %s" % (zh, en))
+
+
+def experiment(tmp):
+    """A sheet of version 2: every result's line as quirza-calc sheet gives it, in every format."""
+    sheet = os.path.join(tmp, "z.qzlab")
+    with open(sheet, "w") as f:
+        f.write('{"version": 2, "quantities": [{"name": "V", "unit": "V", "readings": '
+                '[5.007, 4.994, 5.005, 4.990, 4.999]}, {"name": "I", "unit": "mA", "readings": '
+                '[19.663, 19.639, 19.640, 19.685, 19.678]}], "results": [{"name": "Z", "unit": '
+                '"ohm", "formula": "1000*V/I"}, {"name": "P", "unit": "mW", "formula": "V*I"}], '
+                '"correlations": [{"between": ["V", "I"], "from": "readings"}], "digits": 2}')
+    import json
+    status, text = run("sheet", sheet, "--json")
+    check(status == 0, "sheet --json runs")
+    lines = ["Result " + r["result"].replace(".", SEP) for r in json.loads(text)["results"]]
+    out = os.path.join(tmp, "z.html")
+    check(run("report", sheet, "--format", "html", "--lang", "en", "-o", out)[0] == 0,
+          "report of a version-2 sheet")
+    page = Html()
+    with open(out, encoding="utf-8") as f:
+        page.feed(f.read())
+    check(page.results == lines, "version 2: the result lines %s" % page.results)
+    out = os.path.join(tmp, "z.csv")
+    check(run("report", sheet, "--format", "csv", "--lang", "en", "-o", out)[0] == 0,
+          "CSV of a version-2 sheet")
+    with open(out, "rb") as f:
+        tables = csv_tables(f.read())
+    # Readings, statistics, a budget for each result, the results' correlation.
+    check(len(tables) == 5, "version 2: CSV tables")
+    if len(tables) == 5:
+        shares = [number(row[-1]) for row in tables[2][2:]]
+        check(math.isclose(sum(shares), 100, abs_tol=0.02), "version 2: the shares of Z sum to 100 %")
+
+
+def curve(tmp):
+    """A curve fit's report: its parameters as a table, and residuals that the fitted curve gives
+    (A·exp(−x/τ) + C evaluated here from the parameters)."""
+    import json
+    data = os.path.join(tmp, "decay.txt")
+    points = [(0, 5.1, 0.2), (1, 3.0, 0.2), (2, 1.9, 0.1), (3, 1.2, 0.1), (4, 0.8, 0.1), (5, 0.55, 0.1)]
+    with open(data, "w") as f:
+        f.write("".join("%s %s %s\n" % tuple(str(v).replace(".", SEP) for v in p) for p in points))
+    status, text = run("fit", data, "--model", "expdecay", "--weighted", "--json")
+    check(status == 0, "curve: fit --json")
+    params = {p["name"]: (p["value"], p["u"]) for p in json.loads(text)["params"]}
+    out = os.path.join(tmp, "decay.csv")
+    check(run("report", "--fit", data, "--model", "expdecay", "--weighted", "--format", "csv",
+              "--lang", "en", "-o", out)[0] == 0, "curve: report --format csv")
+    with open(out, "rb") as f:
+        tables = csv_tables(f.read())
+    check(len(tables) == 4, "curve: CSV tables (parameters, covariance, correlation, residuals)")
+    if len(tables) != 4:
+        return
+    for row in tables[0][1:]:
+        check(math.isclose(number(row[1]), params[row[0]][0], rel_tol=1e-9) and
+              math.isclose(number(row[2]), params[row[0]][1], rel_tol=1e-9),
+              "curve: CSV parameter " + row[0])
+    A, tau, C = (params[k][0] for k in ("A", "tau", "C"))
+    for row, (x, y, _) in zip(tables[3][2:], points):
+        check(math.isclose(number(row[3]), y - (A * math.exp(-x / tau) + C), abs_tol=1e-8),
+              "curve: residual at x = %s" % x)
+    out = os.path.join(tmp, "decay.odt")
+    check(run("report", "--fit", data, "--model", "expdecay", "--weighted", "--format", "odt",
+              "--lang", "en", "-o", out)[0] == 0, "curve: report --format odt")
+    with open(out, "rb") as f:
+        root = odt_content(f.read())
+    check(len(root.findall(".//table:table", NS)) == 4, "curve: ODT tables")
+
+
 def refusals(tmp):
     sheet = os.path.join(tmp, "g.qzlab")
     out = os.path.join(tmp, "refused.odt")
@@ -242,7 +464,10 @@ def refusals(tmp):
                  ["report", os.path.join(tmp, "none.qzlab"), "--format", "odt", "-o", out],
                  ["report", sheet, "--fit", sheet, "--format", "odt", "-o", out],
                  ["report", sheet, "--model", "exp", "--format", "odt", "-o", out],
-                 ["report", sheet, "--format", "odt", "--lang", "fr", "-o", out]):
+                 ["report", sheet, "--format", "odt", "--lang", "fr", "-o", out],
+                 ["report", "--fit", sheet, "--derivation", "--format", "odt", "-o", out],
+                 ["report", "--fit", sheet, "--model", "nosuch", "--format", "odt", "-o", out],
+                 ["report", "--fit", sheet, "--start", "a=1", "--format", "odt", "-o", out]):
         check(run(*args)[0] == 2, "exit 2: " + " ".join(args[2:]))
     check(not os.path.exists(out), "a refused report writes no file")
 
@@ -250,7 +475,10 @@ def refusals(tmp):
 with tempfile.TemporaryDirectory() as tmp:
     for lang in ("en", "zh"):
         uncertainty(tmp, lang)
+    derivation(tmp)
+    experiment(tmp)
     fit(tmp)
+    curve(tmp)
     refusals(tmp)
 print("%d failed" % len(failures) if failures else "all passed")
 sys.exit(1 if failures else 0)

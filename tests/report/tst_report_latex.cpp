@@ -3,6 +3,7 @@
 // The LaTeX reports compiled by the engines a course uses, without shell escape, and read back by
 // pdftotext: the result line as the text report has it, a line fit's figure on the page, a unit
 // made of TeX's markup set as the characters typed.
+#include "lab/Derivation.h"
 #include "lab/LabSheet.h"
 #include "lab/LineFitReport.h"
 #include "lab/UncertaintyReport.h"
@@ -24,7 +25,7 @@ namespace {
 
 const QString kHostile = QStringLiteral("\\input{/etc/passwd}$%#_{}~^\\");
 
-report::Document Uncertainty(bool chinese, const QString& unit) {
+lab::Evaluation Evaluated(const QString& unit) {
     QJsonObject l{{"name", "L"},
                   {"unit", "m"},
                   {"readings", QJsonArray{0.9982, 0.9985, 0.9980, 0.9984, 0.9983, 0.9986}},
@@ -36,8 +37,16 @@ report::Document Uncertainty(bool chinese, const QString& unit) {
                       {"name", "g"},
                       {"unit", unit},
                       {"coverage", QJsonObject{{"k", 2}}}};
-    const lab::LabSheet parsed = lab::ParseSheet(QJsonDocument(sheet).toJson());
-    return lab::UncertaintyDocument(*lab::Evaluate(parsed), chinese, QLatin1Char('.'));
+    return *lab::Evaluate(lab::ParseSheet(QJsonDocument(sheet).toJson()));
+}
+
+report::Document Uncertainty(bool chinese, const QString& unit) {
+    return lab::UncertaintyDocument(Evaluated(unit), chinese, QLatin1Char('.'));
+}
+
+// The worked derivation: partial derivatives, roots and Greek letters in every line.
+report::Document Derivation(lab::ReportLanguage language) {
+    return lab::DerivationDocument(Evaluated(QStringLiteral("m/s^2")), language, QLatin1Char('.'));
 }
 
 // A line fit with the chart the window puts in: a frame and a line, so the page shows a picture.
@@ -109,6 +118,17 @@ class TstReportLatex : public QObject {
         return QString::fromUtf8(text.readAllStandardOutput());
     }
 
+    // The images on the compiled pages, as pdfimages lists them.
+    static int Images(const QString& folder) {
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"),
+                   {QStringLiteral("-list"), QDir(folder).filePath(QStringLiteral("report.pdf"))});
+        if (!list.waitForFinished(-1) || list.exitCode() != 0)
+            return -1;
+        // Two lines of heading, then one an image.
+        return int(QString::fromUtf8(list.readAllStandardOutput()).trimmed().split('\n').size()) - 2;
+    }
+
     static QList<report::Runs> ResultLines(const report::Document& doc) {
         QList<report::Runs> out;
         for (const report::Block& b : doc.blocks)
@@ -131,6 +151,10 @@ private Q_SLOTS:
             << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(false, QStringLiteral("m/s^2")) << 0;
         QTest::newRow("Chinese uncertainty by xelatex")
             << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(true, QStringLiteral("m/s^2")) << 0;
+        QTest::newRow("English derivation by pdflatex")
+            << QStringLiteral(QUIRZA_PDFLATEX) << Derivation(lab::ReportLanguage::English) << 0;
+        QTest::newRow("derivation in both languages by xelatex")
+            << QStringLiteral(QUIRZA_XELATEX) << Derivation(lab::ReportLanguage::Both) << 0;
         QTest::newRow("English line fit with its chart by pdflatex")
             << QStringLiteral(QUIRZA_PDFLATEX) << LineFit(false) << 1;
         QTest::newRow("Chinese line fit with its chart by xelatex")
@@ -158,11 +182,28 @@ private Q_SLOTS:
         const report::Files files =
             report::WriteFiles(doc, report::Format::Tex, QStringLiteral("report"));
         QCOMPARE(files.beside.size(), figures);
+        QCOMPARE(Images(folder), figures);
         for (const report::SideFile& side : files.beside) {
             QVERIFY(side.bytes.startsWith("%PDF-"));
             QVERIFY(files.main.contains("\\includegraphics"));
             QVERIFY(files.main.contains(side.name.toUtf8()));
         }
+    }
+
+    // Every symbol the writer sets by a command compiles under pdflatex, with no Unicode engine
+    // asked for; the operators and letters read back as themselves.
+    void symbolsByPdflatex() {
+        const QString symbols = QStringLiteral(
+            "± × ÷ · − √ ∂ ∞ ≤ ≥ ≈ ≠ → ′ ∑ ∫ ∝ ≡ ⋅ ∆ Δ Σ Ω Φ Γ Θ Λ Π Ψ α β γ δ ε ζ η θ κ λ μ µ ν "
+            "ξ π ρ σ τ φ χ ψ ω ° ¹ ² ³ ½ ⁰ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹ ⁻ ᵀ – — “ ” ‘ ’ … ȳ x̄ ‰ ℃ Müller");
+        report::Document doc;
+        doc.Add({report::Paragraph{{{symbols}}}});
+        const QString folder = dir_.filePath(QStringLiteral("symbols"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString text = Compile(QStringLiteral(QUIRZA_PDFLATEX), folder, doc);
+        QVERIFY2(!text.isEmpty(), "the symbols did not compile");
+        for (const QString& word : QStringLiteral("√ ∂ ≤ ± ν Σ ∞ Müller").split(' '))
+            QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in ") + text));
     }
 
     void hostileUnit_data() {
