@@ -32,9 +32,6 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -745,19 +742,14 @@ lab::GraphInput TFrmExperiment::GraphOfColumns() const {
 
 void TFrmExperiment::BtnGraphClick() {
     const lab::GraphInput input = GraphOfColumns();
-    lab::ShowGraphWindow(this, input, [this](const QJsonObject& entry) {
-        RunGuarded([this, &entry] { TakeFitEntry(entry); });
+    lab::ShowGraphWindow(this, input, [this](const lab::SheetFit& fit) {
+        RunGuarded([this, &fit] { TakeFit(fit); });
     });
 }
 
-void TFrmExperiment::TakeFitEntry(const QJsonObject& entry) {
-    // Read as a file's entry is, through the sheet's own reader.
-    QJsonObject o = QJsonDocument::fromJson(lab::ExperimentToJson(ReadExperiment())).object();
-    QJsonArray fits = o.value(QStringLiteral("fits")).toArray();
-    fits.append(entry);
-    o.insert(QStringLiteral("fits"), fits);
-    const lab::ExperimentSheet read = lab::ParseExperiment(QJsonDocument(o).toJson());
-    shown_.fits = read.fits;
+void TFrmExperiment::TakeFit(const lab::SheetFit& fit) {
+    shown_.fits.push_back(fit);
+    ClearResults();
     ShowFits();
 }
 

@@ -13,7 +13,6 @@
 #include <optional>
 
 class QAction;
-class QJsonObject;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -123,7 +122,7 @@ public:
     // The graph window over the table's columns; its fit comes back as one of the sheet's fits.
     void BtnGraphClick();
     lab::GraphInput GraphOfColumns() const;
-    void TakeFitEntry(const QJsonObject& entry);
+    void TakeFit(const lab::SheetFit& fit);
     QStringList RecentFiles() const;
 
     std::function<void(const QString& section)> OpenHelp;

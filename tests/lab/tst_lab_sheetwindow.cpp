@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(SaveChoice)
@@ -329,6 +330,33 @@ private Q_SLOTS:
                                              w->LblFits->text().contains(QStringLiteral("a, b")),
                                              qPrintable(w->LblFits->text()));
                                      }));
+    }
+
+    // The graph window gets the table's columns with their u; its fit comes back as the sheet's.
+    void graphOfColumns() {
+        TFrmExperiment w;
+        QGuiApplication::clipboard()->setText(
+            Local("t (s)\ts (m)\n0.2\t0.196\n0.3\t0.441\n0.4\t0.784\n"));
+        w.MnuPaste->trigger();
+        ExperimentTableModel* m = w.Model();
+        m->setData(m->index(ExperimentTableModel::RowDelta, 1), Local("0.003"), Qt::EditRole);
+        const lab::GraphInput input = w.GraphOfColumns();
+        QCOMPARE(int(input.columns.size()), 2);
+        QCOMPARE(input.x, QStringLiteral("t"));
+        QCOMPARE(input.y, QStringLiteral("s"));
+        QCOMPARE(input.columns[1].unit, QStringLiteral("m"));
+        QCOMPARE(input.columns[1].values, (std::vector<double>{0.196, 0.441, 0.784}));
+        QCOMPARE(int(input.columns[1].u.size()), 1);
+        QCOMPARE(input.columns[1].u.front(), 0.003 / std::sqrt(3.0));
+        QVERIFY(input.columns[0].u.empty());
+        lab::SheetFit fit;
+        fit.x = QStringLiteral("t^2");
+        fit.y = QStringLiteral("s");
+        fit.params = QStringList{"s0", "b"};
+        w.TakeFit(fit);
+        QCOMPARE(int(w.ReadExperiment().fits.size()), 1);
+        QVERIFY(w.LblFits->text().contains(QStringLiteral("s0, b")));
+        QVERIFY(w.SheetChanged());
     }
 
     // A built-in template opens as a new sheet with its columns and results.
