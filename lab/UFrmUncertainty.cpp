@@ -323,11 +323,16 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到日志Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
     BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
-    ChkDerivation =
-        MakeNamed<QCheckBox>("ChkDerivation", QStringLiteral("计算过程Worked derivation"), this);
-    ChkDerivation->setToolTip(QStringLiteral("导出每一步的公式、代入的数值和偏导数Export every step "
-                                             "with its formula, the figures put in and the partial "
-                                             "derivatives"));
+    // A choice of the export's, on its button's context menu: at 175 % the window has no width
+    // left for one more control.
+    ActDerivation = new QAction(QStringLiteral("导出计算过程Export the worked derivation"), BtnExport);
+    ActDerivation->setObjectName(QStringLiteral("ActDerivation"));
+    ActDerivation->setCheckable(true);
+    BtnExport->setContextMenuPolicy(Qt::ActionsContextMenu);
+    BtnExport->addAction(ActDerivation);
+    BtnExport->setToolTip(QStringLiteral("右键：导出每一步的公式、代入的数值和偏导数Right-click: export "
+                                         "every step with its formula, the figures put in and the "
+                                         "partial derivatives"));
     BtnOpen = MakeNamed<QPushButton>("BtnOpen", QStringLiteral("打开Open"), this);
     BtnSave = MakeNamed<QPushButton>("BtnSave", QStringLiteral("保存Save"), this);
     BtnSaveHistogram = MakeNamed<QPushButton>("BtnSaveHistogram",
@@ -362,7 +367,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     results->addWidget(MemoReport, 3);
     // The report's digits under the report: the commands' row has no room for them, nor for
     // the export.
-    results->addLayout(Row({lblIntermediate, CmbIntermediate, ChkDerivation, BtnExport}, 2));
+    results->addLayout(Row({lblIntermediate, CmbIntermediate, BtnExport}, 1));
     auto* columns = new QHBoxLayout;
     columns->addLayout(inputs, 3);
     columns->addLayout(results, 2);
@@ -374,8 +379,7 @@ TFrmUncertainty::TFrmUncertainty(Memo* log, QWidget* parent)
     form->addLayout(commands);
     // Reached where it stands, after the report.
     QWidget::setTabOrder(MemoReport, CmbIntermediate);
-    QWidget::setTabOrder(CmbIntermediate, ChkDerivation);
-    QWidget::setTabOrder(ChkDerivation, BtnExport);
+    QWidget::setTabOrder(CmbIntermediate, BtnExport);
     SetCloseButton(BtnClose);
     SetEnterButton(EditFormula, BtnCalc);
 
@@ -904,7 +908,7 @@ void TFrmUncertainty::BtnExportClick() {
     if (!shown_)
         return;
     report::Document doc =
-        ChkDerivation->isChecked()
+        ActDerivation->isChecked()
             ? lab::DerivationDocument(*shown_,
                                       bChinese ? lab::ReportLanguage::Chinese
                                                : lab::ReportLanguage::English,

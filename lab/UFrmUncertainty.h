@@ -13,6 +13,7 @@
 
 class Memo;
 class PlotChart;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -61,7 +62,7 @@ public:
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
     QPushButton* BtnExport;
-    QCheckBox* ChkDerivation; // the export writes the worked derivation
+    QAction* ActDerivation; // checked: the export writes the worked derivation
     QPushButton* BtnOpen;
     QPushButton* BtnSave;
     QPushButton* BtnSaveHistogram;

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(Read(odt).startsWith("PK")); // a zip; its content is read in the layer's test
 
         // The worked derivation: the pendulum's sensitivities written out, the same result.
-        frm.ChkDerivation->setChecked(true);
+        frm.ActDerivation->setChecked(true);
         const QString worked = fx.TempPath(QStringLiteral("worked.html"));
         AnswerSave(worked);
         frm.BtnExport->click();
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(derivation.contains(QStringLiteral("∂g/∂T = −8π²L/T³ = ")));
         QVERIFY(derivation.contains(QStringLiteral("∂g/∂L = 4π²/T² = ")));
         QVERIFY(derivation.contains(result.toHtmlEscaped()));
-        frm.ChkDerivation->setChecked(false);
+        frm.ActDerivation->setChecked(false);
 
         // LaTeX: the histogram as a PDF beside the .tex, named after it.
         const QString tex = fx.TempPath(QStringLiteral("g 1.tex"));
