@@ -944,10 +944,15 @@ bool TFrmExperiment::MnuSaveAsClick() {
 }
 
 void TFrmExperiment::ImportTable(const QString& text, QChar delimiter) {
-    // Through the clipboard's reader: the same heading rule and kept texts.
+    // Through the clipboard's reader: the same heading rule and kept texts, in new columns
+    // after the last; a table without a heading gives its columns readings alone.
     const std::vector<QStringList> rows = lab::ParseDelimited(text, delimiter);
-    std::vector<QStringList> tabbed = rows;
-    model_->PasteText(lab::ToDelimited(tabbed, u'\t', u"\n"), lab::ExperimentTableModel::RowName,
+    if (rows.empty())
+        return;
+    const bool heading = lab::IsHeadingRow(rows.front(), DecimalSeparator());
+    model_->PasteText(lab::ToDelimited(rows, u'\t', u"\n"),
+                      heading ? int(lab::ExperimentTableModel::RowName)
+                              : int(lab::ExperimentTableModel::kPropertyRows),
                       int(model_->Table().columns.size()));
 }
 

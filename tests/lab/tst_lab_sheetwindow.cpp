@@ -118,8 +118,12 @@ private Q_SLOTS:
     void csvRoundTrip() {
         TFrmExperiment w;
         const QChar d = DecimalSeparator() == u',' ? u';' : u',';
-        const QString csv = QStringLiteral("V (mV)%1I (mA)\r\n").arg(d) +
-                            Local("5.007%119.663\r\n4.994%119.639\r\nabc%119.640\r\n").arg(d);
+        const auto row = [d](const QString& v, const QString& i) {
+            return v + d + Local(i) + QStringLiteral("\r\n");
+        };
+        const QString csv = QStringLiteral("V (mV)") + d + QStringLiteral("I (mA)\r\n") +
+                            row(Local("5.007"), "19.663") + row(Local("4.994"), "19.639") +
+                            row(QStringLiteral("abc"), "19.640");
         const QString path = fx.TempPath(QStringLiteral("vi.csv"));
         {
             QFile f(path);
@@ -136,6 +140,20 @@ private Q_SLOTS:
         QFile out(fx.TempPath(QStringLiteral("out.csv")));
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(out.readAll()), csv);
+    }
+
+    // A table without a heading gives readings alone; the columns wait for their names.
+    void importWithoutHeading() {
+        TFrmExperiment w;
+        const QChar d = DecimalSeparator() == u',' ? u';' : u',';
+        w.ImportTable(
+            Local("1.5") + d + QStringLiteral("2\n") + Local("2.5") + d + QStringLiteral("3\n"), d);
+        QCOMPARE(int(w.Model()->Table().columns.size()), 2);
+        QCOMPARE(Cell(w, ExperimentTableModel::RowName, 0), QString());
+        QCOMPARE(Reading(w, 0, 0), Local("1.5"));
+        QCOMPARE(Reading(w, 1, 1), QStringLiteral("3"));
+        QVERIFY2(w.LblProblems->text().contains(QStringLiteral("Column 1 has no name")),
+                 qPrintable(w.LblProblems->text()));
     }
 
     // Undo and redo through the menu, of one edit and of a column inserted.
