@@ -158,6 +158,7 @@ QString ReadTableFile(const QString& path) {
 
 QPointer<TFrmExperiment> gWindow;
 std::function<void(const QString&)> gOpenHelp;
+std::function<bool()> gChinese;
 
 QWidget* TopOf(QWidget* w) {
     while (w && w->parentWidget())
@@ -211,6 +212,10 @@ void ShowExperimentSheet(QWidget* opener, const ExperimentSheet& sheet) {
 
 void SetExperimentHelp(std::function<void(const QString& section)> openHelp) {
     gOpenHelp = std::move(openHelp);
+}
+
+void SetExperimentLanguage(std::function<bool()> chinese) {
+    gChinese = std::move(chinese);
 }
 
 } // namespace lab
@@ -790,7 +795,7 @@ void TFrmExperiment::BtnComputeClick() {
         Tabs->setCurrentIndex(1);
         return;
     }
-    const bool chinese = true;
+    const bool chinese = !gChinese || gChinese();
     QString text = lab::FormatExperiment(*evaluation_, chinese, DecimalSeparator());
     MemoResults->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     for (const lab::ExperimentResult& r : evaluation_->results)
