@@ -326,7 +326,14 @@ std::vector<Pair> Correlations(const ExperimentSheet& sheet,
             const bool columnsBoth = i < int(columns.size()) && j < int(columns.size());
             const ColumnEvaluation* a = columnsBoth ? &columns[std::size_t(i)] : nullptr;
             const ColumnEvaluation* b = columnsBoth ? &columns[std::size_t(j)] : nullptr;
-            if (!a || !b || a->rows.empty() || b->rows.empty() || a->rows.size() != b->rows.size())
+            // A calculated column whose rows could not be worked out has its own error.
+            const bool unknown = a && b &&
+                                 ((!a->Ok() && a->rows.empty() &&
+                                   sheet.base.quantities[std::size_t(i)].IsCalculated()) ||
+                                  (!b->Ok() && b->rows.empty() &&
+                                   sheet.base.quantities[std::size_t(j)].IsCalculated()));
+            if (!unknown && (!a || !b || a->rows.empty() || b->rows.empty() ||
+                             a->rows.size() != b->rows.size()))
                 Fail(QStringLiteral("相关系数 %1 取自同时读数：两者都要有读数，且个数相同")
                          .arg(pair),
                      QStringLiteral("The correlation %1 comes from simultaneous readings: both "
@@ -414,9 +421,13 @@ ExperimentSheet ParseExperiment(const QByteArray& json) {
             sheet.results.push_back({b.name.isEmpty() ? QStringLiteral("y") : b.name, b.unit,
                                      Trim(b.formula).toString()});
         else if (b.quantities.size() == 1)
-            sheet.results.push_back({b.name.isEmpty() ? b.quantities.front().name : b.name,
-                                     b.unit.isEmpty() ? b.quantities.front().unit : b.unit,
-                                     QString()});
+            // A quantity without a name (which the evaluation refuses) still gives the result
+            // a name, so that the sheet saves as version 2 and reads again.
+            sheet.results.push_back(
+                {!b.name.isEmpty()                      ? b.name
+                 : !b.quantities.front().name.isEmpty() ? b.quantities.front().name
+                                                        : QStringLiteral("y"),
+                 b.unit.isEmpty() ? b.quantities.front().unit : b.unit, QString()});
         return sheet;
     }
     if (version != QJsonValue(2))
@@ -1168,7 +1179,7 @@ EvaluateExperiment(const ExperimentSheet& sheet, const std::function<bool(double
                 QuantityResult q;
                 q.name = p.names.at(qsizetype(j));
                 if (fe.Ok()) {
-                    q.n = int(fe.x.size());
+                    q.n = fe.x.empty() ? p.dof + int(p.Size()) : int(fe.x.size());
                     q.mean = p.values[j];
                     q.s = kNaN;
                     q.u = q.uA = p.U(j);

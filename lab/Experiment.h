@@ -67,7 +67,8 @@
 // eigen-decomposition of the covariance, which takes a positive semi-definite one); those
 // inputs are drawn as Gaussian whatever their own distributions, the usual course where only
 // the covariance is known. The others are drawn by their own distributions, as for one
-// formula. Every result is evaluated on the same draws.
+// formula. Every result is evaluated on the same draws, "samples" of them (the adaptive
+// procedure is not taken for a sheet).
 namespace lab {
 
 struct ResultDefinition {

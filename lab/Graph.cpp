@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace lab {
 
@@ -57,8 +58,8 @@ void Evaluate(const QString& expression, const char* axis, const GraphInput& in,
     try {
         f.emplace(expression, names);
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("%1 = %2: %3")
-                            .arg(QLatin1String(axis), expression, e.Message()));
+        throw Exception(
+            QStringLiteral("%1 = %2: %3").arg(QLatin1String(axis), expression, e.Message()));
     }
     const std::vector<int> used = f->UsedNames();
     const std::size_t n = in.columns.front().values.size();
@@ -83,7 +84,9 @@ void Evaluate(const QString& expression, const char* axis, const GraphInput& in,
                 }
             }
         if (!std::isfinite(values[r]) || !std::isfinite(var))
-            Fail(QStringLiteral("第%1行：%2 = %3 不能计算。").arg(r + 1).arg(QLatin1String(axis), expression),
+            Fail(QStringLiteral("第%1行：%2 = %3 不能计算。")
+                     .arg(r + 1)
+                     .arg(QLatin1String(axis), expression),
                  QStringLiteral("Row %1: %2 = %3 cannot be evaluated.")
                      .arg(r + 1)
                      .arg(QLatin1String(axis), expression));
@@ -207,7 +210,7 @@ Prediction GraphFit::XAt(double y) const {
 }
 
 std::vector<std::pair<Prediction, double>> GraphFit::Band(double xMin, double xMax,
-                                                         int samples) const {
+                                                          int samples) const {
     const double t = params.dof > 0 ? numeric::StudentUpperQuantile(params.dof, 0.025) : 0;
     std::vector<std::pair<Prediction, double>> band;
     samples = std::max(samples, 1);
@@ -284,8 +287,9 @@ GraphFit FitGraph(const GraphAxes& a, const GraphFitOptions& o) {
     FillResiduals(fit, a);
     if (isLine) {
         if (!a.HasYErrors()) {
-            fit.worstNote = QStringLiteral("y没有误差棒，没有最陡和最缓直线。 Without error bars in "
-                                           "y there are no steepest and shallowest lines.");
+            fit.worstNote =
+                QStringLiteral("y没有误差棒，没有最陡和最缓直线。 Without error bars in "
+                               "y there are no steepest and shallowest lines.");
         } else {
             try {
                 fit.worst = FindWorstLines(a.x, a.y, a.uy, a.ux);
@@ -320,8 +324,8 @@ QStringList FitNotes(const GraphFit& fit, bool chinese, QChar sep) {
     QStringList params;
     for (std::size_t i = 0; i < fit.params.Size(); ++i) {
         const RoundedResult r = RoundResult(fit.params.values[i], fit.params.U(i), 2, false, sep);
-        params << QStringLiteral("%1 = %2 ± %3").arg(fit.params.names.value(qsizetype(i)), r.value,
-                                                     r.uncertainty);
+        params << QStringLiteral("%1 = %2 ± %3")
+                      .arg(fit.params.names.value(qsizetype(i)), r.value, r.uncertainty);
     }
     notes << params.join(QStringLiteral(",  "));
     QString fig = QStringLiteral("ν = %1").arg(fit.params.dof);
@@ -353,8 +357,8 @@ GraphPaperPlot GraphPlot(const GraphInput& in, const GraphAxes& a, const GraphFi
     plot.xName = name(in.x, xUnit);
     plot.yName = name(in.y, yUnit);
     for (std::size_t i = 0; i < a.x.size(); ++i)
-        plot.input.points.push_back({a.x[i], a.y[i], a.HasXErrors() ? a.ux[i] : 0.0,
-                                     a.HasYErrors() ? a.uy[i] : 0.0});
+        plot.input.points.push_back(
+            {a.x[i], a.y[i], a.HasXErrors() ? a.ux[i] : 0.0, a.HasYErrors() ? a.uy[i] : 0.0});
     if (!fit)
         return plot;
     plot.notes = FitNotes(*fit, chinese, sep);
@@ -364,8 +368,7 @@ GraphPaperPlot GraphPlot(const GraphInput& in, const GraphAxes& a, const GraphFi
     if (fit->line) {
         const double b = fit->params.values.back();
         const double a0 = fit->params.Size() > 1 ? fit->params.values.front() : 0.0;
-        plot.input.lines.push_back(
-            {a0, b, Tr(chinese, "最佳直线", "best line"), true});
+        plot.input.lines.push_back({a0, b, Tr(chinese, "最佳直线", "best line"), true});
         if (fit->worst) {
             plot.input.lines.push_back(
                 {fit->worst->aMax, fit->worst->bMax, Tr(chinese, "最陡直线", "steepest")});
@@ -395,6 +398,40 @@ GraphPaperPlot GraphPlot(const GraphInput& in, const GraphAxes& a, const GraphFi
     // The notes take their lines from the grid's room, under it.
     plot.input.areaHeightMm -= kNoteLineMm * double(plot.notes.size());
     return plot;
+}
+
+GraphInput GraphInputOfSheet(const ExperimentSheet& sheet, const QString& x, const QString& y) {
+    const std::vector<ColumnEvaluation> columns = EvaluateColumns(sheet);
+    std::map<std::size_t, int> counts;
+    for (const ColumnEvaluation& c : columns)
+        if (!c.rows.empty())
+            ++counts[c.rows.size()];
+    std::size_t n = 0;
+    int most = 0;
+    for (const auto& [size, count] : counts)
+        if (count > most) {
+            most = count;
+            n = size;
+        }
+    GraphInput in;
+    in.x = x;
+    in.y = y;
+    in.title = sheet.title;
+    in.fromSheet = true;
+    for (const ColumnEvaluation& c : columns) {
+        if (c.rows.size() != n || n == 0)
+            continue;
+        GraphColumn g;
+        g.name = c.name;
+        for (const Quantity& q : sheet.base.quantities)
+            if (q.name == c.name)
+                g.unit = q.unit;
+        g.values = c.rows;
+        if (c.Ok() && c.stats.uB > 0)
+            g.u = {c.stats.uB};
+        in.columns.push_back(std::move(g));
+    }
+    return in;
 }
 
 SheetFit SheetFitOf(const GraphInput& in, const GraphFitOptions& o, const GraphFit& fit,
@@ -434,7 +471,7 @@ SheetFit SheetFitOf(const GraphInput& in, const GraphFitOptions& o, const GraphF
     };
     const int degree = fit.model == QLatin1String("line")     ? 1
                        : fit.model == QLatin1String("origin") ? -1
-                                                               : PolynomialDegree(fit.model);
+                                                              : PolynomialDegree(fit.model);
     for (std::size_t i = 0; i < fit.params.Size(); ++i)
         f.units << (degree == -1 ? coefficientUnit(1)
                     : degree > 0 ? coefficientUnit(int(i))

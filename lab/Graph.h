@@ -107,6 +107,11 @@ GraphPaperPlot GraphPlot(const GraphInput& input, const GraphAxes& axes, const G
                          const QString& xUnit, const QString& yUnit, bool chinese,
                          QChar decimalSeparator);
 
+// The columns of an experiment sheet with rows (calculated ones among them, those of the count
+// most columns have), each with its unit and, as a reading's u, its Type B u: the sheet's own
+// weights. fromSheet is set, so that the fit's entry names x, y and the model.
+GraphInput GraphInputOfSheet(const ExperimentSheet& sheet, const QString& x, const QString& y);
+
 // The experiment sheet's fit of this one. From a sheet's columns, the entry the sheet fits again
 // itself (x, y, model, start, weighted, scale), where it can: its weights are the u of the y
 // column, so a weighted fit whose y is an expression, or with errors in x, is handed over as it

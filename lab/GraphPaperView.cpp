@@ -240,9 +240,9 @@ void DrawNotes(QPainter& painter, const PageMap& m, const GraphPaperPlot& plot) 
     // Under the x axis's name, across the page's width.
     double top = m.gridY0 + 18;
     for (const QString& note : plot.notes) {
-        painter.drawText(QRectF(m.Len(12), m.Len(top), m.Len(kGraphPageWidthMm - 24),
-                                m.Len(lab::kNoteLineMm)),
-                         Qt::AlignLeft | Qt::AlignVCenter, note);
+        painter.drawText(
+            QRectF(m.Len(12), m.Len(top), m.Len(kGraphPageWidthMm - 24), m.Len(lab::kNoteLineMm)),
+            Qt::AlignLeft | Qt::AlignVCenter, note);
         top += lab::kNoteLineMm;
     }
 }
@@ -359,6 +359,16 @@ void SaveGraphPaper(const GraphPaperPlot& plot, const QString& path, int pngDpi)
 void PrintGraphPaper(const GraphPaperPlot& plot, QPrinter& printer) {
     EnsurePrinterAvailable(printer);
     const GraphPaper paper = lab::MakeGraphPaper(plot.input);
+    // The printer is the program's one: the log prints on it next with its own page as it was.
+    struct Restore {
+        QPrinter& printer;
+        QPageLayout layout = printer.pageLayout();
+        bool fullPage = printer.fullPage();
+        ~Restore() {
+            printer.setFullPage(fullPage);
+            printer.setPageLayout(layout);
+        }
+    } restore{printer};
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);

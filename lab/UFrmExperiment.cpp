@@ -710,39 +710,26 @@ void TFrmExperiment::UpdateStatistics() {
 }
 
 lab::GraphInput TFrmExperiment::GraphOfColumns() const {
-    lab::ExperimentSheet sheet = ReadExperiment();
-    const std::vector<lab::ColumnEvaluation> columns = lab::EvaluateColumns(sheet);
-    lab::GraphInput input;
-    input.fromSheet = true;
-    input.title = sheet.title;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const lab::ColumnEvaluation& c = columns[i];
-        if (c.rows.empty())
-            continue; // a single value is no column to plot
-        lab::GraphColumn g;
-        g.name = c.name;
-        g.unit = sheet.base.quantities[i].unit;
-        g.values = c.rows;
-        const std::vector<lab::TypeB>& b = sheet.base.quantities[i].typeB;
-        if (!b.empty()) {
-            g.delta = b.front().delta;
-            g.u = {lab::StandardUncertainty(b.front())};
-        }
-        input.columns.push_back(std::move(g));
-    }
-    // The sheet's own fit names the axes; else the first two columns, y against x.
+    const lab::ExperimentSheet sheet = ReadExperiment();
+    // The sheet's own fit names the axes; else the first two columns of readings, y against x.
+    QString x, y;
     for (const lab::SheetFit& f : sheet.fits)
         if (!f.HandedOver()) {
-            input.x = f.x;
-            input.y = f.y;
-            input.model = f.model;
-            input.weighted = f.weighted;
+            x = f.x;
+            y = f.y;
             break;
         }
-    if (input.x.isEmpty() && input.columns.size() >= 2) {
-        input.x = input.columns[0].name;
-        input.y = input.columns[1].name;
+    if (x.isEmpty()) {
+        QStringList withRows;
+        for (const lab::Quantity& q : sheet.base.quantities)
+            if (q.hasReadings || q.IsCalculated())
+                withRows << q.name;
+        x = withRows.value(0);
+        y = withRows.value(1);
     }
+    lab::GraphInput input = lab::GraphInputOfSheet(sheet, x, y);
+    input.title = sheet.title;
+    input.chinese = !gChinese || gChinese();
     return input;
 }
 

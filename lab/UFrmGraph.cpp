@@ -184,7 +184,15 @@ TFrmGraph::TFrmGraph(QWidget* parent)
     OnClick(BtnSave, this, [this] { BtnSaveClick(); });
     OnClick(BtnPrint, this, [this] { BtnPrintClick(); });
     OnClick(BtnToSheet, this, [this] { BtnToSheetClick(); });
-    ConnectGuarded(CmbModel, &QComboBox::currentIndexChanged, this, [this] { ModelChanged(); });
+    ConnectGuarded(CmbModel, &QComboBox::currentIndexChanged, this, [this] {
+        ModelChanged();
+        InputChanged();
+    });
+    // A fit shown is the one of the choices shown: any change takes it back until plotted again.
+    for (QLineEdit* edit : {EditX, EditY, EditFormula, EditStart})
+        ConnectGuarded(edit, &QLineEdit::textEdited, this, [this] { InputChanged(); });
+    ConnectGuarded(ChkWeighted, &QCheckBox::toggled, this, [this] { InputChanged(); });
+    ConnectGuarded(CmbScale, &QComboBox::currentIndexChanged, this, [this] { InputChanged(); });
     ModelChanged();
     ClearResults();
     SetLaidOut(1000, 720);
@@ -228,6 +236,17 @@ void TFrmGraph::SetInput(const lab::GraphInput& input) {
 void TFrmGraph::SetToSheet(lab::GraphToSheet toSheet) {
     toSheet_ = std::move(toSheet);
     BtnToSheet->setEnabled(fit_ && fit_->Converged() && toSheet_);
+}
+
+void TFrmGraph::InputChanged() {
+    if (!fit_)
+        return;
+    fit_.reset();
+    BtnToSheet->setEnabled(false);
+    BtnPredict->setEnabled(false);
+    LblPrediction->clear();
+    LblMethod->setText(QStringLiteral("重新作图以拟合所选的模型。 Plot again to fit the choices "
+                                      "made."));
 }
 
 void TFrmGraph::ModelChanged() {
@@ -322,7 +341,7 @@ void TFrmGraph::DrawResiduals() {
     const AxisTicks rt = RoundAxis(rlo, rhi).Hugging(rlo, rhi, 0.08);
     chart.x = xt;
     chart.y = rt;
-    chart.xTitle = QStringLiteral("x");
+    chart.xTitle = input_.x.trimmed();
     chart.yTitle = QStringLiteral("e");
     XYSeries zero;
     zero.points = {{xt.min, rt.Shown(0)}, {xt.max, rt.Shown(0)}};
@@ -351,7 +370,8 @@ void TFrmGraph::BtnPredictClick() {
     const bool inverse = CmbAt->currentData().toBool() && fit_->line;
     const double v = StrToFloat(EditAt->text());
     const lab::Prediction p = inverse ? fit_->XAt(v) : fit_->At(v);
-    LblPrediction->setText(lab::PredictionText(p, inverse, input_.chinese, DecimalSeparator()).trimmed());
+    LblPrediction->setText(
+        lab::PredictionText(p, inverse, input_.chinese, DecimalSeparator()).trimmed());
 }
 
 void TFrmGraph::BtnSaveClick() {
@@ -369,8 +389,7 @@ void TFrmGraph::BtnPrintClick() {
 void TFrmGraph::BtnToSheetClick() {
     if (!fit_ || !toSheet_)
         return;
-    toSheet_(
-        lab::SheetFitOf(input_, shownOptions_, *fit_, EditXUnit->text(), EditYUnit->text()));
+    toSheet_(lab::SheetFitOf(input_, shownOptions_, *fit_, EditXUnit->text(), EditYUnit->text()));
 }
 
 namespace lab {

@@ -70,6 +70,7 @@ private:
     void ClearResults();
     void DrawResiduals();
     void ModelChanged();
+    void InputChanged();
 
     lab::GraphInput input_;
     lab::GraphToSheet toSheet_;

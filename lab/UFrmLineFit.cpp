@@ -17,6 +17,7 @@
 #include "platform/PictureFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -560,7 +561,12 @@ void TFrmLineFit::ActGraphTriggered() {
     input.weighted = fit_->options.weighted;
     input.title = ModelEquation(model);
     input.chinese = Chinese();
-    lab::ShowGraphWindow(this, input, OpenSheetWithFit);
+    lab::ShowGraphWindow(this, input, [](const lab::SheetFit& fit) {
+        // A new sheet with the fit's parameters, over the graph window that hands them.
+        lab::ExperimentSheet sheet;
+        sheet.fits.push_back(fit);
+        lab::ShowExperimentSheet(QApplication::activeModalWidget(), sheet);
+    });
 }
 
 void TFrmLineFit::BtnSavePictureClick() {

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "lab/GraphWindow.h"
 #include "lab/LineFit.h"
 #include "lab/LineFitReport.h"
 #include "platform/FileDialog.h"
@@ -91,9 +90,6 @@ public:
     // Opens the uncertainty window with the fitted slope as a measured quantity (set by the
     // application, as the statistics window's hand-over is). Without it the button stays disabled.
     std::function<void(const lab::Quantity&)> OpenUncertainty;
-    // The graph window's "To sheet": opens an experiment sheet with the fit handed over (set by
-    // the application). Without it the graph window's button stays disabled.
-    lab::GraphToSheet OpenSheetWithFit;
     // F1 opens the manual at this window's section (set by the application).
     std::function<void(const QString& section)> OpenHelp;
 

@@ -77,8 +77,9 @@ void LaidOutTest::wholeAndUncut_data() {
     QTest::newRow("FrmGraph") << MakeForm([](Memo*) {
         auto* graph = new TFrmGraph;
         lab::GraphInput in;
-        in.columns = {{QStringLiteral("t"), QStringLiteral("s"), {1, 2, 3, 4}, {}, 0.01},
-                      {QStringLiteral("s"), QStringLiteral("m"), {4.9, 19.6, 44.1, 78.5}, {0.2}, 0}};
+        in.columns = {
+            {QStringLiteral("t"), QStringLiteral("s"), {1, 2, 3, 4}, {}, 0.01},
+            {QStringLiteral("s"), QStringLiteral("m"), {4.9, 19.6, 44.1, 78.5}, {0.2}, 0}};
         in.x = QStringLiteral("t^2");
         in.y = QStringLiteral("s");
         graph->SetInput(in);

@@ -305,6 +305,16 @@ private Q_SLOTS:
         QCOMPARE(y.unit, QStringLiteral("mm"));
         QCOMPARE(y.value, 2.128);
         QCOMPARE(y.u, lab::EvaluateExperiment(one).results.front().u);
+
+        // A quantity without a name is the evaluation's to refuse; the sheet still saves as
+        // version 2 and reads again, its result named.
+        const lab::ExperimentSheet unnamed =
+            lab::ParseExperiment(J("{'quantities': [{'readings': [1, 2]}]}"));
+        const QByteArray saved = lab::ExperimentToJson(unnamed);
+        QCOMPARE(lab::ParseExperiment(saved).results.front().name, QStringLiteral("y"));
+        QVERIFY(ErrorOf([&] {
+                    lab::EvaluateExperiment(unnamed);
+                }).contains(QStringLiteral("The name \"\" cannot be used")));
     }
 };
 

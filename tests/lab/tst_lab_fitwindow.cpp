@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Quirza developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/GraphPaperView.h"
-#include "lab/UFrmGraph.h"
 #include "lab/Rounding.h"
+#include "lab/UFrmExperiment.h"
+#include "lab/UFrmGraph.h"
 #include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
@@ -348,25 +349,42 @@ private Q_SLOTS:
         QVERIFY(frm->ChartFit->actions().contains(frm->ActGraph));
         const double a = frm->Shown()->a, b = frm->Shown()->b;
         bool seen = false;
-        QVERIFY(UiFixture::WithModal([&] { frm->ActGraph->trigger(); },
-                                     [&](QWidget* w) {
-                                         auto* graph = dynamic_cast<TFrmGraph*>(w);
-                                         QVERIFY(graph && graph->Chart->HasPlot());
-                                         QVERIFY(graph->Shown());
-                                         QVERIFY(graph->Shown()->method ==
-                                                 lab::GraphMethod::Weighted);
-                                         const auto& lines = graph->Chart->Plot().input.lines;
-                                         QCOMPARE(int(lines.size()), 3);
-                                         QVERIFY(lines[0].best);
-                                         QVERIFY(qFuzzyCompare(lines[0].a, a));
-                                         QVERIFY(qFuzzyCompare(lines[0].b, b));
-                                         QVERIFY(lines[1].b > b && b > lines[2].b);
-                                         QCOMPARE(int(graph->Chart->Paper().readOffs.size()), 3);
-                                         QCOMPARE(graph->Chart->Plot().input.points.size(),
-                                                  std::size_t(4));
-                                         seen = true;
-                                         graph->BtnClose->click();
-                                     }));
+        QVERIFY(UiFixture::WithModal(
+            [&] { frm->ActGraph->trigger(); },
+            [&](QWidget* w) {
+                auto* graph = dynamic_cast<TFrmGraph*>(w);
+                QVERIFY(graph && graph->Chart->HasPlot());
+                QVERIFY(graph->Shown());
+                QVERIFY(graph->Shown()->method == lab::GraphMethod::Weighted);
+                const auto& lines = graph->Chart->Plot().input.lines;
+                QCOMPARE(int(lines.size()), 3);
+                QVERIFY(lines[0].best);
+                QVERIFY(qFuzzyCompare(lines[0].a, a));
+                QVERIFY(qFuzzyCompare(lines[0].b, b));
+                QVERIFY(lines[1].b > b && b > lines[2].b);
+                QCOMPARE(int(graph->Chart->Paper().readOffs.size()), 3);
+                QCOMPARE(graph->Chart->Plot().input.points.size(), std::size_t(4));
+                // To sheet: a new experiment sheet with the fit's
+                // parameters and their covariance.
+                QVERIFY(graph->BtnToSheet->isEnabled());
+                const lab::FittedParams p = graph->Shown()->params;
+                bool sheetSeen = false;
+                QVERIFY(UiFixture::WithModal([&] { graph->BtnToSheet->click(); },
+                                             [&](QWidget* s) {
+                                                 auto* sheet = dynamic_cast<TFrmExperiment*>(s);
+                                                 QVERIFY(sheet);
+                                                 const lab::ExperimentSheet e =
+                                                     sheet->ReadExperiment();
+                                                 QCOMPARE(int(e.fits.size()), 1);
+                                                 QVERIFY(e.fits[0].HandedOver());
+                                                 QCOMPARE(e.fits[0].given.cov, p.cov);
+                                                 sheetSeen = true;
+                                                 sheet->hide();
+                                             }));
+                QVERIFY(sheetSeen);
+                seen = true;
+                graph->BtnClose->click();
+            }));
         QVERIFY(seen);
         QVERIFY(fx.Messages().isEmpty());
         frm->MemoInput->SetLines({L("1 2"), L("2 4.1")});

@@ -60,12 +60,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("Y");
         QTest::addColumn<double>("uY");
         QTest::addColumn<QString>("xUnit");
-        QTest::newRow("x = t^2: u = 2t·u(t)") << "t^2" << "s" << 2 << 9.0 << 0.12 << 44.15 << 0.5
-                                             << "s^2";
+        QTest::newRow("x = t^2: u = 2t·u(t)") << "t^2"
+                                              << "s" << 2 << 9.0 << 0.12 << 44.15 << 0.5 << "s^2";
         QTest::newRow("y = ln(I): u = u(I)/I")
-            << "t" << "ln(I)" << 4 << 5.0 << 0.02 << std::log(1.56) << 0.03 / 1.56 << "s";
+            << "t"
+            << "ln(I)" << 4 << 5.0 << 0.02 << std::log(1.56) << 0.03 / 1.56 << "s";
         QTest::newRow("y = s/t^2 of two columns")
-            << "1/t" << "s/t^2" << 1 << 0.5 << 0.02 / 4 << 19.62 / 4
+            << "1/t"
+            << "s/t^2" << 1 << 0.5 << 0.02 / 4 << 19.62 / 4
             << std::hypot(0.5 / 4, 2 * 19.62 / 8 * 0.02) << "";
     }
     void axesFromExpressions() {
@@ -90,9 +92,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a name that is no column") << "t" << "q" << "\"q\"";
-        QTest::newRow("a value that is not finite") << "t" << "ln(I - 1)" << "Row 7";
-        QTest::newRow("no expression") << "" << "s" << "No expression for x";
+        QTest::newRow("a name that is no column") << "t"
+                                                  << "q"
+                                                  << "\"q\"";
+        QTest::newRow("a value that is not finite") << "t"
+                                                    << "ln(I - 1)"
+                                                    << "Row 7";
+        QTest::newRow("no expression") << ""
+                                       << "s"
+                                       << "No expression for x";
     }
     void badInput() {
         QFETCH(QString, x);
@@ -118,16 +126,22 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<double>>("u");
         const int given = int(WeightScale::Given), data = int(WeightScale::Data);
         QTest::newRow("line s ~ t^2, ordinary")
-            << "t^2" << "s" << "line" << false << given << int(GraphMethod::Ordinary)
+            << "t^2"
+            << "s"
+            << "line" << false << given << int(GraphMethod::Ordinary)
             << std::vector<double>{0.02550000000003027, 4.904049019607841}
             << std::vector<double>{0.04169380488769612, 0.001259120259043389};
         // Weighted, x = t^2 carries u(t): only the u(s) weigh, as the method says.
         QTest::newRow("poly2 s ~ t, weighted, data")
-            << "t" << "s" << "poly2" << true << data << int(GraphMethod::EffectiveVariance)
+            << "t"
+            << "s"
+            << "poly2" << true << data << int(GraphMethod::EffectiveVariance)
             << std::vector<double>{} << std::vector<double>{};
         QTest::newRow("line ln(I) ~ t, weighted by u(I)/I")
-            << "t" << "ln(I)" << "line" << true << given << int(GraphMethod::York)
-            << std::vector<double>{} << std::vector<double>{};
+            << "t"
+            << "ln(I)"
+            << "line" << true << given << int(GraphMethod::York) << std::vector<double>{}
+            << std::vector<double>{};
     }
     void fitsAgainstScipy() {
         QFETCH(QString, x);
@@ -162,24 +176,34 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<double>>("u");
         QTest::addColumn<double>("rel");
         QTest::newRow("line s ~ t^2, given")
-            << "t^2" << "s" << "line" << "" << int(WeightScale::Given)
+            << "t^2"
+            << "s"
+            << "line"
+            << "" << int(WeightScale::Given)
             << std::vector<double>{0.025500000000028267, 4.90404901960784}
             << std::vector<double>{0.27710235344672607, 0.008368274087557229} << 1e-9;
         QTest::newRow("poly2 s ~ t, data")
-            << "t" << "s" << "poly2" << "" << int(WeightScale::Data)
+            << "t"
+            << "s"
+            << "poly2"
+            << "" << int(WeightScale::Data)
             << std::vector<double>{-0.005892857142787955, 0.0174404761904583, 4.902202380952382}
-            << std::vector<double>{0.1139547756847459, 0.058098927722414886,
-                                   0.0063017134947982376}
+            << std::vector<double>{0.1139547756847459, 0.058098927722414886, 0.0063017134947982376}
             << 1e-9;
         QTest::newRow("line ln(I) ~ t, given")
-            << "t" << "ln(I)" << "line" << "" << int(WeightScale::Given)
+            << "t"
+            << "ln(I)"
+            << "line"
+            << "" << int(WeightScale::Given)
             << std::vector<double>{2.744126668118859, -0.4558117709105928}
             << std::vector<double>{0.006176921032677389, 0.0024965277126730505} << 1e-9;
         QTest::newRow("A*exp(-x/tau)+C, given")
-            << "t" << "I" << "A*exp(-x/tau)+C" << "A=10 tau=2 C=0" << int(WeightScale::Given)
+            << "t"
+            << "I"
+            << "A*exp(-x/tau)+C"
+            << "A=10 tau=2 C=0" << int(WeightScale::Given)
             << std::vector<double>{16.150025878144223, 1.9945154523565702, 0.2208606625803171}
-            << std::vector<double>{0.12559028007990783, 0.02265251828423263,
-                                   0.023544397855843852}
+            << std::vector<double>{0.12559028007990783, 0.02265251828423263, 0.023544397855843852}
             << 1e-5; // curve_fit's own Jacobian, by forward differences
     }
     void weightedAgainstScipy() {
@@ -273,12 +297,14 @@ private Q_SLOTS:
     // correction at 30 °C. From a sheet's own columns the entry names them, to be fitted there.
     void handOverToSheet() {
         GraphInput in;
-        in.columns = {{QStringLiteral("theta"), QStringLiteral("degC"),
+        in.columns = {{QStringLiteral("theta"),
+                       QStringLiteral("degC"),
                        {21.521, 22.012, 22.512, 23.003, 23.507, 23.999, 24.513, 25.002, 25.503,
                         26.010, 26.511},
                        {},
                        0},
-                      {QStringLiteral("corr"), QStringLiteral("degC"),
+                      {QStringLiteral("corr"),
+                       QStringLiteral("degC"),
                        {-0.171, -0.169, -0.166, -0.159, -0.164, -0.165, -0.156, -0.157, -0.159,
                         -0.161, -0.160},
                        {},
@@ -288,7 +314,8 @@ private Q_SLOTS:
         GraphFitOptions o;
         const GraphAxes a = EvaluateAxes(in);
         const GraphFit fit = FitGraph(a, o);
-        const SheetFit given = SheetFitOf(in, o, fit, QStringLiteral("degC"), QStringLiteral("degC"));
+        const SheetFit given =
+            SheetFitOf(in, o, fit, QStringLiteral("degC"), QStringLiteral("degC"));
         QVERIFY(given.HandedOver());
         QCOMPARE(given.given.cov, fit.params.cov);
         QCOMPARE(given.units, (QStringList{QStringLiteral("degC"), QStringLiteral("degC/degC")}));
@@ -316,6 +343,45 @@ private Q_SLOTS:
         o.weighted = true;
         const GraphFit weighted = FitGraph(EvaluateAxes(in), o);
         QVERIFY(SheetFitOf(in, o, weighted, {}, {}).HandedOver());
+    }
+
+    // A sheet's columns come with their units and their readings' Type B u; the weighted fit's
+    // entry, fitted again by the sheet, gives the graph's own parameters.
+    void sheetFitsAsTheGraph() {
+        ExperimentSheet sheet = ParseExperiment(QByteArrayLiteral(
+            R"({"version": 2, "quantities": [)"
+            R"({"name": "t", "unit": "s", "readings": [1, 2, 3, 4, 5, 6], "delta": 0.01},)"
+            R"({"name": "s", "unit": "m", "readings": [4.93, 19.62, 44.15, 78.52, 122.58,)"
+            R"( 176.71], "delta": 0.5},)"
+            R"({"name": "t2", "unit": "s^2", "formula": "t^2"},)"
+            R"({"name": "g", "value": 9.8}],)"
+            R"( "results": [{"name": "k", "formula": "2*b"}], "montecarlo": null})"));
+        const GraphInput in = GraphInputOfSheet(sheet, QStringLiteral("t2"), QStringLiteral("s"));
+        QVERIFY(in.fromSheet);
+        QCOMPARE(in.columns.size(), std::size_t(3)); // g has no rows
+        QCOMPARE(in.columns[2].name, QStringLiteral("t2"));
+        QCOMPARE(in.columns[2].unit, QStringLiteral("s^2"));
+        QVERIFY_NEAR(in.columns[1].U(0), 0.5 / std::sqrt(3.0), 1e-12);
+        GraphFitOptions o;
+        o.weighted = true;
+        o.scale = WeightScale::Data;
+        // t2 is calculated: its u is not the graph's, so the x errors stay out of the weights.
+        GraphInput noX = in;
+        noX.columns[2].u.clear();
+        noX.columns[0].u.clear();
+        const GraphFit fit = FitGraph(EvaluateAxes(noX), o);
+        QVERIFY(fit.method == GraphMethod::Weighted);
+        const SheetFit entry = SheetFitOf(noX, o, fit, {}, {});
+        QVERIFY(!entry.HandedOver());
+        sheet.fits.push_back(entry);
+        const ExperimentEvaluation e = EvaluateExperiment(sheet);
+        QCOMPARE(e.fits.size(), std::size_t(1));
+        QVERIFY2(e.fits[0].Ok(), qPrintable(e.fits[0].error));
+        for (std::size_t i = 0; i < 2; ++i) {
+            QVERIFY_NEAR(e.fits[0].params.values[i], fit.params.values[i], 1e-12);
+            QVERIFY_NEAR(e.fits[0].params.U(i), fit.params.U(i), 1e-9);
+        }
+        QVERIFY_NEAR(e.results[0].value, 2 * fit.params.values[1], 1e-12);
     }
 };
 

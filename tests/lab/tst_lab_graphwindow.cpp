@@ -8,14 +8,20 @@
 #include "lab/UFrmGraph.h"
 #include "platform/NumText.h"
 #include "platform/PaintedChart.h"
+#include "platform/Printing.h"
 #include "tests/support/UiFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -31,11 +37,13 @@ QString L(const char* text) {
 // A pendulum: lengths L with their Δ, periods T with u(T).
 lab::GraphInput Pendulum() {
     lab::GraphInput in;
-    in.columns = {{QStringLiteral("L"), QStringLiteral("m"),
+    in.columns = {{QStringLiteral("L"),
+                   QStringLiteral("m"),
                    {0.40, 0.50, 0.60, 0.70, 0.80, 0.90, 1.00},
                    {},
                    0.002 * std::sqrt(3.0)},
-                  {QStringLiteral("T"), QStringLiteral("s"),
+                  {QStringLiteral("T"),
+                   QStringLiteral("s"),
                    {1.270, 1.418, 1.555, 1.678, 1.796, 1.902, 2.008},
                    {0.004},
                    0}};
@@ -122,7 +130,8 @@ private Q_SLOTS:
         frm->BtnPlot->click();
         QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
         QVERIFY(!frm->Shown());
-        QVERIFY(frm->MemoResult->toPlainText().startsWith(QStringLiteral("The fit did not converge")));
+        QVERIFY(
+            frm->MemoResult->toPlainText().startsWith(QStringLiteral("The fit did not converge")));
         QVERIFY(frm->Chart->HasPlot());
         QVERIFY(frm->Chart->Plot().input.lines.empty());
         QVERIFY(frm->Chart->Plot().input.curves.empty());
@@ -178,13 +187,71 @@ private Q_SLOTS:
         QVERIFY(frm->Shown());
         frm->BtnToSheet->click();
         QVERIFY(got && got->HandedOver());
-        const lab::FittedParams& p = frm->Shown()->params;
+        const lab::FittedParams p = frm->Shown()->params;
         QCOMPARE(got->given.names, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(got->given.values, p.values);
         QCOMPARE(got->given.cov, p.cov);
         QVERIFY(p.cov[1] != 0); // a and b correlated
         QCOMPARE(got->given.dof, 5);
         QCOMPARE(got->units, (QStringList{QStringLiteral("s^2"), QStringLiteral("s^2/m")}));
+        // Another model chosen, the fit shown is no longer the one to hand over.
+        QTest::keyClicks(frm->EditY, QStringLiteral("*2"));
+        QVERIFY(!frm->BtnToSheet->isEnabled() && !frm->Shown());
+        frm->BtnPlot->click();
+        QVERIFY(frm->BtnToSheet->isEnabled());
+        QVERIFY(std::fabs(frm->Shown()->params.values[1] - 2 * p.values[1]) <= 1e-9 * p.values[1]);
+    }
+
+    // Printed, the page is A4 with the grid at true scale: each x label of the paper stands
+    // 10 mm from the next one's centimetre, read back from the printed PDF.
+    void printsAtTrueScale() {
+        frm->SetInput(Pendulum());
+        QPrinter& printer = CurrentPrinter();
+        const QString path = fx.TempPath(QStringLiteral("graph.pdf"));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        const QPageLayout before = printer.pageLayout();
+        frm->BtnPrint->click();
+        printer.setOutputFileName(QString());
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        QVERIFY(printer.pageLayout().isEquivalentTo(before)); // the log's page as it was
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        constexpr double kPtPerMm = 72 / 25.4;
+        const QRegularExpressionMatch page =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                .match(QString::fromLatin1(bytes));
+        QVERIFY(page.hasMatch());
+        QVERIFY(std::abs(page.captured(1).toDouble() - 210 * kPtPerMm) < 0.5);
+        QVERIFY(std::abs(page.captured(2).toDouble() - 297 * kPtPerMm) < 0.5);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: the labels' places are not read");
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const lab::GraphPaper& g = frm->Chart->Paper();
+        const QPointF corner = GraphGridCorner(g);
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                           "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        int seen = 0;
+        for (int c = 0; c <= g.x.lengthCm; c += g.x.labelEveryCm)
+            for (auto it = word.globalMatch(html); it.hasNext();) {
+                const QRegularExpressionMatch w = it.next();
+                const double yMin = w.captured(2).toDouble() / kPtPerMm;
+                if (w.captured(5) != g.x.Label(c) || yMin < corner.y() || yMin > corner.y() + 8)
+                    continue;
+                const double centre =
+                    (w.captured(1).toDouble() + w.captured(3).toDouble()) / 2 / kPtPerMm;
+                QVERIFY2(std::abs(centre - (corner.x() + 10 * c)) < 0.5,
+                         qPrintable(QStringLiteral("%1 at %2 mm").arg(g.x.Label(c)).arg(centre)));
+                ++seen;
+            }
+        QVERIFY(seen >= 4);
     }
 };
 
