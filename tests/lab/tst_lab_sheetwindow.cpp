@@ -15,15 +15,19 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <cmath>
 #include <memory>
@@ -154,6 +158,41 @@ private Q_SLOTS:
         QCOMPARE(Reading(w, 1, 1), QStringLiteral("3"));
         QVERIFY2(w.LblProblems->text().contains(QStringLiteral("Column 1 has no name")),
                  qPrintable(w.LblProblems->text()));
+    }
+
+    // A .qzlab dropped on the window opens in it; a file of another kind is refused.
+    void dropOpens() {
+        lab::ExperimentSheet sheet;
+        lab::Quantity q;
+        q.name = QStringLiteral("m");
+        q.unit = QStringLiteral("g");
+        q.hasReadings = true;
+        q.readings = {50.1, 50.3};
+        q.readingTexts = {QStringLiteral("50.10"), QStringLiteral("50.30")};
+        sheet.base.quantities = {q};
+        sheet.results = {{QStringLiteral("M"), QStringLiteral("g"), QStringLiteral("2*m")}};
+        const QString path = fx.TempPath(QStringLiteral("dropped.qzlab"));
+        lab::SaveExperiment(path, sheet);
+        TFrmExperiment w;
+        const auto drop = [&w](const QString& file) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton,
+                               Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &dropped);
+            return true;
+        };
+        QVERIFY(!drop(fx.TempPath(QStringLiteral("picture.png"))));
+        QVERIFY(drop(path));
+        QCOMPARE(Reading(w, 0, 0), Local("50.10"));
+        QCOMPARE(w.FileName(), path);
+        QCOMPARE(w.GridResults->item(0, 2)->text(), QStringLiteral("2*m"));
+        QVERIFY(fx.Messages().isEmpty());
     }
 
     // Undo and redo through the menu, of one edit and of a column inserted.
