@@ -258,7 +258,7 @@ void TFrmElec::BtnDiagramClick() {
 report::Document TFrmElec::ReportDocument() const {
     report::Document doc = ElecDocument(Elec, bChinese);
     if (ForcePicture && ForcePicture->isVisible())
-        doc.Add({report::Figure{ForcePicture->Picture->grab().toImage(), {}}, false});
+        doc.Add({WidgetFigure(ForcePicture->Picture, {}), false});
     return doc;
 }
 

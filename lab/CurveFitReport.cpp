@@ -145,8 +145,8 @@ void AddParams(report::Document& doc, const FittedParams& p, bool chinese, QChar
         const QString name = p.names.value(qsizetype(i));
         Line(doc, QStringLiteral("%1 = %2 ± %3")
                       .arg(name, Figure(p.values[i], sep), Figure(p.U(i), sep)));
-        values.rows.append({report::Formula(name), {{Figure(p.values[i], sep)}},
-                            {{Figure(p.U(i), sep)}}});
+        values.rows.append(
+            {report::Formula(name), {{Figure(p.values[i], sep)}}, {{Figure(p.U(i), sep)}}});
     }
     doc.Add({std::move(values), false});
     Line(doc, QStringLiteral("ν = %1").arg(p.dof));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lab/Experiment.h"
+#include "lab/LineFitReport.h"
 #include "lab/UncertaintyReport.h"
 #include "report/Document.h"
 
@@ -28,5 +29,12 @@ report::Document DerivationDocument(const Evaluation& e, ReportLanguage language
 // and the correlated inputs' term, and the correlations between results.
 report::Document ExperimentDocument(const ExperimentEvaluation& e, ReportLanguage language,
                                     QChar decimalSeparator);
+
+// A line fit's: the readings, the sums, a and b by their formulas with the sums put in, the
+// residual scatter, s_a, s_b and r the same way, then the result lines. Weighted fits give their
+// uncertainties as figures; successive differences their differences and the slope from them.
+report::Document LineFitDerivation(const FitResult& fit, const FitData& data, const FitUnits& units,
+                                   ReportLanguage language, QChar decimalSeparator,
+                                   int intermediateDigits = kAutoDigits);
 
 } // namespace lab

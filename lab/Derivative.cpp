@@ -243,9 +243,9 @@ struct Unreadable {
     QString zh, en;
 };
 
-const QStringList kUnary{"sin",   "cos",   "tan",   "asin", "acos", "atan", "sinh",  "cosh",
-                         "tanh",  "asinh", "acosh", "atanh", "exp", "ln",   "log",   "log10",
-                         "log2",  "sqrt",  "abs"};
+const QStringList kUnary{"sin",  "cos",   "tan",   "asin",  "acos",  "atan", "sinh",
+                         "cosh", "tanh",  "asinh", "acosh", "atanh", "exp",  "ln",
+                         "log",  "log10", "log2",  "sqrt",  "abs"};
 
 class Reader {
 public:
@@ -273,9 +273,9 @@ private:
     }
     [[noreturn]] void Stop(QChar c) {
         if (QStringLiteral("?:<>=!&|").contains(c))
-            throw Unreadable{QStringLiteral("公式含条件或比较运算（%1）").arg(c),
-                             QStringLiteral("the formula holds a conditional or a comparison (%1)")
-                                 .arg(c)};
+            throw Unreadable{
+                QStringLiteral("公式含条件或比较运算（%1）").arg(c),
+                QStringLiteral("the formula holds a conditional or a comparison (%1)").arg(c)};
         throw Unreadable{QStringLiteral("公式第 %1 个字符处读不懂").arg(i_ + 1),
                          QStringLiteral("the formula cannot be read at character %1").arg(i_ + 1)};
     }
@@ -319,7 +319,8 @@ private:
     N Primary() {
         Space();
         if (i_ >= s_.size())
-            throw Unreadable{QStringLiteral("公式不完整"), QStringLiteral("the formula ends early")};
+            throw Unreadable{QStringLiteral("公式不完整"),
+                             QStringLiteral("the formula ends early")};
         const QChar c = s_.at(i_);
         if (c == QLatin1Char('(')) {
             ++i_;
@@ -339,9 +340,9 @@ private:
             if (!Take(QLatin1Char('(')))
                 return Sym(name);
             if (!kUnary.contains(name))
-                throw Unreadable{QStringLiteral("函数 %1 无法求导").arg(name),
-                                 QStringLiteral("the function %1 has no derivative here")
-                                     .arg(name)};
+                throw Unreadable{
+                    QStringLiteral("函数 %1 无法求导").arg(name),
+                    QStringLiteral("the function %1 has no derivative here").arg(name)};
             const N arg = Sum();
             if (!Take(QLatin1Char(')')))
                 Stop(i_ < s_.size() ? s_.at(i_) : QLatin1Char(' '));
@@ -408,8 +409,8 @@ N D(const N& n, const QString& v) {
             return MakeMul({e, MakePow(b, MakeAdd({e, Num(-1)})), db});
         if (IsNum(db, 0))
             return MakeMul({n, Fn(QStringLiteral("ln"), b), de});
-        return MakeMul(
-            {n, MakeAdd({MakeMul({de, Fn(QStringLiteral("ln"), b)}), MakeMul({e, db, Inverse(b)})})});
+        return MakeMul({n, MakeAdd({MakeMul({de, Fn(QStringLiteral("ln"), b)}),
+                                    MakeMul({e, db, Inverse(b)})})});
     }
     case Kind::Fn:
         break;
@@ -522,7 +523,8 @@ double Eval(const N& n, const QHash<QString, double>& values, const QStringList&
 
 // ---- Writing ----
 
-void Append(report::Runs& out, const QString& text, report::Script script = report::Script::Normal) {
+void Append(report::Runs& out, const QString& text,
+            report::Script script = report::Script::Normal) {
     if (text.isEmpty())
         return;
     if (script == report::Script::Normal && !out.isEmpty() &&
@@ -618,7 +620,8 @@ private:
         case Kind::Sum:
             for (std::size_t i = 0; i < n->args.size(); ++i) {
                 const N& t = n->args[i];
-                const bool negative = (t->kind == Kind::Product || t->kind == Kind::Num) && t->p < 0;
+                const bool negative =
+                    (t->kind == Kind::Product || t->kind == Kind::Num) && t->p < 0;
                 if (negative)
                     Append(out, i == 0 ? QStringLiteral("−") : QStringLiteral(" − "));
                 else if (i > 0)
@@ -677,8 +680,8 @@ private:
             down.push_back(Num(coef.q));
         for (const N& f : factors)
             (NegativeExponent(f) ? down : up)
-                .push_back(NegativeExponent(f) ? MakePow(f->args[0], Num(-RatOf(f->args[1]).Value()))
-                                               : f);
+                .push_back(
+                    NegativeExponent(f) ? MakePow(f->args[0], Num(-RatOf(f->args[1]).Value())) : f);
         if (up.empty())
             up.push_back(Num(1));
         PutFactors(out, up);

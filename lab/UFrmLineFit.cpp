@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/UFrmLineFit.h"
 
+#include "lab/Derivation.h"
 #include "lab/Experiment.h"
 #include "lab/ExperimentWindow.h"
 #include "lab/GraphPaper.h"
@@ -183,6 +184,14 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
         MakeNamed<QPushButton>("BtnAddToLog", QStringLiteral("添加到记录Add to Log"), this);
     BtnCopy = MakeNamed<QPushButton>("BtnCopy", QStringLiteral("复制Copy"), this);
     BtnExport = MakeNamed<QPushButton>("BtnExport", QStringLiteral("导出Export…"), this);
+    // As in the uncertainty window: a choice of the export's, kept off the crowded rows.
+    ActDerivation = new QAction(QStringLiteral("导出计算过程Export the worked derivation"), BtnExport);
+    ActDerivation->setObjectName(QStringLiteral("ActDerivation"));
+    ActDerivation->setCheckable(true);
+    BtnExport->setContextMenuPolicy(Qt::ActionsContextMenu);
+    BtnExport->addAction(ActDerivation);
+    BtnExport->setToolTip(QStringLiteral("右键：导出每一步的公式和代入的数值Right-click: export "
+                                         "every step with its formula and the figures put in"));
     BtnClose = MakeNamed<QPushButton>("BtnClose", QStringLiteral("关闭&Close"), this);
     SetCloseButton(BtnClose);
     BtnToUncertainty = MakeNamed<QPushButton>("BtnToUncertainty",
@@ -535,10 +544,15 @@ report::Document TFrmLineFit::ReportDocument() const {
 void TFrmLineFit::BtnExportClick() {
     if (!fit_)
         return;
-    report::Document doc = ReportDocument();
-    doc.Add({report::Figure{Plot->grab().toImage(),
-                            {{Chinese() ? QStringLiteral("拟合图与残差图")
-                                        : QStringLiteral("The fit and its residuals")}}},
+    report::Document doc =
+        ActDerivation->isChecked()
+            ? lab::LineFitDerivation(*fit_, data_, Units(),
+                                     Chinese() ? lab::ReportLanguage::Chinese
+                                               : lab::ReportLanguage::English,
+                                     DecimalSeparator(), CmbIntermediate->currentData().toInt())
+            : ReportDocument();
+    doc.Add({WidgetFigure(Plot, {{Chinese() ? QStringLiteral("拟合图与残差图")
+                                            : QStringLiteral("The fit and its residuals")}}),
              false});
     exporter_.Export(this, doc);
 }

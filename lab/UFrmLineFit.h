@@ -65,6 +65,7 @@ public:
     QPushButton* BtnAddToLog;
     QPushButton* BtnCopy;
     QPushButton* BtnExport;
+    QAction* ActDerivation; // checked: the export writes the worked derivation
     QPushButton* BtnSavePicture;
     // In the fit chart's context menu: the graph-paper plot of the fit.
     QAction* ActGraph;

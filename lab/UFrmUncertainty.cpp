@@ -916,9 +916,9 @@ void TFrmUncertainty::BtnExportClick() {
             : ReportDocument();
     if (shown_->mc)
         doc.Add(
-            {report::Figure{ChartHistogram->grab().toImage(),
-                            {{bChinese ? QStringLiteral("蒙特卡洛法的直方图")
-                                       : QStringLiteral("Histogram of the Monte Carlo draws")}}},
+            {WidgetFigure(ChartHistogram,
+                          {{bChinese ? QStringLiteral("蒙特卡洛法的直方图")
+                                     : QStringLiteral("Histogram of the Monte Carlo draws")}}),
              false});
     exporter_.Export(this, doc);
 }

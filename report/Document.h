@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QImage>
 #include <QList>
+#include <QPicture>
 #include <QString>
 
 #include <memory>
@@ -54,6 +55,9 @@ struct Table {
 struct Figure {
     QImage image;
     Runs caption;
+    // The same drawing as paths and text, where the window gives it (WidgetFigure): the LaTeX
+    // figure is drawn from it, sharp at any size; the other formats take the image.
+    QPicture picture = QPicture();
 };
 // The line a student copies into the lab report; the same characters in every format.
 struct ResultLine {

@@ -125,6 +125,9 @@ const char* AsciiText(char c) {
     case '`': return "\\textasciigrave{}";
     case '-': return "-{}";
     case ',': return ",{}";
+    // In braces: after a row's \\ (or a command) a bracket would open an optional argument.
+    case '[': return "{[}";
+    case ']': return "{]}";
     default: return nullptr;
     }
 }
@@ -179,8 +182,6 @@ public:
             if (CjkChar(c))
                 cjk_ = true;
             else if (!LatinLetter(c))
-                unicode_ = true;
-            if (c == kCombiningMacron)
                 unicode_ = true;
             out += QString::fromUcs4(&c, 1);
         }
@@ -272,13 +273,14 @@ public:
 
 private:
     QString FigureBlock(const Figure& f, QList<SideFile>* figures) {
-        if (f.image.isNull())
+        const QSize size = f.picture.isNull() ? f.image.size() : f.picture.boundingRect().size();
+        if (size.isEmpty())
             return {};
         const QString name = QStringLiteral("%1-figure%2.pdf").arg(stem_).arg(++figureCount_);
         if (figures)
-            figures->append({name, FigurePdf(f.image)});
+            figures->append({name, FigurePdf(f, size)});
         // A chart wider than the text is scaled down to it, never up.
-        const double widthMm = f.image.width() * 25.4 / kFigureDpi;
+        const double widthMm = size.width() * 25.4 / kFigureDpi;
         QString out = QStringLiteral("\\begin{center}\n\\includegraphics[width=%1]{%2}\n")
                           .arg(widthMm > 170 ? QStringLiteral("\\linewidth")
                                              : QString::number(widthMm, 'f', 1) + "mm",
@@ -315,19 +317,22 @@ private:
 
     static constexpr double kFigureDpi = 96;
 
-    static QByteArray FigurePdf(const QImage& image) {
+    static QByteArray FigurePdf(const Figure& f, QSize size) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
         pdf.setCreator(QStringLiteral("Quirza"));
         pdf.setResolution(int(kFigureDpi));
-        pdf.setPageSize(QPageSize(QSizeF(image.width() * 72.0 / kFigureDpi,
-                                         image.height() * 72.0 / kFigureDpi),
+        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / kFigureDpi,
+                                         size.height() * 72.0 / kFigureDpi),
                                   QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&pdf);
-        painter.drawImage(QRectF(0, 0, image.width(), image.height()), image);
+        if (f.picture.isNull())
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), f.image);
+        else
+            painter.drawPicture(-f.picture.boundingRect().topLeft(), f.picture);
         painter.end();
         return bytes;
     }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
+#include <QWidget>
 
 namespace {
 
@@ -42,6 +44,16 @@ bool ReportExporter::Export(QWidget* parent, const report::Document& doc) {
     if (!report::WriteToPath(doc, row->format, path))
         throw Exception(QStringLiteral("无法写入文件 %1\nCannot write the file %1").arg(path));
     return true;
+}
+
+report::Figure WidgetFigure(QWidget* widget, report::Runs caption) {
+    report::Figure figure{widget->grab().toImage(), std::move(caption)};
+    QPainter painter(&figure.picture);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground |
+                                                      QWidget::DrawChildren);
+    painter.end();
+    figure.picture.setBoundingRect(widget->rect());
+    return figure;
 }
 
 void ReportExporter::Copy(const report::Document& doc, const QString& plainText) {

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+// A window's chart as a report's figure: its pixels as shown, and its painting recorded as paths
+// and text for the formats that keep them.
+report::Figure WidgetFigure(QWidget* widget, report::Runs caption);
+
 // What a window does with its report: a save dialog offering every format, and the clipboard's
 // HTML beside the plain text. Each window keeps one, so its dialog remembers the last export.
 class ReportExporter {

@@ -211,7 +211,7 @@ void TFrmDataAnalysis::ActExportClick() {
     report::Document doc = AnalysisDocument(rows_, DecimalSeparator());
     if (summary_)
         for (QWidget* chart : std::initializer_list<QWidget*>{ChartHistogram, ChartBoxPlot})
-            doc.Add({report::Figure{chart->grab().toImage(), {}}, false});
+            doc.Add({WidgetFigure(chart, {}), false});
     exporter_.Export(this, doc);
 }
 

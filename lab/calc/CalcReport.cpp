@@ -59,7 +59,8 @@ int RunReport(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The report of a lab sheet's uncertainty evaluation, or of a line fit, written to a file: "
-        "OpenDocument text, PDF, HTML, Markdown, CSV of its tables, LaTeX (its figures as PDF files "
+        "OpenDocument text, PDF, HTML, Markdown, CSV of its tables, LaTeX (its figures as PDF "
+        "files "
         "beside it), or plain text. An experiment sheet (version 2) gives every result worked out, "
         "with its budget."));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("The file's format."),
@@ -96,7 +97,8 @@ int RunReport(const QStringList& args) {
                                    QStringLiteral("UNIT"));
     const QCommandLineOption yUnit(QStringLiteral("y-unit"), QStringLiteral("The unit of y."),
                                    QStringLiteral("UNIT"));
-    parser.addOptions({format, output, lang, derivation, fitFile, model, start, method, weighted, xUnit, yUnit});
+    parser.addOptions(
+        {format, output, lang, derivation, fitFile, model, start, method, weighted, xUnit, yUnit});
     QString sheetPath;
     if (const std::optional<int> status =
             ParseCommand(parser, QStringLiteral("report"), QStringLiteral("SHEET.qzlab"), args,
@@ -132,8 +134,6 @@ int RunReport(const QStringList& args) {
         if (fit == !sheetPath.isEmpty())
             throw Exception(fit ? QStringLiteral("a sheet and --fit given: one of them")
                                 : QStringLiteral("no sheet given, nor --fit FILE"));
-        if (fit && (both || parser.isSet(derivation)))
-            throw Exception(QStringLiteral("--derivation and --lang both belong to a sheet"));
         if (!fit)
             for (const QCommandLineOption* o : {&model, &start, &method, &weighted, &xUnit, &yUnit})
                 if (parser.isSet(*o))
@@ -146,16 +146,20 @@ int RunReport(const QStringList& args) {
             // formula of x, fitted as quirza-calc fit fits it.
             const QString modelName = parser.value(model);
             const lab::FitModelRow* m = parser.isSet(model) ? lab::ModelNamed(modelName) : nullptr;
-            static const QRegularExpression bare(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*$"));
-            const bool curve = parser.isSet(model) && !m &&
-                               (lab::PolynomialDegree(modelName) > 0 ||
-                                lab::CurveModelNamed(modelName) || !bare.match(modelName).hasMatch());
+            static const QRegularExpression bare(
+                QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*$"));
+            const bool curve =
+                parser.isSet(model) && !m &&
+                (lab::PolynomialDegree(modelName) > 0 || lab::CurveModelNamed(modelName) ||
+                 !bare.match(modelName).hasMatch());
             if (parser.isSet(model) && !m && !curve)
-                throw Exception(QStringLiteral("unknown model %1 (line, origin, exp, power, inverse, "
-                                               "poly2 … poly5, expdecay, gauss, or a formula of x)")
-                                    .arg(modelName));
+                throw Exception(
+                    QStringLiteral("unknown model %1 (line, origin, exp, power, inverse, "
+                                   "poly2 … poly5, expdecay, gauss, or a formula of x)")
+                        .arg(modelName));
             if (parser.isSet(start) && !curve)
-                throw Exception(QStringLiteral("--start is for a formula or curve given with --model"));
+                throw Exception(
+                    QStringLiteral("--start is for a formula or curve given with --model"));
             if (curve) {
                 if (parser.isSet(method))
                     throw Exception(QStringLiteral("--method belongs to the line fit's models"));
@@ -168,7 +172,8 @@ int RunReport(const QStringList& args) {
                         bool ok = false;
                         const double value = pair.mid(eq + 1).trimmed().toDouble(&ok);
                         if (eq <= 0 || !ok)
-                            throw Exception(QStringLiteral("--start takes NAME=VALUE, not '%1'").arg(pair));
+                            throw Exception(
+                                QStringLiteral("--start takes NAME=VALUE, not '%1'").arg(pair));
                         c.start.emplace_back(pair.left(eq).trimmed(), value);
                     }
                 const lab::FitData data = lab::ReadFitFile(parser.value(fitFile), sep, 4);
@@ -200,7 +205,9 @@ int RunReport(const QStringList& args) {
                 units.x = data.units.value(0);
             if (units.y.isEmpty())
                 units.y = data.units.value(1);
-            doc = lab::FitDocument(result, &data, units, chinese, sep);
+            doc = parser.isSet(derivation) || both
+                      ? lab::LineFitDerivation(result, data, units, language, sep)
+                      : lab::FitDocument(result, &data, units, chinese, sep);
         } else if (!fit) {
             std::optional<QByteArray> bytes;
             if (IsStandardInput(sheetPath))

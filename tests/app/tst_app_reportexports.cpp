@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -139,6 +140,12 @@ private Q_SLOTS:
         const QString page = ExportPath(QStringLiteral("coulomb-picture-%1.html").arg(lang));
         ExportAs({page}, [&] { frm.BtnExport->click(); });
         QVERIFY(Read(page).contains("<img src=\"data:image/png;base64,"));
+        // LaTeX: the picture beside the .tex as a PDF drawn from the window's painting.
+        const QString tex = ExportPath(QStringLiteral("coulomb-picture-%1.tex").arg(lang));
+        ExportAs({tex}, [&] { frm.BtnExport->click(); });
+        const QString figure = QFileInfo(tex).dir().filePath(
+            QStringLiteral("coulomb-picture-%1-figure1.pdf").arg(lang));
+        QVERIFY(Read(figure).startsWith("%PDF-"));
         ExportAs({text}, [&] { frm.BtnExport->click(); });
         QCOMPARE(QString::fromUtf8(Read(text)), got);
     }

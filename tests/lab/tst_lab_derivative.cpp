@@ -45,8 +45,8 @@ void TestDerivative::derivativeValues_data() {
     QTest::addColumn<QString>("point");
     QTest::addColumn<double>("expected");
     const auto Row = [](const char* f, const char* v, const char* p, double d) {
-        QTest::addRow("d(%s)/d%s", f, v) << QString::fromUtf8(f) << QString::fromUtf8(v)
-                                         << QString::fromUtf8(p) << d;
+        QTest::addRow("d(%s)/d%s", f, v)
+            << QString::fromUtf8(f) << QString::fromUtf8(v) << QString::fromUtf8(p) << d;
     };
     // From reference_derivative.py (mpmath's numerical derivative at 30 digits).
     Row("4*_pi^2*L/T^2", "L", "L=0.99833,T=2.006", 9.8106521920672267);
@@ -96,12 +96,16 @@ void TestDerivative::printedForms_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("superscripts"); // true superscript runs
     const QStringList lt{QStringLiteral("L"), QStringLiteral("T")};
-    QTest::newRow("pendulum by L") << "4*_pi^2*L/T^2" << lt << "L" << "4π²/T²" << 0;
-    QTest::newRow("pendulum by T") << "4*_pi^2*L/T^2" << lt << "T" << "−8π²L/T³" << 0;
-    QTest::newRow("π typed, × and −") << "4×π^2×L/T^2 − L" << lt << "L" << "4π²/T² − 1" << 0;
-    QTest::newRow("a constant factor drops")
-        << "2*x + 3" << QStringList{"x"} << "x" << "2" << 0;
-    QTest::newRow("x to the 1 is x") << "x^2/2" << QStringList{"x"} << "x" << "x" << 0;
+    QTest::newRow("pendulum by L") << "4*_pi^2*L/T^2" << lt << "L"
+                                   << "4π²/T²" << 0;
+    QTest::newRow("pendulum by T") << "4*_pi^2*L/T^2" << lt << "T"
+                                   << "−8π²L/T³" << 0;
+    QTest::newRow("π typed, × and −") << "4×π^2×L/T^2 − L" << lt << "L"
+                                      << "4π²/T² − 1" << 0;
+    QTest::newRow("a constant factor drops") << "2*x + 3" << QStringList{"x"} << "x"
+                                             << "2" << 0;
+    QTest::newRow("x to the 1 is x") << "x^2/2" << QStringList{"x"} << "x"
+                                     << "x" << 0;
     QTest::newRow("a root") << "sqrt(x^2+y^2)" << QStringList{"x", "y"} << "x"
                             << "x/√(x² + y²)" << 0;
     QTest::newRow("long names take a dot")
@@ -111,9 +115,10 @@ void TestDerivative::printedForms_data() {
                                         << "m_1·g" << 0;
     QTest::newRow("a power of a quantity") << "x^y" << QStringList{"x", "y"} << "y"
                                            << "x^y·ln(x)" << 1;
-    QTest::newRow("log is the natural one")
-        << "log(x)+log10(x)" << QStringList{"x"} << "x" << "1/x + 1/(x·ln(10))" << 0;
-    QTest::newRow("independent of it") << "a*b" << QStringList{"a", "b", "c"} << "c" << "0" << 0;
+    QTest::newRow("log is the natural one") << "log(x)+log10(x)" << QStringList{"x"} << "x"
+                                            << "1/x + 1/(x·ln(10))" << 0;
+    QTest::newRow("independent of it") << "a*b" << QStringList{"a", "b", "c"} << "c"
+                                       << "0" << 0;
 }
 
 void TestDerivative::printedForms() {
@@ -136,8 +141,10 @@ void TestDerivative::printedForms() {
 void TestDerivative::beyondTheRules_data() {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("why");
-    QTest::newRow("min") << "min(x, 2)" << "the function min has no derivative here";
-    QTest::newRow("sum") << "sum(x, x, 1)" << "the function sum has no derivative here";
+    QTest::newRow("min") << "min(x, 2)"
+                         << "the function min has no derivative here";
+    QTest::newRow("sum") << "sum(x, x, 1)"
+                         << "the function sum has no derivative here";
     QTest::newRow("conditional") << "x > 1 ? x : 1"
                                  << "the formula holds a conditional or a comparison (>)";
 }

@@ -10,7 +10,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UiFixture.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -130,6 +130,17 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(Read(md));
         QVERIFY(text.contains(QLatin1String("](data:image/png;base64,")));
         QVERIFY(text.contains(QLatin1String("| --- | --- |")));
+
+        // The worked derivation: the slope by its formula with the sums put in, the same slope.
+        frm.ActDerivation->setChecked(true);
+        const QString worked = fx.TempPath(QStringLiteral("fit worked.md"));
+        AnswerSave(worked);
+        frm.BtnExport->click();
+        QVERIFY2(fx.Messages().isEmpty(), qPrintable(fx.LastMessageText()));
+        const QString steps = QString::fromUtf8(Read(worked));
+        QVERIFY(steps.contains(QStringLiteral("D = n·Σ")));
+        QVERIFY(steps.contains(QStringLiteral("b = (n·Σ")));
+        QVERIFY(steps.contains(slope));
     }
 };
 

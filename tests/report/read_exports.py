@@ -256,6 +256,32 @@ def fit(tmp):
         odt_check(odt_content(f.read()), line, 2, "fit")
     pdf_check(files["pdf"], line, "Line Fit", "fit")
 
+    # The worked fit: the sums put into b's formula give b, and s_b from the residuals.
+    out = os.path.join(tmp, "fit-worked.txt")
+    check(run("report", "--fit", data, "--derivation", "--format", "txt", "--lang", "en",
+              "--y-unit", "N", "--x-unit", "cm", "-o", out)[0] == 0, "fit: report --derivation")
+    with open(out, "rb") as f:
+        worked = f.read().decode("utf-8").split("\r\n")
+    F = r"(-?[0-9][0-9.,]*)"
+    slope = [re.fullmatch(r"Slope b = \(n·Σxy − Σx·Σy\)/D = \(6·%s − %s·%s\)/%s = %s" % ((F,) * 5), l)
+             for l in worked]
+    slope = [m for m in slope if m]
+    check(len(slope) == 1, "fit: the slope's line")
+    if slope:
+        sxy, sx, sy, d, got = (number(g) for g in slope[0].groups())
+        check(Fraction(str(sxy)) == sum(x * y for x, y in zip(xs, ys)) and Fraction(str(sx)) == sum(xs)
+              and Fraction(str(sy)) == sum(ys), "fit: the sums put in")
+        check(Fraction(str(d)) == n * sum(x * x for x in xs) - sum(xs) ** 2, "fit: D")
+        check(math.isclose(got, float(b), rel_tol=1e-5), "fit: b %s ≈ %s" % (got, float(b)))
+    sse = sum((y - a - b * x) ** 2 for x, y in zip(xs, ys))
+    sb = math.sqrt(float(sse) / (n - 2) * n / float(n * sum(x * x for x in xs) - sum(xs) ** 2))
+    m = [re.fullmatch(r"Standard uncertainty of the slope s_b = s·√\(n/D\) = %s·√\(6/105\) = %s"
+                      % (F, F), l) for l in worked]
+    m = [x for x in m if x]
+    check(len(m) == 1 and math.isclose(number(m[0].group(2)), sb, rel_tol=1e-5),
+          "fit: s_b from the residuals")
+    check(line in worked, "fit: the worked fit's result line is the fit's")
+
 
 class Paragraphs(html.parser.HTMLParser):
     """The text of every paragraph as a reader sees it: sub- and superscripts inline."""
@@ -370,6 +396,21 @@ def derivation(tmp):
     flat = "".join(pdf_text(files["pdf"]).split())
     for w in wanted:
         check("".join(w.split()) in flat, "derivation: PDF has " + w)
+    # The LaTeX compiled, where pdflatex is installed; pdfTeX's ² reads back as 2.
+    tex = os.path.join(tmp, "derivation.tex")
+    check(run("report", sheet, "--derivation", "--format", "tex", "--lang", "en", "-o", tex)[0] == 0,
+          "report --derivation --format tex")
+    if shutil.which("pdflatex"):
+        done = subprocess.run(["pdflatex", "-no-shell-escape", "-interaction=nonstopmode",
+                               "-halt-on-error", "derivation.tex"], cwd=tmp, capture_output=True)
+        check(done.returncode == 0, "derivation: the .tex compiles")
+        if done.returncode == 0:
+            flat = "".join(pdf_text(tex[:-4] + ".pdf").split())
+            for w in wanted:
+                plain = "".join(w.split()).replace("²", "2").replace("³", "3")
+                check(plain in flat, "derivation: LaTeX's PDF has " + w)
+    else:
+        print("SKIP: derivation: no pdflatex")
     with open(files["csv"], "rb") as f:
         tables = csv_tables(f.read())
     check(len(tables) == 3, "derivation: CSV tables")
@@ -465,7 +506,6 @@ def refusals(tmp):
                  ["report", sheet, "--fit", sheet, "--format", "odt", "-o", out],
                  ["report", sheet, "--model", "exp", "--format", "odt", "-o", out],
                  ["report", sheet, "--format", "odt", "--lang", "fr", "-o", out],
-                 ["report", "--fit", sheet, "--derivation", "--format", "odt", "-o", out],
                  ["report", "--fit", sheet, "--model", "nosuch", "--format", "odt", "-o", out],
                  ["report", "--fit", sheet, "--start", "a=1", "--format", "odt", "-o", out]):
         check(run(*args)[0] == 2, "exit 2: " + " ".join(args[2:]))

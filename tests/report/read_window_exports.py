@@ -11,6 +11,8 @@ import html.parser
 import io
 import math
 import os
+import shutil
+import subprocess
 import sys
 
 DIR = sys.argv[1]
@@ -114,6 +116,27 @@ def coulomb(lang):
     check(seen == set(expected), "coulomb %s: every quantity once" % lang)
 
 
+def coulomb_picture():
+    """The .tex with the force picture, compiled: the picture's words are text in the PDF, so it
+    was drawn as paths and text, not pixels."""
+    engine = shutil.which("pdflatex")
+    if not engine or not shutil.which("pdftotext"):
+        print("SKIP: coulomb picture: no pdflatex or pdftotext")
+        return
+    done = subprocess.run([engine, "-no-shell-escape", "-interaction=nonstopmode",
+                           "-halt-on-error", "coulomb-picture-en.tex"], cwd=DIR,
+                          capture_output=True)
+    check(done.returncode == 0, "coulomb picture: the .tex compiles")
+    if done.returncode != 0:
+        return
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", os.path.join(DIR, "coulomb-picture-en.pdf"),
+                           "-"], capture_output=True, check=True).stdout.decode("utf-8")
+    drawn = "XY Axis AngleXY(rad)=" + float_to_str(math.atan(0.5))
+    # pdftotext may part or join the words of a drawn line: compared without spaces.
+    check("".join(drawn.split()) in "".join(text.split()),
+          "coulomb picture: its text %s in the PDF" % drawn)
+
+
 def results():
     rows = same_table("results")
     values = [10, 10.2, 11.5, 9.6, 7.8, 5.6, 1.1, 1.4, 2.7, 7.9]
@@ -143,6 +166,7 @@ def analysis():
 for lang in ("zh", "en"):
     particle(lang)
     coulomb(lang)
+coulomb_picture()
 results()
 analysis()
 print("%d failed" % len(failures) if failures else "all passed")

@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(report::Document)
 
 namespace {
 
-const QString kHostile = QStringLiteral("\\input{/etc/passwd}$%#_{}~^\\");
+const QString kHostile = QStringLiteral("[2]\\input{/etc/passwd}$%#_{}~^\\");
 
 lab::Evaluation Evaluated(const QString& unit) {
     QJsonObject l{{"name", "L"},
@@ -49,8 +49,9 @@ report::Document Derivation(lab::ReportLanguage language) {
     return lab::DerivationDocument(Evaluated(QStringLiteral("m/s^2")), language, QLatin1Char('.'));
 }
 
-// A line fit with the chart the window puts in: a frame and a line, so the page shows a picture.
-report::Document LineFit(bool chinese) {
+// A line fit with the chart the window puts in: a frame, a line and a label, as pixels or, as a
+// window's painting is recorded, as paths and text.
+report::Document LineFit(bool chinese, bool vector) {
     lab::FitData data;
     data.x = {1, 2, 3, 4, 5, 6};
     data.y = {2.1, 3.9, 6.2, 7.8, 10.1, 11.8};
@@ -58,17 +59,29 @@ report::Document LineFit(bool chinese) {
     report::Document doc =
         lab::FitDocument(fit, &data, {QStringLiteral("cm"), QStringLiteral("N")}, chinese,
                          QLatin1Char('.'));
-    QImage chart(640, 400, QImage::Format_RGB32);
-    chart.fill(Qt::white);
-    QPainter painter(&chart);
-    painter.drawRect(40, 20, 580, 340);
-    painter.drawLine(40, 360, 620, 20);
-    painter.end();
-    doc.Add({report::Figure{chart, report::Formula(QStringLiteral("y = a + b x"))}});
+    report::Figure figure{QImage(640, 400, QImage::Format_RGB32),
+                          report::Formula(QStringLiteral("y = a + b x"))};
+    figure.image.fill(Qt::white);
+    const auto draw = [](QPainter& painter) {
+        painter.drawRect(40, 20, 580, 340);
+        painter.drawLine(40, 360, 620, 20);
+        painter.drawText(QPointF(60, 50), QStringLiteral("Plotted slope"));
+    };
+    QPainter painter;
+    if (vector) {
+        painter.begin(&figure.picture);
+        draw(painter);
+        painter.end();
+        figure.picture.setBoundingRect(QRect(0, 0, 640, 400));
+    } else {
+        painter.begin(&figure.image);
+        draw(painter);
+        painter.end();
+    }
+    doc.Add({figure});
     return doc;
 }
 
-// pdftotext reads the superior digits of pdfTeX's Latin Modern fonts as digits ("two.superior").
 QString Flat(const QString& text, bool superiorsAsDigits) {
     QString out = text.simplified();
     if (superiorsAsDigits)
@@ -144,21 +157,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<report::Document>("doc");
         QTest::addColumn<int>("figures");
+        // Images on the page: a figure of pixels is one, one of paths none.
+        QTest::addColumn<int>("images");
         QTest::newRow("English uncertainty by pdflatex")
             << QStringLiteral(QUIRZA_PDFLATEX) << Uncertainty(false, QStringLiteral("m/s^2"))
-            << 0;
+            << 0 << 0;
         QTest::newRow("English uncertainty by xelatex")
-            << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(false, QStringLiteral("m/s^2")) << 0;
+            << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(false, QStringLiteral("m/s^2")) << 0
+            << 0;
         QTest::newRow("Chinese uncertainty by xelatex")
-            << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(true, QStringLiteral("m/s^2")) << 0;
+            << QStringLiteral(QUIRZA_XELATEX) << Uncertainty(true, QStringLiteral("m/s^2")) << 0
+            << 0;
         QTest::newRow("English derivation by pdflatex")
-            << QStringLiteral(QUIRZA_PDFLATEX) << Derivation(lab::ReportLanguage::English) << 0;
+            << QStringLiteral(QUIRZA_PDFLATEX) << Derivation(lab::ReportLanguage::English) << 0
+            << 0;
         QTest::newRow("derivation in both languages by xelatex")
-            << QStringLiteral(QUIRZA_XELATEX) << Derivation(lab::ReportLanguage::Both) << 0;
+            << QStringLiteral(QUIRZA_XELATEX) << Derivation(lab::ReportLanguage::Both) << 0 << 0;
         QTest::newRow("English line fit with its chart by pdflatex")
-            << QStringLiteral(QUIRZA_PDFLATEX) << LineFit(false) << 1;
+            << QStringLiteral(QUIRZA_PDFLATEX) << LineFit(false, false) << 1 << 1;
+        QTest::newRow("English line fit with its chart as paths by pdflatex")
+            << QStringLiteral(QUIRZA_PDFLATEX) << LineFit(false, true) << 1 << 0;
         QTest::newRow("Chinese line fit with its chart by xelatex")
-            << QStringLiteral(QUIRZA_XELATEX) << LineFit(true) << 1;
+            << QStringLiteral(QUIRZA_XELATEX) << LineFit(true, true) << 1 << 0;
     }
     // The result lines read back as the text report writes them (its markers of sub- and
     // superscripts set as such); a figure is its own PDF, placed on the page.
@@ -166,6 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         QFETCH(report::Document, doc);
         QFETCH(int, figures);
+        QFETCH(int, images);
         const QString folder = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(folder));
         const QString text = Compile(engine, folder, doc);
@@ -182,7 +203,9 @@ private Q_SLOTS:
         const report::Files files =
             report::WriteFiles(doc, report::Format::Tex, QStringLiteral("report"));
         QCOMPARE(files.beside.size(), figures);
-        QCOMPARE(Images(folder), figures);
+        QCOMPARE(Images(folder), images);
+        // A chart of paths keeps its words as text.
+        QCOMPARE(text.contains(QLatin1String("Plotted slope")), figures > images);
         for (const report::SideFile& side : files.beside) {
             QVERIFY(side.bytes.startsWith("%PDF-"));
             QVERIFY(files.main.contains("\\includegraphics"));
@@ -198,11 +221,16 @@ private Q_SLOTS:
             "ξ π ρ σ τ φ χ ψ ω ° ¹ ² ³ ½ ⁰ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹ ⁻ ᵀ – — “ ” ‘ ’ … ȳ x̄ ‰ ℃ Müller");
         report::Document doc;
         doc.Add({report::Paragraph{{{symbols}}}});
+        // A cell opening with a bracket after a row's end, and a line break inside a cell.
+        report::Table table;
+        table.rows = {{{{QStringLiteral("a")}}, {{QStringLiteral("b\nc")}}},
+                      {{{QStringLiteral("[1] x")}}, {{QStringLiteral("[")}}}};
+        doc.Add({table});
         const QString folder = dir_.filePath(QStringLiteral("symbols"));
         QVERIFY(QDir().mkpath(folder));
         const QString text = Compile(QStringLiteral(QUIRZA_PDFLATEX), folder, doc);
         QVERIFY2(!text.isEmpty(), "the symbols did not compile");
-        for (const QString& word : QStringLiteral("√ ∂ ≤ ± ν Σ ∞ Müller").split(' '))
+        for (const QString& word : QStringLiteral("√ ∂ ≤ ± ν Σ ∞ Müller [1]").split(' '))
             QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in ") + text));
     }
 
