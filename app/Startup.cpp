@@ -80,6 +80,7 @@ void CreateOtherForms(FormOwner& owner) {
         if (FrmMain)
             FrmMain->OpenHelp(section);
     });
+    lab::SetExperimentLanguage([] { return !FrmMain || FrmMain->bGUIChinese; });
     // Add to Log writes the main window's log, in the language its menu chose.
     FrmLineFit->SetLog(FrmMain->Memo, [] { return !FrmMain || FrmMain->bGUIChinese; });
 }

@@ -10,7 +10,11 @@
 #include <QColor>
 #include <QUndoStack>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lab {
 
@@ -84,68 +88,72 @@ int SheetTable::ReadingRows() const {
     return int(rows);
 }
 
-std::optional<Quantity> ColumnQuantity(const SheetColumn& column, int index, CellProblem* problem) {
-    const auto fail = [&](int row, const QString& zh, const QString& en) {
-        if (problem)
+QString DifferencesText(const QString& of, int step) {
+    return QStringLiteral("逐差diff(%1, %2)").arg(of).arg(step);
+}
+
+bool ReadDifferences(const QString& text, QString& of, int& step) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(?:逐差)?\s*(?:diff)\s*\(\s*([A-Za-z_][A-Za-z0-9_]*)\s*[,;]\s*(\d+)\s*\)\s*$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return false;
+    of = m.captured(1);
+    step = m.captured(2).toInt();
+    return step > 0;
+}
+
+Quantity ColumnQuantity(const SheetColumn& column, int index, CellProblem* problem) {
+    const auto note = [&](int row, const QString& zh, const QString& en) {
+        if (problem && problem->column < 0)
             *problem = {index, row, Bilingual(zh, en)};
-        return std::nullopt;
     };
-    const QString name = column.quantity.name;
-    if (name.isEmpty())
-        return fail(0, QStringLiteral("第 %1 列没有名称").arg(index + 1),
-                    QStringLiteral("Column %1 has no name").arg(index + 1));
-    if (!column.formula.isEmpty())
-        return std::nullopt; // its rows come from the formula
     Quantity q = column.quantity;
+    const QString name = q.name;
+    if (name.isEmpty())
+        note(0, QStringLiteral("第 %1 列没有名称").arg(index + 1),
+             QStringLiteral("Column %1 has no name").arg(index + 1));
     q.readings.clear();
     q.readingTexts.clear();
     q.hasReadings = false;
     q.valueText.clear();
     q.value = 0;
-    for (qsizetype r = 0; r < column.cells.size(); ++r) {
-        const QString& cell = column.cells[r];
-        if (cell.isEmpty())
-            continue;
-        const auto number = SheetNumberText(cell, u'.');
-        if (!number)
-            return fail(int(r + 1),
-                        QStringLiteral("列 %1 第 %2 行的“%3”不是数字")
-                            .arg(name)
-                            .arg(r + 1)
-                            .arg(Excerpt(cell)),
-                        QStringLiteral("Column %1, row %2: '%3' is not a number")
-                            .arg(name)
-                            .arg(r + 1)
-                            .arg(Excerpt(cell)));
-        q.readings.push_back(StrToFloat(*number, u'.'));
-        q.readingTexts << *number;
-    }
+    q.formula = column.formula;
+    q.differencesOf = column.differencesOf;
+    q.differencesStep = column.differencesStep;
     std::vector<TypeB> typeB;
     if (!column.delta.isEmpty()) {
-        const auto delta = SheetNumberText(column.delta, u'.');
-        if (!delta)
-            return fail(0,
-                        QStringLiteral("列 %1 的 Δ“%2”不是数字").arg(name, Excerpt(column.delta)),
-                        QStringLiteral("Column %1: Δ '%2' is not a number")
-                            .arg(name, Excerpt(column.delta)));
         TypeB b = column.quantity.typeB.empty() ? TypeB{} : column.quantity.typeB.front();
-        b.delta = StrToFloat(*delta, u'.');
-        b.distribution = column.distribution;
-        typeB.push_back(b);
+        if (const auto delta = SheetNumberText(column.delta, u'.')) {
+            b.delta = StrToFloat(*delta, u'.');
+            b.distribution = column.distribution;
+            typeB.push_back(b);
+        } else {
+            note(0, QStringLiteral("列 %1 的 Δ“%2”不是数").arg(name, Excerpt(column.delta)),
+                 QStringLiteral("Column %1: Δ \"%2\" is not a number")
+                     .arg(name, Excerpt(column.delta)));
+        }
     }
     for (std::size_t i = 1; i < column.quantity.typeB.size(); ++i)
         typeB.push_back(column.quantity.typeB[i]);
     q.typeB = std::move(typeB);
-    if (q.readings.empty())
-        return fail(1, QStringLiteral("列 %1 没有读数").arg(name),
-                    QStringLiteral("Column %1 has no reading").arg(name));
-    if (q.readings.size() == 1) {
-        q.value = q.readings.front();
-        q.valueText = q.readingTexts.front();
-        q.readings.clear();
-        q.readingTexts.clear();
-    } else {
-        q.hasReadings = true;
+    if (q.IsCalculated())
+        return q;
+    if (column.cells.size() == 1) {
+        if (const auto number = SheetNumberText(column.cells.front(), u'.')) {
+            q.value = StrToFloat(*number, u'.');
+            q.valueText = *number;
+            return q;
+        }
+    }
+    q.hasReadings = true;
+    q.readings.reserve(std::size_t(column.cells.size()));
+    q.readingTexts.reserve(column.cells.size());
+    for (const QString& cell : column.cells) {
+        const auto number = SheetNumberText(cell, u'.');
+        q.readings.push_back(number ? StrToFloat(*number, u'.')
+                                    : std::numeric_limits<double>::quiet_NaN());
+        q.readingTexts << (number ? *number : cell);
     }
     return q;
 }
@@ -153,13 +161,18 @@ std::optional<Quantity> ColumnQuantity(const SheetColumn& column, int index, Cel
 SheetColumn ColumnFromQuantity(const Quantity& q) {
     SheetColumn c;
     c.quantity = q;
+    c.formula = q.formula;
+    c.differencesOf = q.differencesOf;
+    c.differencesStep = q.differencesStep;
     if (!q.typeB.empty()) {
         c.delta = FloatToStr(q.typeB.front().delta, u'.');
         c.distribution = q.typeB.front().distribution;
     }
-    if (q.hasReadings) {
+    if (q.IsCalculated()) {
+    } else if (q.hasReadings) {
         for (std::size_t i = 0; i < q.readings.size(); ++i)
-            c.cells << q.ReadingText(int(i), u'.');
+            c.cells << (std::isnan(q.readings[i]) ? q.readingTexts.value(qsizetype(i))
+                                                  : q.ReadingText(int(i), u'.'));
     } else {
         c.cells << q.ReadingText(-1, u'.');
     }
@@ -235,15 +248,15 @@ QString ExperimentTableModel::Shown(int row, int column) const {
     case RowDelta:
         return SheetNumberText(c.delta, u'.') ? ShownNumberText(c.delta, separator_) : c.delta;
     case RowDistribution:
-        return c.delta.isEmpty() && c.formula.isEmpty() ? QString()
-                                                        : DistributionCaption(c.distribution);
+        return c.delta.isEmpty() ? QString() : DistributionCaption(c.distribution);
     case RowFormula:
-        return c.formula;
+        return c.differencesOf.isEmpty() ? c.formula
+                                         : DifferencesText(c.differencesOf, c.differencesStep);
     default:
         break;
     }
     const int r = ReadingRow(row);
-    if (!c.formula.isEmpty()) {
+    if (c.IsCalculated()) {
         const QStringList& computed =
             computed_.size() > std::size_t(column) ? computed_[std::size_t(column)] : QStringList();
         return r < computed.size() ? computed[r] : QString();
@@ -264,7 +277,7 @@ const ExperimentTableModel::Parsed& ExperimentTableModel::ParsedColumn(int colum
         p.valid = true;
         p.badRows.clear();
         const SheetColumn& c = table_.columns[std::size_t(column)];
-        if (c.formula.isEmpty())
+        if (!c.IsCalculated())
             for (qsizetype r = 0; r < c.cells.size(); ++r)
                 if (!c.cells[r].isEmpty() && !SheetNumberText(c.cells[r], u'.'))
                     p.badRows.push_back(int(r));
@@ -293,7 +306,7 @@ QVariant ExperimentTableModel::data(const QModelIndex& index, int role) const {
             const std::vector<int>& bad = ParsedColumn(column).badRows;
             if (std::binary_search(bad.begin(), bad.end(), ReadingRow(row)))
                 return QBrush(QColor(255, 200, 200));
-            if (!c.formula.isEmpty())
+            if (c.IsCalculated())
                 return QBrush(QColor(235, 235, 235));
             return {};
         }
@@ -329,7 +342,7 @@ Qt::ItemFlags ExperimentTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const int column = index.column();
     if (index.row() >= kPropertyRows && column < int(table_.columns.size()) &&
-        !table_.columns[std::size_t(column)].formula.isEmpty())
+        table_.columns[std::size_t(column)].IsCalculated())
         return f; // computed from the formula
     return f | Qt::ItemIsEditable;
 }
@@ -396,11 +409,25 @@ void ExperimentTableModel::EditCells(const std::vector<CellEdit>& edits, const Q
             if (auto d = DistributionOf(e.text))
                 c.distribution = *d;
             break;
-        case RowFormula:
-            c.formula = e.text.trimmed();
+        case RowFormula: {
+            QString of;
+            int step = 0;
+            c.formula.clear();
+            c.differencesOf.clear();
+            c.differencesStep = 0;
+            if (ReadDifferences(e.text, of, step)) {
+                c.differencesOf = of;
+                c.differencesStep = step;
+            } else {
+                c.formula = e.text.trimmed();
+            }
+            // A column worked out keeps no typed readings.
+            if (c.IsCalculated())
+                c.cells.clear();
             break;
+        }
         default: {
-            if (!c.formula.isEmpty())
+            if (c.IsCalculated())
                 break;
             const int r = ReadingRow(e.row);
             if (r >= c.cells.size()) {
@@ -432,6 +459,8 @@ bool ExperimentTableModel::PasteText(const QString& text, int row, int column) {
             c.quantity.name = h.name;
             c.quantity.unit = h.unit;
             c.formula.clear();
+            c.differencesOf.clear();
+            c.differencesStep = 0;
             QStringList cells;
             cells.reserve(qsizetype(rows.size()) - 1);
             for (std::size_t i = 1; i < rows.size(); ++i)
@@ -464,7 +493,8 @@ std::vector<CellProblem> ExperimentTableModel::Problems() const {
     std::vector<CellProblem> problems;
     for (int i = 0; i < int(table_.columns.size()); ++i) {
         CellProblem p;
-        if (!ColumnQuantity(table_.columns[std::size_t(i)], i, &p) && p.column >= 0)
+        ColumnQuantity(table_.columns[std::size_t(i)], i, &p);
+        if (p.column >= 0)
             problems.push_back(p);
     }
     return problems;
@@ -475,7 +505,7 @@ void ExperimentTableModel::InsertReadingRows(int at, int count) {
         return;
     SheetTable after = table_;
     for (SheetColumn& c : after.columns) {
-        if (!c.formula.isEmpty())
+        if (c.IsCalculated())
             continue;
         if (at > c.cells.size())
             c.cells.resize(at);
@@ -506,7 +536,7 @@ void ExperimentTableModel::MoveReadingRow(int from, int to) {
         return;
     SheetTable after = table_;
     for (SheetColumn& c : after.columns) {
-        if (!c.formula.isEmpty())
+        if (c.IsCalculated())
             continue;
         c.cells.resize(rows);
         c.cells.move(from, to);

@@ -20,12 +20,18 @@ namespace lab {
 
 struct SheetColumn {
     // What the table does not show (more Type B components, a u_A given with its ν) rides along
-    // here; its name, unit, readings and first Type B come from the cells.
+    // here; its readings and first Type B come from the cells.
     Quantity quantity;
     QString delta; // the first Type B's Δ (or u) as typed, decimal point; empty: none
     Distribution distribution = Distribution::Uniform;
-    QString formula;   // a calculated column's formula over the row; empty: readings
+    QString formula;       // a calculated column's formula over the row
+    QString differencesOf; // or the successive differences of this column
+    int differencesStep = 0;
     QStringList cells; // readings as typed, decimal point; "" for an empty cell
+    bool IsCalculated() const { return !formula.isEmpty() || !differencesOf.isEmpty(); }
+    bool IsEmpty() const {
+        return quantity.name.isEmpty() && cells.isEmpty() && !IsCalculated() && delta.isEmpty();
+    }
 };
 
 struct SheetTable {
@@ -33,18 +39,22 @@ struct SheetTable {
     int ReadingRows() const;
 };
 
-// Where a column cannot give its quantity: the column's name, the 1-based reading row (0 for a
-// property), and the message, bilingual.
+// What keeps a column from being a quantity at all: no name, a Δ that is no number. The column's
+// index, 0 for the row (a property), the message, bilingual.
 struct CellProblem {
     int column = -1;
     int row = 0;
     QString message;
 };
 
-// The quantity of a column with its readings read; the first problem when a cell is no number,
-// a column has no name or no reading.
-std::optional<Quantity> ColumnQuantity(const SheetColumn& column, int index, CellProblem* problem);
+// The quantity of a column, each cell kept as typed: a cell that is no number is a reading of NaN
+// with its text, for the sheet's evaluation to name by column and row. A single number is a
+// value. 'problem' receives what would make the quantity no quantity (it is still returned).
+Quantity ColumnQuantity(const SheetColumn& column, int index, CellProblem* problem = nullptr);
 SheetColumn ColumnFromQuantity(const Quantity& q);
+// "逐差diff(L, 4)", as the formula row shows successive differences and reads them back.
+QString DifferencesText(const QString& of, int step);
+bool ReadDifferences(const QString& text, QString& of, int& step);
 
 class ExperimentTableModel : public QAbstractTableModel {
 public:

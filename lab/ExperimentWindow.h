@@ -27,5 +27,8 @@ void ShowExperimentSheet(QWidget* opener, const ExperimentSheet& sheet);
 
 // F1 in the window opens the manual at its section; set by the application.
 void SetExperimentHelp(std::function<void(const QString& section)> openHelp);
+// The language of the results Compute shows (true: Chinese), asked at each Compute; Chinese
+// until set.
+void SetExperimentLanguage(std::function<bool()> chinese);
 
 } // namespace lab

@@ -4,8 +4,10 @@
 
 #include "lab/ExperimentTable.h"
 #include "lab/ExperimentWindow.h"
+#include "lab/GraphWindow.h"
 #include "lab/Rounding.h"
 #include "lab/SheetText.h"
+#include "lab/Templates.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/FormFont.h"
@@ -14,6 +16,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/TextDecoder.h"
 #include "platform/TextFile.h"
+#include "platform/WorkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -48,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -153,6 +158,7 @@ QString ReadTableFile(const QString& path) {
 
 QPointer<TFrmExperiment> gWindow;
 std::function<void(const QString&)> gOpenHelp;
+std::function<bool()> gChinese;
 
 QWidget* TopOf(QWidget* w) {
     while (w && w->parentWidget())
@@ -208,6 +214,10 @@ void SetExperimentHelp(std::function<void(const QString& section)> openHelp) {
     gOpenHelp = std::move(openHelp);
 }
 
+void SetExperimentLanguage(std::function<bool()> chinese) {
+    gChinese = std::move(chinese);
+}
+
 } // namespace lab
 
 TFrmExperiment* ExperimentWindowForTesting() {
@@ -243,6 +253,12 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     TableData->verticalHeader()->setDefaultSectionSize(22);
     TableData->horizontalHeader()->setDefaultSectionSize(96);
     TableData->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The Edit menu is the table's context menu too; its keys for cells act where the table
+    // has the focus, so Ctrl+V in a result's formula pastes there.
+    for (QAction* a : MnuEdit->actions())
+        TableData->addAction(a);
+    for (QAction* a : {MnuCopy, MnuPaste, MnuClearCells})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     TableData->setEditTriggers(QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
@@ -360,16 +376,20 @@ TFrmExperiment::TFrmExperiment(QWidget* parent)
     resultsPage->addWidget(out);
     Tabs->addTab(resultsPage, QStringLiteral("结果Results"));
 
+    LblFits = Named(new QLabel(this), "LblFits");
+    BtnGraph = Named(new QPushButton(QStringLiteral("作图Graph…"), this), "BtnGraph");
     BtnCompute = Named(new QPushButton(QStringLiteral("计算Compute"), this), "BtnCompute");
     BtnClose = Named(new QPushButton(QStringLiteral("关闭Close"), this), "BtnClose");
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(LblFits, 1);
+    buttons->addWidget(BtnGraph);
     buttons->addWidget(BtnCompute);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
     SetCloseButton(BtnClose);
 
     OnClick(BtnCompute, this, [this] { BtnComputeClick(); });
+    OnClick(BtnGraph, this, [this] { BtnGraphClick(); });
     OnClick(BtnAddResult, this, [this] {
         const int row = GridResults->rowCount();
         GridResults->insertRow(row);
@@ -418,6 +438,9 @@ void TFrmExperiment::BuildMenus() {
     item(
         MnuFile, MnuOpen, "MnuOpen", QStringLiteral("打开&Open…"), [this] { MnuOpenClick(); },
         QKeySequence::Open);
+    MnuFromTemplate =
+        Named(MnuFile->addMenu(QStringLiteral("从模板新建New from &Template")), "MnuFromTemplate");
+    ConnectGuarded(MnuFromTemplate, &QMenu::aboutToShow, this, [this] { FillTemplateMenu(); });
     MnuRecent = Named(MnuFile->addMenu(QStringLiteral("最近的文件&Recent Files")), "MnuRecent");
     ConnectGuarded(MnuRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     item(
@@ -425,6 +448,8 @@ void TFrmExperiment::BuildMenus() {
         QKeySequence::Save);
     item(MnuFile, MnuSaveAs, "MnuSaveAs", QStringLiteral("另存为Save &As…"),
          [this] { MnuSaveAsClick(); });
+    item(MnuFile, MnuSaveAsTemplate, "MnuSaveAsTemplate",
+         QStringLiteral("存为模板Save as Te&mplate…"), [this] { MnuSaveAsTemplateClick(); });
     MnuFile->addSeparator();
     item(MnuFile, MnuImportCsv, "MnuImportCsv", QStringLiteral("导入 CSV&Import CSV…"),
          [this] { MnuImportCsvClick(); });
@@ -538,20 +563,16 @@ lab::ExperimentSheet TFrmExperiment::ReadExperiment() const {
     sheet.base = ReadSettings();
     const lab::SheetTable& table = model_->Table();
     for (int i = 0; i < int(table.columns.size()); ++i) {
+        const lab::SheetColumn& column = table.columns[std::size_t(i)];
+        if (column.IsEmpty())
+            continue; // a column inserted and never filled
         lab::CellProblem problem;
-        std::optional<lab::Quantity> q =
-            lab::ColumnQuantity(table.columns[std::size_t(i)], i, &problem);
-        if (!q) {
-            if (problem.column >= 0)
-                throw Exception(problem.message);
-            // A calculated column: its rows come from the sheet's evaluation.
-            throw Exception(
-                lab::Bilingual(QStringLiteral("列 %1 是计算列，尚不能保存")
-                                   .arg(table.columns[std::size_t(i)].quantity.name),
-                               QStringLiteral("Column %1 is calculated, which cannot be kept yet")
-                                   .arg(table.columns[std::size_t(i)].quantity.name)));
-        }
-        sheet.base.quantities.push_back(std::move(*q));
+        lab::Quantity q = lab::ColumnQuantity(column, i, &problem);
+        // A bad reading stays in the sheet as typed; a column without a name or with a Δ that
+        // is no number would not.
+        if (problem.column >= 0)
+            throw Exception(problem.message);
+        sheet.base.quantities.push_back(std::move(q));
     }
     sheet.results.clear();
     for (int r = 0; r < GridResults->rowCount(); ++r) {
@@ -627,38 +648,111 @@ void TFrmExperiment::ShowExperiment(const lab::ExperimentSheet& sheet) {
     ChkMonteCarlo->setChecked(sheet.base.monteCarlo);
     ClearResults();
     UpdateStatistics();
+    ShowFits();
 }
 
 void TFrmExperiment::UpdateStatistics() {
     const lab::SheetTable& table = model_->Table();
-    const double tLevel = shown_.base.uaTLevel;
     GridStats->setRowCount(int(table.columns.size()));
     QStringList problems;
+    // English is the second line of each message: the strip is narrow.
+    const auto english = [](const QString& m) { return m.split(u'\n').value(1, m); };
+    lab::ExperimentSheet sheet;
+    sheet.base = ReadSettings();
+    std::vector<int> columnOf; // the table's column of each quantity evaluated
     for (int i = 0; i < int(table.columns.size()); ++i) {
         const lab::SheetColumn& column = table.columns[std::size_t(i)];
         GridStats->setItem(i, 0, ReadOnly(column.quantity.name, false));
         for (int c = 1; c < 8; ++c)
             GridStats->setItem(i, c, ReadOnly(QString()));
+        model_->SetComputed(i, {});
+        if (column.IsEmpty())
+            continue;
         lab::CellProblem problem;
-        const std::optional<lab::Quantity> q = lab::ColumnQuantity(column, i, &problem);
-        if (!q) {
-            if (problem.column >= 0)
-                problems << problem.message.split(u'\n').value(1, problem.message);
+        lab::Quantity q = lab::ColumnQuantity(column, i, &problem);
+        if (problem.column >= 0) {
+            problems << english(problem.message);
             continue;
         }
-        try {
-            const lab::QuantityResult s = lab::EvaluateQuantity(*q, tLevel);
-            const QString cells[] = {QString::number(s.n), Number(s.mean), Number(s.s),
-                                     Number(s.uA),         Number(s.uB),   Number(s.u),
-                                     Number(s.dof)};
-            for (int c = 0; c < 7; ++c)
-                GridStats->item(i, c + 1)->setText(cells[c]);
-        } catch (const Exception& e) {
-            problems << e.Message().split(u'\n').value(1, e.Message());
+        sheet.base.quantities.push_back(std::move(q));
+        columnOf.push_back(i);
+    }
+    std::vector<lab::ColumnEvaluation> columns;
+    try {
+        columns = lab::EvaluateColumns(sheet);
+    } catch (const Exception& e) {
+        problems << english(e.Message());
+    }
+    const QChar sep = DecimalSeparator();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const lab::ColumnEvaluation& c = columns[k];
+        const int i = columnOf[k];
+        if (table.columns[std::size_t(i)].IsCalculated()) {
+            QStringList texts;
+            texts.reserve(qsizetype(c.rows.size()));
+            for (double x : c.rows)
+                texts << (std::isnan(x) ? QStringLiteral("—")
+                                        : QString::number(x, 'g', 6).replace(u'.', sep));
+            model_->SetComputed(i, std::move(texts));
         }
+        if (!c.Ok()) {
+            problems << english(c.error);
+            continue;
+        }
+        const lab::QuantityResult& s = c.stats;
+        const QString cells[] = {QString::number(s.n), Number(s.mean), Number(s.s),  Number(s.uA),
+                                 Number(s.uB),         Number(s.u),    Number(s.dof)};
+        for (int col = 0; col < 7; ++col)
+            GridStats->item(i, col + 1)->setText(cells[col]);
     }
     LblProblems->setText(problems.join(u'\n'));
     LblProblems->setVisible(!problems.isEmpty());
+}
+
+lab::GraphInput TFrmExperiment::GraphOfColumns() const {
+    const lab::ExperimentSheet sheet = ReadExperiment();
+    // The sheet's own fit names the axes; else the first two columns of readings, y against x.
+    QString x, y;
+    for (const lab::SheetFit& f : sheet.fits)
+        if (!f.HandedOver()) {
+            x = f.x;
+            y = f.y;
+            break;
+        }
+    if (x.isEmpty()) {
+        QStringList withRows;
+        for (const lab::Quantity& q : sheet.base.quantities)
+            if (q.hasReadings || q.IsCalculated())
+                withRows << q.name;
+        x = withRows.value(0);
+        y = withRows.value(1);
+    }
+    lab::GraphInput input = lab::GraphInputOfSheet(sheet, x, y);
+    input.title = sheet.title;
+    input.chinese = !gChinese || gChinese();
+    return input;
+}
+
+void TFrmExperiment::BtnGraphClick() {
+    const lab::GraphInput input = GraphOfColumns();
+    lab::ShowGraphWindow(this, input, [this](const lab::SheetFit& fit) {
+        RunGuarded([this, &fit] { TakeFit(fit); });
+    });
+}
+
+void TFrmExperiment::TakeFit(const lab::SheetFit& fit) {
+    shown_.fits.push_back(fit);
+    ClearResults();
+    ShowFits();
+}
+
+void TFrmExperiment::ShowFits() {
+    QStringList names;
+    for (const lab::SheetFit& f : shown_.fits)
+        names << (f.params.isEmpty() ? f.given.names : f.params).join(QStringLiteral(", "));
+    LblFits->setText(names.isEmpty() ? QString()
+                                     : QStringLiteral("拟合参数Fit parameters: ") +
+                                           names.join(QStringLiteral("; ")));
 }
 
 void TFrmExperiment::ClearResults() {
@@ -677,14 +771,18 @@ void TFrmExperiment::BtnComputeClick() {
         if (sheet.results.empty())
             throw Exception(lab::Bilingual(QStringLiteral("没有要计算的结果"),
                                            QStringLiteral("There is no result to compute")));
-        evaluation_ = lab::EvaluateExperiment(sheet);
+        WorkProgress progress(this, QStringLiteral("蒙特卡洛法计算中…Monte Carlo draws…"));
+        evaluation_ = lab::EvaluateExperiment(
+            sheet, [&progress](double fraction) { return progress.Advance(fraction); });
+        if (!evaluation_)
+            return; // cancelled: nothing shown
     } catch (const Exception& e) {
         // No number for a result that failed: the message alone, where the results go.
         MemoResults->setPlainText(e.Message());
         Tabs->setCurrentIndex(1);
         return;
     }
-    const bool chinese = true;
+    const bool chinese = !gChinese || gChinese();
     QString text = lab::FormatExperiment(*evaluation_, chinese, DecimalSeparator());
     MemoResults->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     for (const lab::ExperimentResult& r : evaluation_->results)
@@ -705,6 +803,8 @@ void TFrmExperiment::ShowBudget(int result) {
     if (!evaluation_ || result < 0 || result >= int(evaluation_->results.size()))
         return;
     const lab::ExperimentResult& r = evaluation_->results[std::size_t(result)];
+    if (!r.Ok())
+        return; // its error stands in the results; no number
     GridBudget->setRowCount(int(r.budget.size()));
     for (int i = 0; i < int(r.budget.size()); ++i) {
         const lab::BudgetLine& b = r.budget[std::size_t(i)];
@@ -836,10 +936,15 @@ bool TFrmExperiment::MnuSaveAsClick() {
 }
 
 void TFrmExperiment::ImportTable(const QString& text, QChar delimiter) {
-    // Through the clipboard's reader: the same heading rule and kept texts.
+    // Through the clipboard's reader: the same heading rule and kept texts, in new columns
+    // after the last; a table without a heading gives its columns readings alone.
     const std::vector<QStringList> rows = lab::ParseDelimited(text, delimiter);
-    std::vector<QStringList> tabbed = rows;
-    model_->PasteText(lab::ToDelimited(tabbed, u'\t', u"\n"), lab::ExperimentTableModel::RowName,
+    if (rows.empty())
+        return;
+    const bool heading = lab::IsHeadingRow(rows.front(), DecimalSeparator());
+    model_->PasteText(lab::ToDelimited(rows, u'\t', u"\n"),
+                      heading ? int(lab::ExperimentTableModel::RowName)
+                              : int(lab::ExperimentTableModel::kPropertyRows),
                       int(model_->Table().columns.size()));
 }
 
@@ -969,6 +1074,43 @@ void TFrmExperiment::AddRecent(const QString& path) {
             file.WriteString(kRecentSection, QStringLiteral("File%1").arg(i + 1), files.value(i));
     } catch (const Exception&) {
     }
+}
+
+void TFrmExperiment::FillTemplateMenu() {
+    MnuFromTemplate->clear();
+    bool builtIn = true;
+    int i = 0;
+    for (const lab::TemplateInfo& t : lab::ListTemplates()) {
+        if (builtIn && !t.builtIn && i > 0)
+            MnuFromTemplate->addSeparator(); // a teacher's own after the built-ins
+        builtIn = t.builtIn;
+        QAction* a = MnuFromTemplate->addAction(t.title);
+        a->setObjectName(QStringLiteral("MnuTemplate_") + t.id);
+        ConnectGuarded(a, &QAction::triggered, this, [this, t] { NewFromTemplate(t); });
+        ++i;
+    }
+}
+
+bool TFrmExperiment::NewFromTemplate(const lab::TemplateInfo& t) {
+    const lab::ExperimentSheet sheet = lab::LoadTemplate(t);
+    if (!MayReplace())
+        return false;
+    ShowExperiment(sheet);
+    // A new sheet: Save asks for its name, and closing it unsaved asks nothing until it changes.
+    Opened({}, lab::ExperimentToJson(ReadExperiment()));
+    return true;
+}
+
+void TFrmExperiment::MnuSaveAsTemplateClick() {
+    const lab::ExperimentSheet sheet = ReadExperiment();
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("存为模板Save as Template"), QStringLiteral("模板名称Template name"),
+        QLineEdit::Normal,
+        sheet.title.isEmpty() ? QFileInfo(fileName_).completeBaseName() : sheet.title, &ok);
+    if (!ok || name.trimmed().isEmpty())
+        return;
+    lab::SaveAsTemplate(sheet, name.trimmed());
 }
 
 void TFrmExperiment::FillRecentMenu() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lab/Experiment.h"
+#include "lab/Graph.h"
 #include "platform/FileDialog.h"
 #include "platform/ModalForm.h"
 
@@ -27,6 +28,7 @@ class QTabWidget;
 
 namespace lab {
 class ExperimentTableModel;
+struct TemplateInfo;
 struct SheetTable;
 } // namespace lab
 
@@ -44,9 +46,11 @@ public:
     QMenu* MnuFile;
     QAction* MnuNew;
     QAction* MnuOpen;
+    QMenu* MnuFromTemplate;
     QMenu* MnuRecent;
     QAction* MnuSave;
     QAction* MnuSaveAs;
+    QAction* MnuSaveAsTemplate;
     QAction* MnuImportCsv;
     QAction* MnuExportCsv;
     QAction* MnuClose;
@@ -83,6 +87,8 @@ public:
     QComboBox* CmbBudgetOf;
     QTableWidget* GridBudget;
     QTableWidget* GridMutual;
+    QLabel* LblFits;
+    QPushButton* BtnGraph;
     QPushButton* BtnClose;
 
     lab::ExperimentTableModel* Model() const { return model_; }
@@ -103,6 +109,8 @@ public:
     void MnuOpenClick();
     bool MnuSaveClick();
     bool MnuSaveAsClick();
+    bool NewFromTemplate(const lab::TemplateInfo& t);
+    void MnuSaveAsTemplateClick();
     void MnuImportCsvClick();
     void MnuExportCsvClick();
     // A table of readings from text: a first row of names ("t (s)"), the rows below readings.
@@ -111,6 +119,10 @@ public:
     void CopySelection();
     void PasteClipboard();
     void BtnComputeClick();
+    // The graph window over the table's columns; its fit comes back as one of the sheet's fits.
+    void BtnGraphClick();
+    lab::GraphInput GraphOfColumns() const;
+    void TakeFit(const lab::SheetFit& fit);
     QStringList RecentFiles() const;
 
     std::function<void(const QString& section)> OpenHelp;
@@ -134,6 +146,8 @@ private:
     void ShowBudget(int result);
     void AddRecent(const QString& path);
     void FillRecentMenu();
+    void FillTemplateMenu();
+    void ShowFits();
     // The selected rectangle of the table in model rows and columns; the current cell alone
     // when nothing is selected.
     bool SelectedRect(int& top, int& left, int& bottom, int& right) const;

@@ -3,6 +3,7 @@
 #include "lab/UFrmLineFit.h"
 
 #include "lab/Derivation.h"
+#include "lab/Experiment.h"
 #include "lab/ExperimentWindow.h"
 #include "lab/GraphPaper.h"
 #include "lab/GraphWindow.h"
@@ -280,6 +281,28 @@ TFrmLineFit::TFrmLineFit(QWidget* parent)
     ChartFit->setContextMenuPolicy(Qt::ActionsContextMenu);
     ChartFit->addAction(ActGraph);
     ConnectGuarded(ActGraph, &QAction::triggered, this, [this] { ActGraphTriggered(); });
+    // The fit's a and b with their covariance go on as a sheet's fit, from the same menu.
+    auto* toSheet = new QAction(QStringLiteral("作为实验表打开Open as Experiment Sheet"), ChartFit);
+    toSheet->setObjectName(QStringLiteral("ActOpenAsSheet"));
+    ChartFit->addAction(toSheet);
+    ConnectGuarded(toSheet, &QAction::triggered, this, [this] {
+        const std::optional<lab::FittedParams> params =
+            fit_ ? lab::LineParams(*fit_) : std::nullopt;
+        if (!params)
+            throw Exception(lab::Bilingual(QStringLiteral("先拟合出有不确定度的直线"),
+                                           QStringLiteral("Fit a line with uncertainties first")));
+        lab::ExperimentSheet sheet;
+        lab::SheetFit fit;
+        fit.given = *params;
+        fit.params = params->names;
+        const QString x = EditXUnit->text().trimmed(), y = EditYUnit->text().trimmed();
+        const QString slope = y.isEmpty() && x.isEmpty() ? QString()
+                              : x.isEmpty()              ? y
+                                                         : QStringLiteral("(%1)/(%2)").arg(y, x);
+        fit.units = params->Size() == 2 ? QStringList{y, slope} : QStringList{slope};
+        sheet.fits.push_back(std::move(fit));
+        lab::ShowExperimentSheet(this, sheet);
+    });
     OnClick(BtnToUncertainty, this, [this] { BtnToUncertaintyClick(); });
     ClearResults();
 

@@ -4,24 +4,32 @@
 // statistics and bad cells it shows, the question before a changed sheet closes.
 #include "lab/ExperimentTable.h"
 #include "lab/ExperimentWindow.h"
+#include "lab/Templates.h"
 #include "lab/UFrmExperiment.h"
+#include "lab/UFrmLineFit.h"
 #include "lab/UFrmUncertainty.h"
 #include "platform/FileDialog.h"
+#include "platform/Memo.h"
 #include "tests/support/LocalNumbers.h"
 #include "tests/support/UiFixture.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(SaveChoice)
@@ -114,8 +122,12 @@ private Q_SLOTS:
     void csvRoundTrip() {
         TFrmExperiment w;
         const QChar d = DecimalSeparator() == u',' ? u';' : u',';
-        const QString csv = QStringLiteral("V (mV)%1I (mA)\r\n").arg(d) +
-                            Local("5.007%119.663\r\n4.994%119.639\r\nabc%119.640\r\n").arg(d);
+        const auto row = [d](const QString& v, const QString& i) {
+            return v + d + Local(i) + QStringLiteral("\r\n");
+        };
+        const QString csv = QStringLiteral("V (mV)") + d + QStringLiteral("I (mA)\r\n") +
+                            row(Local("5.007"), "19.663") + row(Local("4.994"), "19.639") +
+                            row(QStringLiteral("abc"), "19.640");
         const QString path = fx.TempPath(QStringLiteral("vi.csv"));
         {
             QFile f(path);
@@ -132,6 +144,55 @@ private Q_SLOTS:
         QFile out(fx.TempPath(QStringLiteral("out.csv")));
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(out.readAll()), csv);
+    }
+
+    // A table without a heading gives readings alone; the columns wait for their names.
+    void importWithoutHeading() {
+        TFrmExperiment w;
+        const QChar d = DecimalSeparator() == u',' ? u';' : u',';
+        w.ImportTable(
+            Local("1.5") + d + QStringLiteral("2\n") + Local("2.5") + d + QStringLiteral("3\n"), d);
+        QCOMPARE(int(w.Model()->Table().columns.size()), 2);
+        QCOMPARE(Cell(w, ExperimentTableModel::RowName, 0), QString());
+        QCOMPARE(Reading(w, 0, 0), Local("1.5"));
+        QCOMPARE(Reading(w, 1, 1), QStringLiteral("3"));
+        QVERIFY2(w.LblProblems->text().contains(QStringLiteral("Column 1 has no name")),
+                 qPrintable(w.LblProblems->text()));
+    }
+
+    // A .qzlab dropped on the window opens in it; a file of another kind is refused.
+    void dropOpens() {
+        lab::ExperimentSheet sheet;
+        lab::Quantity q;
+        q.name = QStringLiteral("m");
+        q.unit = QStringLiteral("g");
+        q.hasReadings = true;
+        q.readings = {50.1, 50.3};
+        q.readingTexts = {QStringLiteral("50.10"), QStringLiteral("50.30")};
+        sheet.base.quantities = {q};
+        sheet.results = {{QStringLiteral("M"), QStringLiteral("g"), QStringLiteral("2*m")}};
+        const QString path = fx.TempPath(QStringLiteral("dropped.qzlab"));
+        lab::SaveExperiment(path, sheet);
+        TFrmExperiment w;
+        const auto drop = [&w](const QString& file) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton,
+                               Qt::NoModifier);
+            QCoreApplication::sendEvent(&w, &dropped);
+            return true;
+        };
+        QVERIFY(!drop(fx.TempPath(QStringLiteral("picture.png"))));
+        QVERIFY(drop(path));
+        QCOMPARE(Reading(w, 0, 0), Local("50.10"));
+        QCOMPARE(w.FileName(), path);
+        QCOMPARE(w.GridResults->item(0, 2)->text(), QStringLiteral("2*m"));
+        QVERIFY(fx.Messages().isEmpty());
     }
 
     // Undo and redo through the menu, of one edit and of a column inserted.
@@ -202,6 +263,32 @@ private Q_SLOTS:
             QCOMPARE(w.GridStats->item(0, c)->text(), expected[c]);
     }
 
+    // A formula over the row and successive differences show their rows, read-only.
+    void calculatedColumns_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("formula") << "t^2" << Local({"2.25", "4", "6.25", "12.25"});
+        QTest::newRow("successive differences") << "diff(t, 2)" << Local({"1", "1.5"});
+        QTest::newRow("successive differences, as shown")
+            << "逐差diff(t, 1)" << Local({"0.5", "0.5", "1"});
+    }
+    void calculatedColumns() {
+        QFETCH(QString, formula);
+        QFETCH(QStringList, rows);
+        TFrmExperiment w;
+        QGuiApplication::clipboard()->setText(Local("t (s)\tt2\n1.5\n2\n2.5\n3.5\n"));
+        w.MnuPaste->trigger();
+        ExperimentTableModel* m = w.Model();
+        QVERIFY(m->setData(m->index(ExperimentTableModel::RowFormula, 1), formula, Qt::EditRole));
+        for (int r = 0; r < int(rows.size()); ++r)
+            QCOMPARE(Reading(w, r, 1), rows[r]);
+        QVERIFY(!(m->flags(m->index(ExperimentTableModel::kPropertyRows, 1)) & Qt::ItemIsEditable));
+        QCOMPARE(w.GridStats->item(1, 1)->text(), QString::number(rows.size()));
+        // It goes into the sheet as a calculated column.
+        const lab::Quantity q = w.ReadExperiment().base.quantities.at(1);
+        QVERIFY(q.IsCalculated());
+    }
+
     // A cell that is no number is marked and named; Compute shows the message, never a number.
     void badCellNamed() {
         TFrmExperiment w;
@@ -217,7 +304,8 @@ private Q_SLOTS:
         w.GridResults->setItem(0, 2, new QTableWidgetItem(QStringLiteral("V/I")));
         w.BtnCompute->click();
         const QString shown = w.MemoResults->toPlainText();
-        QVERIFY2(shown.contains(QStringLiteral("Column V, row 2")), qPrintable(shown));
+        // The report is in Chinese, as the other lab windows' start.
+        QVERIFY2(shown.contains(QStringLiteral("列 V 第 2 行")), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("R =")), qPrintable(shown));
         QCOMPARE(w.GridBudget->rowCount(), 0);
         // Nothing typed was lost.
@@ -270,6 +358,78 @@ private Q_SLOTS:
             QCOMPARE(ExperimentWindowForTesting()->RecentFiles().value(0),
                      QDir::toNativeSeparators(path));
         }
+    }
+
+    // The line fit hands its a and b over with their covariance, as a fit of the sheet.
+    void fromLineFit() {
+        TFrmLineFit fitWindow;
+        fitWindow.MemoInput->SetLines(Local({"1 2.1", "2 3.9", "3 6.2", "4 7.8"}));
+        fitWindow.BtnFit->click();
+        QVERIFY(fitWindow.Shown());
+        const lab::FittedParams expected = *lab::LineParams(*fitWindow.Shown());
+        auto* action = fitWindow.findChild<QAction*>(QStringLiteral("ActOpenAsSheet"));
+        QVERIFY(action);
+        fx.AnswerQuestions(int(SaveChoice::DontSave));
+        QVERIFY(UiFixture::WithModal([action] { action->trigger(); },
+                                     [&](QWidget* modal) {
+                                         auto* w = dynamic_cast<TFrmExperiment*>(modal);
+                                         QVERIFY(w);
+                                         const auto closing = qScopeGuard([&] {
+                                             fx.AnswerQuestions(int(SaveChoice::DontSave));
+                                             modal->close();
+                                         });
+                                         const lab::ExperimentSheet sheet = w->ReadExperiment();
+                                         QCOMPARE(int(sheet.fits.size()), 1);
+                                         QCOMPARE(sheet.fits.front().given.values, expected.values);
+                                         QCOMPARE(sheet.fits.front().given.cov, expected.cov);
+                                         QCOMPARE(sheet.fits.front().given.dof, 2);
+                                         QVERIFY2(
+                                             w->LblFits->text().contains(QStringLiteral("a, b")),
+                                             qPrintable(w->LblFits->text()));
+                                     }));
+    }
+
+    // The graph window gets the table's columns with their u; its fit comes back as the sheet's.
+    void graphOfColumns() {
+        TFrmExperiment w;
+        QGuiApplication::clipboard()->setText(
+            Local("t (s)\ts (m)\n0.2\t0.196\n0.3\t0.441\n0.4\t0.784\n"));
+        w.MnuPaste->trigger();
+        ExperimentTableModel* m = w.Model();
+        m->setData(m->index(ExperimentTableModel::RowDelta, 1), Local("0.003"), Qt::EditRole);
+        const lab::GraphInput input = w.GraphOfColumns();
+        QCOMPARE(int(input.columns.size()), 2);
+        QCOMPARE(input.x, QStringLiteral("t"));
+        QCOMPARE(input.y, QStringLiteral("s"));
+        QCOMPARE(input.columns[1].unit, QStringLiteral("m"));
+        QCOMPARE(input.columns[1].values, (std::vector<double>{0.196, 0.441, 0.784}));
+        QCOMPARE(int(input.columns[1].u.size()), 1);
+        QCOMPARE(input.columns[1].u.front(), 0.003 / std::sqrt(3.0));
+        QVERIFY(input.columns[0].u.empty());
+        lab::SheetFit fit;
+        fit.x = QStringLiteral("t^2");
+        fit.y = QStringLiteral("s");
+        fit.params = QStringList{"s0", "b"};
+        w.TakeFit(fit);
+        QCOMPARE(int(w.ReadExperiment().fits.size()), 1);
+        QVERIFY(w.LblFits->text().contains(QStringLiteral("s0, b")));
+        QVERIFY(w.SheetChanged());
+    }
+
+    // A built-in template opens as a new sheet with its columns and results.
+    void newFromTemplate() {
+        TFrmExperiment w;
+        const std::vector<lab::TemplateInfo> all = lab::BuiltInTemplates();
+        QVERIFY(!all.empty());
+        QVERIFY(w.NewFromTemplate(all.front()));
+        const lab::ExperimentSheet expected = lab::LoadTemplate(all.front());
+        QCOMPARE(int(w.Model()->Table().columns.size()), int(expected.base.quantities.size()));
+        QCOMPARE(Cell(w, ExperimentTableModel::RowName, 0), expected.base.quantities.front().name);
+        QCOMPARE(w.GridResults->rowCount(), int(expected.results.size()));
+        QVERIFY(w.FileName().isEmpty());
+        QVERIFY(!w.SheetChanged());
+        // Its sheet reads back as the template gave it.
+        QCOMPARE(lab::ExperimentToJson(w.ReadExperiment()), lab::ExperimentToJson(expected));
     }
 
     // The uncertainty window hands its sheet over from the quantities' context menu.
