@@ -4,8 +4,12 @@
 // What every benchmark prints its figures with: the median of its rounds, the processor it ran
 // on and the memory it took.
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QSysInfo>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +34,34 @@
 #endif
 
 namespace bench {
+
+// A python3 that has NumPy, Debian's first.
+inline QString FindNumPy() {
+    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    for (const QString& python : candidates) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+// Before the application: the real platform when there is a display, else offscreen, whose
+// warning at every window that it cannot pass size hints on is left out.
+inline void ChooseWindowPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("propagateSizeHints")))
+                qt_message_output(type, context, text);
+        });
+}
 
 inline double Median(std::vector<double> v) {
     if (v.empty())

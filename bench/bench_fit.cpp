@@ -167,33 +167,10 @@ int ReadMode(const QString& path, qint64 n, int rounds, const QString& python) {
     return 0;
 }
 
-// A python3 that has NumPy, Debian's first.
-QString FindNumPy() {
-    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!onPath.isEmpty())
-        candidates << onPath;
-    for (const QString& python : candidates) {
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // The real platform when there is a display, else offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("propagateSizeHints")))
-                qt_message_output(type, context, text);
-        });
+    bench::ChooseWindowPlatform();
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
 
@@ -211,8 +188,8 @@ int main(int argc, char** argv) {
     cli.process(app);
     const qint64 n = cli.value(QStringLiteral("pairs")).toLongLong();
     const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
-    const QString python =
-        cli.isSet(QStringLiteral("python")) ? cli.value(QStringLiteral("python")) : FindNumPy();
+    const QString python = cli.isSet(QStringLiteral("python")) ? cli.value(QStringLiteral("python"))
+                                                               : bench::FindNumPy();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pairs.txt"));

@@ -79,21 +79,6 @@ counts, _ = np.histogram(y, bins=60, range=(min(p[ranks[0]], p[ranks[2]]), max(p
 print('[%.5f, %.5f]' % (p[ranks[0]], p[ranks[1]]))
 )";
 
-// A python3 that has NumPy, Debian's first.
-QString FindNumPy() {
-    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!onPath.isEmpty())
-        candidates << onPath;
-    for (const QString& python : candidates) {
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 // A process from its start to its exit, in seconds; its standard output in 'out'.
 double TimeProcess(const QString& program, const QStringList& args, QByteArray* out) {
     QProcess p;
@@ -157,7 +142,7 @@ int main(int argc, char** argv) {
 
     const QString calc =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quirza-calc"));
-    const QString python = FindNumPy();
+    const QString python = bench::FindNumPy();
     if (python.isEmpty()) {
         std::fprintf(stderr, "No python3 with NumPy (Debian's python3-numpy)\n");
         return 1;

@@ -102,30 +102,10 @@ NumPyRun TimeNumPy(const QString& python, const QString& script, const QString& 
     return {lines.value(0).toDouble(), lines.value(1)};
 }
 
-QString FindNumPy() {
-    for (const QString& python :
-         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-        if (python.isEmpty())
-            continue;
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("propagateSizeHints")))
-                qt_message_output(type, context, text);
-        });
+    bench::ChooseWindowPlatform();
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Quirza材料学软件"));
 
@@ -143,8 +123,8 @@ int main(int argc, char** argv) {
     cli.process(app);
     const qint64 rows = cli.value(QStringLiteral("rows")).toLongLong();
     const int rounds = std::max(1, cli.value(QStringLiteral("rounds")).toInt());
-    const QString python =
-        cli.isSet(QStringLiteral("python")) ? cli.value(QStringLiteral("python")) : FindNumPy();
+    const QString python = cli.isSet(QStringLiteral("python")) ? cli.value(QStringLiteral("python"))
+                                                               : bench::FindNumPy();
     const QString script = cli.value(QStringLiteral("script"));
 
     // The clipboard holds the range tab-separated, in the locale's numbers; the peer reads

@@ -537,21 +537,6 @@ double TimeNumPy(const QString& python, const QString& path) {
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
-// A python3 that has NumPy, Debian's first.
-QString FindNumPy() {
-    QStringList candidates = {QStringLiteral("/usr/bin/python3")};
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!onPath.isEmpty())
-        candidates << onPath;
-    for (const QString& python : candidates) {
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import numpy")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 // From a click on Analysis>> until its window has painted the table and both charts; the window
 // is closed from inside its modal loop once it has.
 double TimeAnalysisClick(TFrmDyamTotal& form) {
@@ -689,7 +674,7 @@ int main(int argc, char** argv) {
     if (!cli.isSet(QStringLiteral("no-datamash")))
         o.datamash = QStandardPaths::findExecutable(QStringLiteral("datamash"));
     if (!cli.isSet(QStringLiteral("no-numpy")) && !o.analysisSizes.isEmpty())
-        o.python = FindNumPy();
+        o.python = bench::FindNumPy();
 
     // Errors go to the console instead of a box nobody can close.
     SetMessageSinkForTesting(

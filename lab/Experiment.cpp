@@ -49,6 +49,14 @@ QString Text(const QJsonObject& o, const QString& key, const QString& where) {
     return v.toString();
 }
 
+// An entry of a list, "results[2]" in the message.
+QJsonObject ObjectAt(const QJsonArray& list, int i, const QString& where) {
+    if (!list.at(i).isObject())
+        Bad(QStringLiteral("%1 应当是对象").arg(where),
+            QStringLiteral("%1 must be an object").arg(where));
+    return list.at(i).toObject();
+}
+
 std::vector<ResultDefinition> ParseResults(const QJsonValue& v) {
     if (!v.isArray())
         Bad(QStringLiteral("没有 results 列表"), QStringLiteral("there is no results list"));
@@ -56,10 +64,7 @@ std::vector<ResultDefinition> ParseResults(const QJsonValue& v) {
     const QJsonArray list = v.toArray();
     for (int i = 0; i < list.size(); ++i) {
         const QString where = QStringLiteral("results[%1]").arg(i + 1);
-        if (!list.at(i).isObject())
-            Bad(QStringLiteral("%1 应当是对象").arg(where),
-                QStringLiteral("%1 must be an object").arg(where));
-        const QJsonObject o = list.at(i).toObject();
+        const QJsonObject o = ObjectAt(list, i, where);
         ResultDefinition r{Text(o, QStringLiteral("name"), where),
                            Text(o, QStringLiteral("unit"), where),
                            Text(o, QStringLiteral("formula"), where)};
@@ -139,10 +144,7 @@ std::vector<SheetFit> ParseFits(const QJsonValue& v) {
     const QJsonArray list = v.toArray();
     for (int i = 0; i < list.size(); ++i) {
         const QString where = QStringLiteral("fits[%1]").arg(i + 1);
-        if (!list.at(i).isObject())
-            Bad(QStringLiteral("%1 应当是对象").arg(where),
-                QStringLiteral("%1 must be an object").arg(where));
-        const QJsonObject o = list.at(i).toObject();
+        const QJsonObject o = ObjectAt(list, i, where);
         SheetFit f;
         f.x = Text(o, QStringLiteral("x"), where);
         f.y = Text(o, QStringLiteral("y"), where);

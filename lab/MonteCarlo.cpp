@@ -265,6 +265,14 @@ std::vector<double> OrderStatistics(const double* y, const Pieces& pieces, qint6
 struct BlockStats {
     qint64 finite = 0;
     double maxAbs = 0;
+
+    void Count(const double* out, int n) {
+        for (int j = 0; j < n; ++j)
+            if (std::isfinite(out[j])) {
+                ++finite;
+                maxAbs = std::max(maxAbs, std::fabs(out[j]));
+            }
+    }
 };
 
 // What every batch of draws shares: the inputs' models and the workers that evaluate them.
@@ -298,11 +306,7 @@ struct Sampler {
                         Draw(models[i], g, w->x.data() + i * std::size_t(step), n);
                     double* out = y + at;
                     w->formula.EvalBulk(w->columns, out, n);
-                    for (int j = 0; j < n; ++j)
-                        if (std::isfinite(out[j])) {
-                            ++bs.finite;
-                            bs.maxAbs = std::max(bs.maxAbs, std::fabs(out[j]));
-                        }
+                    bs.Count(out, n);
                     at += n;
                     const qint64 done = drawn.fetch_add(n, std::memory_order_relaxed) + n;
                     if (cancelled.load(std::memory_order_relaxed))
@@ -756,12 +760,7 @@ RunJointMonteCarlo(const QStringList& formulas, const QStringList& inputNames,
                     double* out = x + (ni + f) * std::size_t(step);
                     w->formulas[f]->EvalBulk(w->columns, out, n);
                     std::copy(out, out + n, y[f].get() + at);
-                    BlockStats& bs = stats[f][p];
-                    for (int j = 0; j < n; ++j)
-                        if (std::isfinite(out[j])) {
-                            ++bs.finite;
-                            bs.maxAbs = std::max(bs.maxAbs, std::fabs(out[j]));
-                        }
+                    stats[f][p].Count(out, n);
                 }
                 at += n;
                 const qint64 done = drawn.fetch_add(n, std::memory_order_relaxed) + n;
