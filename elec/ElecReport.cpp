@@ -30,15 +30,10 @@ const QList<ElecQuantity>& ElecQuantities() {
 }
 
 report::Document ElecDocument(const ElecState& state, bool chinese) {
-    report::Document doc;
-    doc.title = chinese ? QStringLiteral("电磁场计算") : QStringLiteral("Coulomb force");
-    doc.decimalSeparator = DecimalSeparator();
-    doc.Add({report::Heading{{{doc.title}}, 1}, false});
-    report::Table table;
-    table.header = {{{chinese ? QStringLiteral("物理量") : QStringLiteral("Quantity")}},
-                    {{chinese ? QStringLiteral("数值") : QStringLiteral("Value")}}};
-    table.headerInText = false;
-    table.textSeparator = QStringLiteral("=");
+    report::Document doc = report::TitledDocument(chinese ? QStringLiteral("电磁场计算")
+                                                          : QStringLiteral("Coulomb force"),
+                                                  DecimalSeparator());
+    report::Table table = report::QuantityValueTable(chinese);
     for (const ElecQuantity& q : ElecQuantities())
         table.rows.append({{{QString::fromUtf16(chinese ? q.chinese : q.english)}},
                            {{FloatToStr(state.*q.field)}}});

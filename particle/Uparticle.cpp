@@ -139,17 +139,12 @@ const ReportRow kReportRows[] = {
 } // namespace
 
 report::Document ParticleState::ReportDocument(bool chinese) const {
-    report::Document doc;
-    doc.title = chinese ? QStringLiteral("单粒子运动") : QStringLiteral("Single particle motion");
-    doc.decimalSeparator = DecimalSeparator();
     // The log's report has no title line.
-    doc.Add({report::Heading{{{doc.title}}, 1}, false});
-    report::Table table;
-    table.header = {{{chinese ? QStringLiteral("物理量") : QStringLiteral("Quantity")}},
-                    {{chinese ? QStringLiteral("数值") : QStringLiteral("Value")}}};
-    table.headerInText = false;
+    report::Document doc = report::TitledDocument(
+        chinese ? QStringLiteral("单粒子运动") : QStringLiteral("Single particle motion"),
+        DecimalSeparator());
     // Each label ends in the '=' that joins it to its value.
-    table.textSeparator = QStringLiteral("=");
+    report::Table table = report::QuantityValueTable(chinese);
     for (const ReportRow& row : kReportRows) {
         const QString label = QString::fromUtf8(chinese ? row.chinese : row.english).chopped(1);
         table.rows.append({report::Formula(label), {{FloatToStr(this->*row.field)}}});

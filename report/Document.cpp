@@ -154,4 +154,21 @@ QByteArray Write(const Document& doc, Format format) {
     return {};
 }
 
+Document TitledDocument(const QString& title, QChar decimalSeparator) {
+    Document doc;
+    doc.title = title;
+    doc.decimalSeparator = decimalSeparator;
+    doc.Add({Heading{{{title}}, 1}, false});
+    return doc;
+}
+
+Table QuantityValueTable(bool chinese) {
+    Table table;
+    table.header = {{{chinese ? QStringLiteral("物理量") : QStringLiteral("Quantity")}},
+                    {{chinese ? QStringLiteral("数值") : QStringLiteral("Value")}}};
+    table.headerInText = false;
+    table.textSeparator = QStringLiteral("=");
+    return table;
+}
+
 } // namespace report

@@ -81,6 +81,11 @@ struct Document {
     QList<const Table*> Tables() const;
 };
 
+// A report that opens with its title as a heading, which the plain text leaves out.
+Document TitledDocument(const QString& title, QChar decimalSeparator);
+// Two columns, a quantity and its value, which the plain text writes as "label=value" lines.
+Table QuantityValueTable(bool chinese);
+
 enum class Format { Text, Html, Markdown, Csv, Odt, Pdf, Tex };
 
 struct FormatRow {
