@@ -223,7 +223,7 @@ struct Residuals {
     // which the minimiser has just asked for (MINPACK's lmdif does the same): p evaluations a
     // reading instead of 2p. The covariance's Jacobian is central.
     bool forward = false;
-    mutable Eigen::VectorXd lastP, lastR;
+    mutable Eigen::VectorXd lastP{}, lastR{};
     int inputs() const { return int(pr.model.Size()); }
     int values() const { return int(pr.x.size()); }
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& r) const {

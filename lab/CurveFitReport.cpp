@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Quirza developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/CurveFitReport.h"
+#include "lab/JsonText.h"
 
 #include <QStringList>
 
-#include <charconv>
 #include <cmath>
 
 namespace lab {
@@ -12,31 +12,11 @@ namespace lab {
 namespace {
 
 QByteArray Number(double v) {
-    if (!std::isfinite(v))
-        return "null";
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return QByteArray(buf, int(res.ptr - buf));
+    return JsonNumber(v);
 }
 
 QByteArray Number(const std::optional<double>& v) {
     return v ? Number(*v) : QByteArray("null");
-}
-
-QByteArray String(const QString& s) {
-    QByteArray out = "\"";
-    for (QChar c : s) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-            out += '\\';
-            out += char(c.unicode());
-        } else if (c.unicode() < 0x20) {
-            out +=
-                QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toLatin1();
-        } else {
-            out += QString(c).toUtf8();
-        }
-    }
-    return out + '"';
 }
 
 QByteArray Matrix(const FittedParams& p, bool correlation) {
@@ -73,7 +53,7 @@ QByteArray ParamsJsonFields(const FittedParams& p, bool withFit) {
     for (std::size_t i = 0; i < p.Size(); ++i) {
         if (i)
             out += ", ";
-        out += "{\"name\": " + String(p.names.value(qsizetype(i))) +
+        out += "{\"name\": " + JsonString(p.names.value(qsizetype(i))) +
                ", \"value\": " + Number(p.values[i]) +
                ", \"u\": " + (p.cov.empty() ? QByteArray("null") : Number(p.U(i))) + "}";
     }
@@ -96,7 +76,7 @@ QByteArray PredictionJsonField(const Prediction& p) {
 
 QByteArray CurveJson(const CurveFit& fit, const std::optional<Prediction>& at) {
     QByteArray out = "{\"n\": " + QByteArray::number(qulonglong(fit.n)) +
-                     ", \"model\": " + String(fit.model) + ", ";
+                     ", \"model\": " + JsonString(fit.model) + ", ";
     out += ParamsJsonFields(fit.params);
     out += ", \"effective_variance\": " + QByteArray(fit.effectiveVariance ? "true" : "false");
     if (at)

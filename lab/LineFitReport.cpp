@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: The Quirza developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/LineFitReport.h"
+#include "lab/JsonText.h"
 
 #include "lab/Rounding.h"
 #include "platform/NumText.h"
 
 #include <QStringList>
 
-#include <charconv>
 #include <cmath>
 
 namespace lab {
@@ -66,29 +66,7 @@ void Json(QByteArray& out, const char* key, const std::optional<double>& v) {
     out += '"';
     out += key;
     out += "\": ";
-    if (!v || !std::isfinite(*v)) {
-        out += "null";
-        return;
-    }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, *v);
-    out.append(buf, int(res.ptr - buf));
-}
-
-QByteArray JsonString(const QString& s) {
-    QByteArray out = "\"";
-    for (QChar c : s) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-            out += '\\';
-            out += char(c.unicode());
-        } else if (c.unicode() < 0x20) {
-            out +=
-                QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toLatin1();
-        } else {
-            out += QString(c).toUtf8();
-        }
-    }
-    return out + '"';
+    out += v ? JsonNumber(*v) : QByteArray("null");
 }
 
 } // namespace

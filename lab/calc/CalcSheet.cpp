@@ -43,15 +43,10 @@ int RunSheet(const QStringList& args) {
             Complain(kUsage);
         return *status;
     }
-    bool chinese = QLocale::system().language() == QLocale::Chinese;
-    if (parser.isSet(lang)) {
-        const QString name = parser.value(lang);
-        if (name != QLatin1String("zh") && name != QLatin1String("en")) {
-            Complain(QStringLiteral("quirza-calc: --lang takes zh or en"));
-            return kBadInput;
-        }
-        chinese = name == QLatin1String("zh");
-    }
+    const std::optional<bool> chosen = ChineseChosen(parser, lang);
+    if (!chosen)
+        return kBadInput;
+    const bool chinese = *chosen;
     if (path.isEmpty() == !parser.isSet(templateId)) {
         Complain(kUsage);
         return kBadInput;

@@ -6,6 +6,8 @@
 #include "platform/Console.h"
 #include "platform/Exception.h"
 
+#include <QLocale>
+
 namespace calc {
 
 bool Print(QStringView text) {
@@ -15,6 +17,18 @@ bool Print(QStringView text) {
 void Complain(QStringView line) {
     console::Write(console::Stream::Err, line);
     console::Write(console::Stream::Err, u"\n");
+}
+
+std::optional<bool> ChineseChosen(const QCommandLineParser& parser,
+                                  const QCommandLineOption& lang) {
+    if (!parser.isSet(lang))
+        return QLocale::system().language() == QLocale::Chinese;
+    const QString name = parser.value(lang);
+    if (name != QLatin1String("zh") && name != QLatin1String("en")) {
+        Complain(QStringLiteral("quirza-calc: --lang takes zh or en"));
+        return std::nullopt;
+    }
+    return name == QLatin1String("zh");
 }
 
 std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& command,

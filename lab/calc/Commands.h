@@ -44,6 +44,10 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const QString& comma
                                 const QString& inputName, const QStringList& args,
                                 const QString& prefix, QString& input);
 
+// Whether the text is to be Chinese: --lang zh or en, else the system's language. nullopt, with
+// the complaint on stderr, for any other value.
+std::optional<bool> ChineseChosen(const QCommandLineParser& parser, const QCommandLineOption& lang);
+
 // The bytes of standard input; throws Exception when it cannot be read or holds more than
 // maxBytes.
 QByteArray ReadStandardInput(qsizetype maxBytes);
